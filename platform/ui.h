@@ -1,0 +1,74 @@
+#pragma once
+// Ui: what the program logic needs of the window system. The Qt window implements it;
+// tests use ScriptedUi (platform/test).
+
+#include "platform/dialog.h"
+#include "platform/types.h"
+
+#include <string>
+#include <vector>
+
+namespace solvane {
+
+class Device;
+
+// Message box kinds and results (the classic button sets and answers).
+enum MessageBoxKind { kMbOk = 0, kMbOkCancel = 1, kMbYesNoCancel = 3, kMbYesNo = 4 };
+enum MessageBoxIcon { kMbIconNone = 0, kMbIconError = 0x10, kMbIconQuestion = 0x20, kMbIconWarning = 0x30, kMbIconInformation = 0x40 };
+enum MessageBoxResult { kIdOk = 1, kIdCancel = 2, kIdYes = 6, kIdNo = 7 };
+
+enum class CursorKind { Arrow, Cross, Wait };
+
+// Mouse event codes posted by the view into the input mailbox.
+enum MouseCode { kMouseNone = 0, kMouseLeft = 1, kMouseRight = 2, kMouseLeftModified = 3, kMouseMove = 10 };
+
+// One page of a property sheet: a template and its handler.
+struct PropertyPage {
+    const DialogTemplate* page = nullptr;
+    DialogHandler* handler = nullptr;
+};
+
+class Ui {
+public:
+    virtual ~Ui() = default;
+
+    // Status texts (UTF-8). The bottom bar shows prompts; the top bar has pane 0
+    // (command results and refusals) and pane 1 (the scale).
+    virtual void setPrompt(const std::string& text) = 0;
+    virtual void setTopPane(int pane, const std::string& text) = 0;
+
+    // kind | icon; returns a MessageBoxResult.
+    virtual int messageBox(const std::string& text, const std::string& caption, int kindAndIcon) = 0;
+
+    // Runs a modal dialog; kDialogOk only when it ended through its OK path.
+    virtual int runDialog(const DialogTemplate& dialog, DialogHandler& handler) = 0;
+    virtual int runPropertySheet(const std::string& caption, const std::vector<PropertyPage>& pages) = 0;
+
+    // Modal mouse input: dispatches one pending event (waiting for it). Mouse events of the
+    // view arrive through the input mailbox. Returns false when the application is closing,
+    // so input loops end cancelled.
+    virtual bool pumpEvent() = 0;
+
+    virtual void setCursor(CursorKind cursor) = 0;
+    // Moves the pointer to a position relative to the view's client area.
+    virtual void movePointer(int x, int y) = 0;
+
+    // Menus and toolbars.
+    virtual void enableCommandUi(bool enabled) = 0;
+    virtual void setCommandEnabled(int commandId, bool enabled) = 0;
+    virtual void setCommandChecked(int commandId, bool checked) = 0;
+
+    // The view: request a full repaint, or flush what was drawn into the backing image.
+    virtual void invalidateView() = 0;
+    virtual void flushView() = 0;
+    // The device that draws into the view's backing image outside the paint cycle.
+    virtual Device* screenDevice() = 0;
+
+    virtual bool copyViewToClipboard() = 0;
+    // Starts a program by path with arguments, without a shell. 0 on success.
+    virtual int startProgram(const std::string& program, const std::vector<std::string>& arguments) = 0;
+    // Opens a document with the desktop's associated application. 0 on success.
+    virtual int openDocument(const std::string& path) = 0;
+};
+
+} // namespace solvane
