@@ -1,0 +1,400 @@
+#include "engine/surface/surface.h"
+
+#include <cmath>
+
+namespace solvane {
+namespace {
+
+DrawingSurface g;
+
+Device* target() {
+    if (g.target == kSurfaceTargetOffscreen && g.offscreen) return g.offscreen.get();
+    return g.device;
+}
+
+Rgb paletteRgb(int index) {
+    if (index < 0 || index >= static_cast<int>(g.palette.size())) return Rgb{};
+    return g.palette[static_cast<size_t>(index)];
+}
+
+Pen logicalPen() {
+    Pen p;
+    p.style = g.pen.style;
+    p.width = g.pen.width < 0 ? 0 : g.pen.width;
+    p.colour = paletteRgb(g.pen.colourIndex);
+    return p;
+}
+
+Brush logicalBrush() {
+    Brush b;
+    b.style = g.brush.style;
+    b.colour = paletteRgb(g.brush.colourIndex);
+    int h = g.brush.hatchIndex;
+    b.hatch = h >= 0 && h <= 5 ? static_cast<HatchStyle>(h) : HatchStyle::RisingDiagonal;
+    return b;
+}
+
+void selectPen() {
+    if (Device* d = target()) d->setPen(logicalPen());
+}
+
+void selectBrush() {
+    if (Device* d = target()) d->setBrush(logicalBrush());
+}
+
+DeviceRect drawingAreaRect() {
+    return DeviceRect{g.drawingOrigin.x, g.drawingOrigin.y, g.drawingOrigin.x + g.areaSize.width,
+                      g.drawingOrigin.y + g.areaSize.height};
+}
+
+// Puts the whole current state (pen, brush, raster operation, clip) on d.
+void selectAll(Device* d) {
+    if (!d) return;
+    d->setPen(logicalPen());
+    d->setBrush(logicalBrush());
+    d->setRasterOp(g.rasterOp);
+    d->setClipRect(g.hasClip ? &g.clip : nullptr);
+}
+
+void clipToDrawingArea() {
+    g.clip = drawingAreaRect();
+    g.hasClip = true;
+}
+
+void dropOffscreen() {
+    g.offscreen.reset();
+    g.target = kSurfaceTargetDevice;
+}
+
+// Whole degrees, 360 added once when negative; non-finite angles count as 0.
+int wholeDegrees(double angle) {
+    if (!std::isfinite(angle)) return 0;
+    if (angle > 1e6) angle = 1e6;
+    if (angle < -1e6) angle = -1e6;
+    int a = static_cast<int>(angle);
+    if (a < 0) a += 360;
+    return a;
+}
+
+bool usablePolygon(const DevicePoint* points, int count) { return points != nullptr && count >= 3; }
+
+// Fills a polygon with brush b and a null pen, then puts back the logical pen and brush.
+void fillWithBrush(const DevicePoint* points, int count, const Brush& b, bool transparentBackground) {
+    Device* d = target();
+    if (!d || !usablePolygon(points, count)) return;
+    Pen none;
+    none.style = PenStyle::Null;
+    d->setPen(none);
+    d->setBrush(b);
+    if (transparentBackground) d->setBackgroundTransparent(true);
+    d->polygon(points, count);
+    if (transparentBackground) d->setBackgroundTransparent(false);
+    d->setBrush(logicalBrush());
+    d->setPen(logicalPen());
+}
+
+} // namespace
+
+const DrawingSurface& drawingSurface() { return g; }
+
+// ---- Set-up and devices ---------------------------------------------------------------------
+
+int initSurfaceWithColours(std::span<const SurfaceColour> rows) {
+    g.metresPerPixelX = g.deviceResolution.width > 0
+                            ? g.deviceWidthMm / (static_cast<double>(g.deviceResolution.width) * 1000.0)
+                            : 0.0;
+    g.metresPerPixelY = g.deviceResolution.height > 0
+                            ? g.deviceHeightMm / (static_cast<double>(g.deviceResolution.height) * 1000.0)
+                            : 0.0;
+    g.viewPhysicalSize.width = g.areaSize.width * g.metresPerPixelX;
+    g.viewPhysicalSize.height = g.areaSize.height * g.metresPerPixelY;
+
+    g.colourNumbers.clear();
+    g.palette.clear();
+    for (const SurfaceColour& row : rows) {
+        g.colourNumbers.push_back(row.number);
+        g.palette.push_back(row.rgb);
+    }
+    g.paletteValid = !rows.empty();
+
+    g.brush = LogicalBrush{BrushStyle::Solid, -1, 3};
+    g.pen = LogicalPen{PenStyle::Solid, 1, -1};
+    g.rasterOp = RasterOp::Copy;
+    selectAll(target());
+    return g.paletteValid ? 0 : -1;
+}
+
+void releaseSurface() {
+    Ui* ui = g.ui;
+    g = DrawingSurface{};
+    g.ui = ui;
+}
+
+void bindPaintDevice(Device* dc) {
+    if (g.offscreen) dropOffscreen(); // the image belongs to the previous device
+    g.device = dc;
+    clipToDrawingArea();
+    selectAll(dc);
+}
+
+void unbindPaintDevice() {
+    if (g.offscreen) dropOffscreen();
+    g.device = nullptr;
+}
+
+void setSurfaceUi(Ui* ui) { g.ui = ui; }
+
+int beginScreenDrawing(Ui& ui) {
+    if (g.screenDrawing) return 0;
+    Device* screen = ui.screenDevice();
+    if (!screen) return -1;
+    g.ui = &ui;
+    g.savedOrigin = g.drawingOrigin;
+    g.savedDevice = g.device;
+    if (g.offscreen) dropOffscreen();
+    g.drawingOrigin = g.screenPosition;
+    g.device = screen;
+    clipToDrawingArea();
+    selectAll(screen);
+    g.screenDrawing = true;
+    return 0;
+}
+
+int beginScreenDrawing() {
+    if (!g.ui) return -1;
+    return beginScreenDrawing(*g.ui);
+}
+
+void endScreenDrawing() {
+    if (!g.screenDrawing) return;
+    if (g.device) g.device->setClipRect(nullptr);
+    if (g.ui) g.ui->flushView();
+    // The device of the paint before may be gone by now: drawing waits for the next bind.
+    g.device = nullptr;
+    g.savedDevice = nullptr;
+    g.drawingOrigin = g.savedOrigin;
+    g.hasClip = false;
+    g.screenDrawing = false;
+}
+
+void setAreaSize(int width, int height) { g.areaSize = SurfaceSize{width, height}; }
+SurfaceSize areaSize() { return g.areaSize; }
+void setDrawingOrigin(int x, int y) { g.drawingOrigin = DevicePoint{x, y}; }
+DevicePoint drawingOrigin() { return g.drawingOrigin; }
+void setScreenPosition(int x, int y) { g.screenPosition = DevicePoint{x, y}; }
+DevicePoint screenPosition() { return g.screenPosition; }
+void setDeviceResolution(int widthPixels, int heightPixels) { g.deviceResolution = SurfaceSize{widthPixels, heightPixels}; }
+
+void setDeviceSizeMm(double widthMm, double heightMm) {
+    g.deviceWidthMm = widthMm;
+    g.deviceHeightMm = heightMm;
+}
+
+void measureDevice(const Device& dc) {
+    DeviceMetrics m = dc.metrics();
+    setDeviceResolution(m.widthPixels, m.heightPixels);
+    setDeviceSizeMm(m.widthMm, m.heightMm);
+}
+
+PhysicalSize viewPhysicalSize() { return g.viewPhysicalSize; }
+double metresPerPixelX() { return g.metresPerPixelX; }
+double metresPerPixelY() { return g.metresPerPixelY; }
+
+Device* surfaceTargetDevice() { return target(); }
+
+void setSurfaceCursor(CursorKind cursor) {
+    if (g.ui) g.ui->setCursor(cursor);
+}
+
+// ---- Attributes -----------------------------------------------------------------------------
+
+void setColour(int n) {
+    int index = -1;
+    if (n > 0) {
+        index = -2;
+        for (size_t i = 0; i < g.colourNumbers.size(); ++i)
+            if (g.colourNumbers[i] == n) {
+                index = static_cast<int>(i);
+                break;
+            }
+        if (index == -2) return; // not in the table: the colour stays
+    }
+    g.pen.colourIndex = index;
+    g.brush.colourIndex = index;
+    selectPen();
+    selectBrush();
+}
+
+Rgb currentColour() { return paletteRgb(g.pen.colourIndex); }
+
+Rgb colourForNumber(int n) {
+    if (n <= 0) return Rgb{};
+    for (size_t i = 0; i < g.colourNumbers.size(); ++i)
+        if (g.colourNumbers[i] == n) return g.palette[i];
+    return Rgb{};
+}
+
+void setPenWidth(int width) {
+    g.pen.width = width < 0 ? 0 : width;
+    selectPen();
+}
+
+int penWidth() { return g.pen.width; }
+
+void resetPenAndBrush() {
+    g.pen = LogicalPen{PenStyle::Solid, 0, -1};
+    g.brush.colourIndex = -1;
+    selectPen();
+    selectBrush();
+}
+
+static void setRasterOp(RasterOp op) {
+    g.rasterOp = op;
+    if (Device* d = target()) d->setRasterOp(op);
+}
+
+void setMarkMode() { setRasterOp(RasterOp::MergePenNot); }
+void setInvertMode() { setRasterOp(RasterOp::Invert); }
+void setCopyMode() { setRasterOp(RasterOp::Copy); }
+
+PenStyle dashStyleForCount(int k) {
+    if (k == 2) return PenStyle::Dot;
+    if (k == 4) return PenStyle::DashDot;
+    return PenStyle::DashDotDot;
+}
+
+HatchStyle hatchForAngle(double angleDegrees) {
+    int a = wholeDegrees(angleDegrees);
+    if (a <= 1) return HatchStyle::Horizontal;
+    if (a <= 88) return HatchStyle::RisingDiagonal;
+    if (a <= 91) return HatchStyle::Vertical;
+    if (a <= 178) return HatchStyle::FallingDiagonal;
+    if (a <= 181) return HatchStyle::Horizontal;
+    if (a <= 268) return HatchStyle::RisingDiagonal;
+    if (a <= 271) return HatchStyle::Vertical;
+    if (a <= 358) return HatchStyle::FallingDiagonal;
+    return HatchStyle::Horizontal;
+}
+
+HatchStyle crossHatchForAngle(double angleDegrees) {
+    int a = wholeDegrees(angleDegrees);
+    bool orthogonal = a < 2 || (a > 88 && a < 92) || (a > 178 && a < 182) || (a > 268 && a < 272) || a > 358;
+    return orthogonal ? HatchStyle::Cross : HatchStyle::DiagonalCross;
+}
+
+// ---- Drawing --------------------------------------------------------------------------------
+
+void deviceSegment(int x0, int y0, int x1, int y1) {
+    Device* d = target();
+    if (!d) return;
+    const DevicePoint pts[2] = {{x0, y0}, {x1, y1}};
+    d->polyline(pts, 2);
+}
+
+void deviceSegmentAtOrigin(int x0, int y0, int x1, int y1) {
+    deviceSegment(x0 + g.drawingOrigin.x, y0 + g.drawingOrigin.y, x1 + g.drawingOrigin.x, y1 + g.drawingOrigin.y);
+}
+
+void devicePolyline(const DevicePoint* points, int count) {
+    Device* d = target();
+    if (!d || !points || count < 2) return;
+    d->polyline(points, count);
+}
+
+void deviceDashedPolyline(int k, const DevicePoint* points, int count) {
+    Device* d = target();
+    if (!d || !points || count < 2) return;
+    Pen dashed;
+    dashed.style = dashStyleForCount(k);
+    dashed.width = 1;
+    dashed.colour = currentColour();
+    d->setPen(dashed);
+    d->polyline(points, count);
+    d->setPen(logicalPen());
+}
+
+void deviceDashedSegment(int k, int x0, int y0, int x1, int y1) {
+    const DevicePoint pts[2] = {{x0, y0}, {x1, y1}};
+    deviceDashedPolyline(k, pts, 2);
+}
+
+void devicePolygon(const DevicePoint* points, int count) {
+    Device* d = target();
+    if (!d || !points || count < 2) return;
+    Brush b = logicalBrush();
+    b.style = BrushStyle::Solid;
+    d->setBrush(b);
+    d->polygon(points, count);
+    d->setBrush(logicalBrush());
+}
+
+void fillSolid(const DevicePoint* points, int count) {
+    Brush b;
+    b.style = BrushStyle::Solid;
+    b.colour = currentColour();
+    fillWithBrush(points, count, b, false);
+}
+
+void fillHatch(const DevicePoint* points, int count, double angleDegrees) {
+    Brush b;
+    b.style = BrushStyle::Hatch;
+    b.colour = currentColour();
+    b.hatch = hatchForAngle(angleDegrees);
+    fillWithBrush(points, count, b, true);
+}
+
+void fillCrossHatch(const DevicePoint* points, int count, double angleDegrees) {
+    Brush b;
+    b.style = BrushStyle::Hatch;
+    b.colour = currentColour();
+    b.hatch = crossHatchForAngle(angleDegrees);
+    fillWithBrush(points, count, b, true);
+}
+
+void fillPattern(const DevicePoint* points, int count, std::span<const std::uint8_t, 16> pattern) {
+    Brush b;
+    b.style = BrushStyle::Pattern;
+    b.colour = currentColour();
+    b.patternBackground = Rgb{255, 255, 255};
+    for (size_t row = 0; row < 8; ++row) b.pattern[row] = pattern[row * 2];
+    fillWithBrush(points, count, b, false);
+}
+
+void fillWhite() {
+    if (Device* d = target()) d->fillRect(drawingAreaRect(), Rgb{255, 255, 255});
+}
+
+// ---- Off-screen pass ------------------------------------------------------------------------
+
+void setOffscreen(int flag) { g.offscreenFlag = flag > 0 ? flag : 0; }
+int offscreenFlag() { return g.offscreenFlag; }
+
+int beginOffscreen() {
+    if (g.offscreenFlag <= 0) return 0;
+    if (g.offscreen) return 0; // a pass already runs
+    if (!g.device) return -1;
+    int w = g.drawingOrigin.x + g.areaSize.width;
+    int h = g.drawingOrigin.y + g.areaSize.height;
+    std::unique_ptr<Device> image = w > 0 && h > 0 ? g.device->createCompatible(w, h) : nullptr;
+    if (!image) return -1;
+    g.offscreen = std::move(image);
+    g.target = kSurfaceTargetOffscreen;
+    g.rasterOp = RasterOp::Copy;
+    selectAll(g.offscreen.get());
+    return 0;
+}
+
+void endOffscreen() {
+    // A running pass is always completed, even if the flag went off meanwhile, so that no drawing
+    // stays behind in the image.
+    if (!g.offscreen) return;
+    std::unique_ptr<Device> image = std::move(g.offscreen);
+    g.target = kSurfaceTargetDevice;
+    if (g.device) {
+        DeviceRect area = drawingAreaRect();
+        g.device->copyFrom(*image, area, area.left, area.top);
+        selectAll(g.device);
+    }
+}
+
+} // namespace solvane
