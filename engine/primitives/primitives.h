@@ -61,6 +61,9 @@ void resetPrimitiveAttributes();
 
 // World point to device pixel on the surface: view transform plus the drawing origin.
 DevicePoint worldToSurface(double x, double y);
+// The colour selection of every primitive: code 0 black, a negative code leaves the current
+// colour, any other code is looked up in the colour table by the drawing surface.
+void selectPrimitiveColour(int code);
 
 // ---- Lines -----------------------------------------------------------------------------------
 int setLinePattern(int kind);  // negative is stored as 0

@@ -1,0 +1,377 @@
+#include "engine/primitives/primitives.h"
+
+#include "engine/surface/surface.h"
+#include "engine/view/view_transform.h"
+#include "shell/config/tables.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+namespace solvane {
+namespace {
+
+PrimitiveState g;
+
+// Device points of one piece.
+std::array<DevicePoint, kPrimitivePieceSize> pieceBuffer;
+
+// Element count of the dash pattern that gives a line pattern kind's pen on the surface.
+int dashCountForPattern(int kind) {
+    switch (kind) {
+    case 1: return 4; // dash-dot
+    case 9: return 2; // dotted
+    default: return 6; // dash-dot-dot (2, 3 and everything else)
+    }
+}
+
+// Points given either as pairs or as two coordinate arrays.
+struct WorldPoints {
+    const double* xy = nullptr;
+    const double* xs = nullptr;
+    const double* ys = nullptr;
+    double x(int i) const { return xy ? xy[2 * i] : xs[i]; }
+    double y(int i) const { return xy ? xy[2 * i + 1] : ys[i]; }
+};
+
+// Draws points [first, first + count) with the solid pen of the given width (pattern 0) or the
+// one-pixel patterned pen, in pieces of at most kPrimitivePieceSize points sharing their ends.
+void drawPieces(const WorldPoints& pts, int first, int count, int pattern, int width) {
+    if (count < 2) return;
+    if (pattern == 0) setPenWidth(width);
+    int start = 0;
+    while (count - start >= 2) {
+        int n = std::min(kPrimitivePieceSize, count - start);
+        for (int i = 0; i < n; ++i)
+            pieceBuffer[static_cast<size_t>(i)] = worldToSurface(pts.x(first + start + i), pts.y(first + start + i));
+        if (pattern == 0) devicePolyline(pieceBuffer.data(), n);
+        else deviceDashedPolyline(dashCountForPattern(pattern), pieceBuffer.data(), n);
+        start += n - 1;
+    }
+}
+
+bool coincide(double ax, double ay, double bx, double by) {
+    double dx = ax - bx;
+    double dy = ay - by;
+    return dx * dx + dy * dy < 1e-7;
+}
+
+// Draws the runs of drawn steps of a ring-aware outline, each as its own polyline.
+void drawRingOutline(const WorldPoints& pts, int count, int width) {
+    std::vector<bool> steps;
+    if (pts.xy) {
+        std::vector<double> xs(static_cast<size_t>(count)), ys(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            xs[static_cast<size_t>(i)] = pts.x(i);
+            ys[static_cast<size_t>(i)] = pts.y(i);
+        }
+        steps = ringOutlineSteps(count, xs.data(), ys.data());
+    } else {
+        steps = ringOutlineSteps(count, pts.xs, pts.ys);
+    }
+    int runStart = 0;
+    for (int i = 1; i <= count; ++i) {
+        bool drawn = i < count && steps[static_cast<size_t>(i)];
+        if (drawn) continue;
+        // The run covers points runStart .. i-1.
+        drawPieces(pts, runStart, i - runStart, 0, width);
+        runStart = i;
+    }
+}
+
+void fillArea(const WorldPoints& pts, int count) {
+    if (count < 3 || count > kPrimitivePieceSize) return;
+    const AreaAttributes& a = g.area;
+    std::uint8_t pattern[16] = {};
+    if (a.fillKind == kFillPattern && (a.patternNumber <= 0 || !patternBytes(a.patternNumber, pattern))) return;
+    if (a.fillKind != kFillSolid && a.fillKind != kFillHatch && a.fillKind != kFillCrossHatch &&
+        a.fillKind != kFillPattern)
+        return;
+    for (int i = 0; i < count; ++i) pieceBuffer[static_cast<size_t>(i)] = worldToSurface(pts.x(i), pts.y(i));
+    switch (a.fillKind) {
+    case kFillSolid: fillSolid(pieceBuffer.data(), count); break;
+    case kFillHatch: fillHatch(pieceBuffer.data(), count, a.hatchAngle); break;
+    case kFillCrossHatch: fillCrossHatch(pieceBuffer.data(), count, a.hatchAngle); break;
+    case kFillPattern: fillPattern(pieceBuffer.data(), count, std::span<const std::uint8_t, 16>(pattern)); break;
+    default: break;
+    }
+}
+
+int drawAreaPoints(const WorldPoints& pts, int count) {
+    if (count <= 0) return 0;
+    const AreaAttributes& a = g.area;
+    selectPrimitiveColour(a.fillColour);
+    fillArea(pts, count);
+    if (a.outlineOn || a.fillKind == kFillNone) {
+        selectPrimitiveColour(a.outlineColour);
+        setPenWidth(a.outlineWidth);
+        if (a.outlineMode > 0) drawRingOutline(pts, count, a.outlineWidth);
+        else drawPieces(pts, 0, count, 0, a.outlineWidth);
+    }
+    return 0;
+}
+
+// The arrowhead at points[tip], pointing away from the nearest distinct neighbour in direction
+// step (-1: the points before the tip, +1: the points after it). None when all points coincide.
+void drawArrowhead(const WorldPoints& pts, int count, int tip, int step) {
+    const ArrowAttributes& a = g.arrow;
+    double tx = pts.x(tip);
+    double ty = pts.y(tip);
+    double dx = 0.0;
+    double dy = 0.0;
+    double len = 0.0;
+    for (int i = tip + step; i >= 0 && i < count; i += step) {
+        dx = pts.x(i) - tx;
+        dy = pts.y(i) - ty;
+        len = std::sqrt(dx * dx + dy * dy);
+        if (len > 0.0) break;
+    }
+    if (!(len > 0.0)) return;
+    double ux = dx / len;
+    double uy = dy / len;
+    double r = a.halfAngle * kPi / 180.0;
+    double c = std::cos(r);
+    double s = std::sin(r);
+    double w1x = tx + a.length * (ux * c - uy * s);
+    double w1y = ty + a.length * (ux * s + uy * c);
+    double w2x = tx + a.length * (ux * c + uy * s);
+    double w2y = ty + a.length * (-ux * s + uy * c);
+    const DevicePoint head[3] = {worldToSurface(w1x, w1y), worldToSurface(tx, ty), worldToSurface(w2x, w2y)};
+    devicePolyline(head, 3);
+}
+
+int drawArrowPoints(const WorldPoints& pts, int count) {
+    const ArrowAttributes& a = g.arrow;
+    selectPrimitiveColour(a.colour);
+    drawPieces(pts, 0, count, a.pattern, a.width);
+    if (a.mode == kArrowNone || count < 2) return 0;
+    setPenWidth(a.width);
+    drawArrowhead(pts, count, count - 1, -1);
+    if (a.mode == kArrowAtBothEnds) drawArrowhead(pts, count, 0, +1);
+    return 0;
+}
+
+} // namespace
+
+const PrimitiveState& primitiveState() { return g; }
+void resetPrimitiveAttributes() { g = PrimitiveState{}; }
+
+DevicePoint worldToSurface(double x, double y) {
+    DevicePoint p = worldToDevice(x, y);
+    DevicePoint o = drawingOrigin();
+    return DevicePoint{p.x + o.x, p.y + o.y};
+}
+
+void selectPrimitiveColour(int code) {
+    if (code >= 0) setColour(code);
+}
+
+// ---- Lines -----------------------------------------------------------------------------------
+
+int setLinePattern(int kind) {
+    g.line.pattern = kind < 0 ? 0 : kind;
+    return 0;
+}
+int setLineWidth(int width) {
+    g.line.width = width <= 0 ? 1 : width;
+    return 0;
+}
+int setLineColor(int colour) {
+    g.line.colour = colour;
+    return 0;
+}
+
+int drawLineSegment(double x0, double y0, double x1, double y1) {
+    const double xy[4] = {x0, y0, x1, y1};
+    return drawPolyline(2, xy);
+}
+
+int drawPolyline(int count, const double* xy) {
+    if (!xy || count < 2) return 0;
+    selectPrimitiveColour(g.line.colour);
+    drawPieces(WorldPoints{xy, nullptr, nullptr}, 0, count, g.line.pattern, g.line.width);
+    return 0;
+}
+
+int drawPolyline(int count, const PlanePoint* points) {
+    if (!points || count < 2) return 0;
+    std::vector<double> xy(static_cast<size_t>(count) * 2);
+    for (int i = 0; i < count; ++i) {
+        xy[static_cast<size_t>(2 * i)] = points[i].x;
+        xy[static_cast<size_t>(2 * i + 1)] = points[i].y;
+    }
+    return drawPolyline(count, xy.data());
+}
+
+int drawPolylineXY(int count, const double* xs, const double* ys) {
+    if (!xs || !ys || count < 2) return 0;
+    selectPrimitiveColour(g.line.colour);
+    drawPieces(WorldPoints{nullptr, xs, ys}, 0, count, g.line.pattern, g.line.width);
+    return 0;
+}
+
+// ---- Areas -----------------------------------------------------------------------------------
+
+int setFillKind(int kind) {
+    g.area.fillKind = kind < 0 ? 0 : kind;
+    return 0;
+}
+int setFillColor(int colour) {
+    g.area.fillColour = colour;
+    return 0;
+}
+int setOutlineColor(int colour) {
+    g.area.outlineColour = colour;
+    return 0;
+}
+int setOutlineWidth(int width) {
+    g.area.outlineWidth = width <= 0 ? 1 : width;
+    return 0;
+}
+int setOutlineOn() {
+    g.area.outlineOn = true;
+    return 0;
+}
+int setOutlineOff() {
+    g.area.outlineOn = false;
+    return 0;
+}
+int setFillPattern(int number) {
+    g.area.patternNumber = number < 0 ? 0 : number;
+    return 0;
+}
+int setHatchAngle(double degrees) {
+    g.area.hatchAngle = degrees;
+    return 0;
+}
+int setOutlineMode(int mode) {
+    g.area.outlineMode = mode < 0 ? 0 : mode;
+    return 0;
+}
+
+int drawArea(int count, const double* xs, const double* ys) {
+    if (!xs || !ys) return 0;
+    return drawAreaPoints(WorldPoints{nullptr, xs, ys}, count);
+}
+
+int drawArea(int count, const PlanePoint* points) {
+    if (!points || count <= 0) return 0;
+    std::vector<double> xy(static_cast<size_t>(count) * 2);
+    for (int i = 0; i < count; ++i) {
+        xy[static_cast<size_t>(2 * i)] = points[i].x;
+        xy[static_cast<size_t>(2 * i + 1)] = points[i].y;
+    }
+    return drawAreaPoints(WorldPoints{xy.data(), nullptr, nullptr}, count);
+}
+
+// ---- Arrow lines -----------------------------------------------------------------------------
+
+int setArrowStyle(int mode, double length, double halfAngleDegrees, int colour, int width, int pattern) {
+    g.arrow.mode = mode;
+    g.arrow.length = length;
+    g.arrow.halfAngle = halfAngleDegrees;
+    g.arrow.colour = colour;
+    g.arrow.width = width <= 0 ? 1 : width;
+    g.arrow.pattern = pattern < 0 ? 0 : pattern;
+    return 0;
+}
+
+int drawArrowLine(int count, const double* xy) {
+    if (!xy || count < 2) return 0;
+    return drawArrowPoints(WorldPoints{xy, nullptr, nullptr}, count);
+}
+
+int drawArrowLine(int count, const PlanePoint* points) {
+    if (!points || count < 2) return 0;
+    std::vector<double> xy(static_cast<size_t>(count) * 2);
+    for (int i = 0; i < count; ++i) {
+        xy[static_cast<size_t>(2 * i)] = points[i].x;
+        xy[static_cast<size_t>(2 * i + 1)] = points[i].y;
+    }
+    return drawArrowLine(count, xy.data());
+}
+
+// ---- Device marks ----------------------------------------------------------------------------
+
+int drawCrossMark(int x, int y, int colour, int mode) {
+    if (mode <= 0) {
+        // A black pen ORed with the inverted screen inverts: the second call restores the pixels.
+        setColour(0);
+        setPenWidth(0);
+        setMarkMode();
+        deviceSegmentAtOrigin(x - 3, y, x + 4, y);
+        deviceSegmentAtOrigin(x, y - 3, x, y + 4);
+        setCopyMode();
+        return 0;
+    }
+    selectPrimitiveColour(colour);
+    setPenWidth(0);
+    deviceSegmentAtOrigin(x - 3, y, x + 4, y);
+    deviceSegmentAtOrigin(x, y - 3, x, y + 4);
+    return 0;
+}
+
+int drawSquareMark(int x, int y, int colour) {
+    selectPrimitiveColour(colour);
+    setPenWidth(2);
+    DevicePoint o = drawingOrigin();
+    const DevicePoint square[5] = {{o.x + x - 1, o.y + y - 1},
+                                   {o.x + x + 1, o.y + y - 1},
+                                   {o.x + x + 1, o.y + y + 1},
+                                   {o.x + x - 1, o.y + y + 1},
+                                   {o.x + x - 1, o.y + y - 1}};
+    devicePolyline(square, 5);
+    return 0;
+}
+
+// ---- Helpers ---------------------------------------------------------------------------------
+
+std::vector<int> polylinePieceStarts(int count) {
+    std::vector<int> starts;
+    int start = 0;
+    while (count - start >= 2) {
+        starts.push_back(start);
+        start += std::min(kPrimitivePieceSize, count - start) - 1;
+    }
+    return starts;
+}
+
+std::vector<bool> ringOutlineSteps(int count, const double* xs, const double* ys) {
+    std::vector<bool> steps(static_cast<size_t>(count > 0 ? count : 0), false);
+    if (count < 2 || !xs || !ys) return steps;
+    struct P {
+        double x, y;
+    };
+    P s{xs[0], ys[0]};
+    std::vector<P> visited; // ring starts
+    bool closed = false;
+    for (int i = 1; i < count; ++i) {
+        P v{xs[i], ys[i]};
+        if (closed) {
+            steps[static_cast<size_t>(i)] = false;
+            size_t n = visited.size();
+            if (n >= 2 && coincide(visited[n - 1].x, visited[n - 1].y, visited[n - 2].x, visited[n - 2].y))
+                visited.pop_back();
+            size_t k = 0;
+            while (k < visited.size() && !coincide(v.x, v.y, visited[k].x, visited[k].y)) ++k;
+            if (k < visited.size()) {
+                visited.resize(std::max<size_t>(k, 1));
+                s = visited.back();
+            } else {
+                visited.push_back(v);
+                s = v;
+                closed = false;
+            }
+        } else if (coincide(v.x, v.y, s.x, s.y)) {
+            steps[static_cast<size_t>(i)] = true;
+            visited.push_back(s);
+            closed = true;
+        } else {
+            steps[static_cast<size_t>(i)] = true;
+        }
+    }
+    return steps;
+}
+
+} // namespace solvane
