@@ -12,6 +12,7 @@
 //   ClippingWhiteOut         clipping and white-out
 //   SpecialRegions           the special regions
 //   SimpleLegendUserObjects  with the simple-legend order only: user objects pass 0, then pass 1
+//                            (the two pass hooks run again unless a hook is registered here)
 //   PrintDecorations         while printing only: legend, scale bar, scale notation, north mark
 //
 // While printing, the frame of the view (its four corners, colour 0, solid) follows the

@@ -115,6 +115,8 @@ double wholeAreaTransitionScale();
 double updateScale();
 double scaleDenominator();
 int detailMode(); // 1 detailed DM map, 0 whole-area map
+// Sets detailMode from the current scale denominator and the transition scale; returns it.
+int refreshDetailMode();
 
 // Set by the commands that jump to a scale or zoom by a fixed factor; the next redraw
 // (not while printing) recomputes the standard layer visibility and clears it.

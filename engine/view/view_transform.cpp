@@ -1,0 +1,339 @@
+// The view transform, the scale state and the segment helpers.
+
+#include "engine/view/view_transform.h"
+
+#include "engine/surface/surface.h"
+#include "platform/ui.h"
+#include "shell/config/options.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace solvane {
+namespace {
+
+struct ViewModule {
+    ViewTransform t;
+    double cosA = 1.0; // of the current angle, valid while t.rotated
+    double sinA = 0.0;
+    double scale = 0.0;
+    int detail = 1;
+    double physicalWidthOverride = 0.0;
+    bool scaleChanged = false;
+    bool printing = false;
+    double printScale = 0.0;
+    Ui* ui = nullptr;
+    DevicePoint current{};
+    // saveView / restoreView
+    ViewTransform savedT;
+    double savedCos = 1.0, savedSin = 0.0, savedScale = 0.0;
+    int savedDetail = 1;
+};
+
+ViewModule g;
+
+void angleTerms(double degrees, double& c, double& s) {
+    c = std::cos(degrees * kViewDegreeToRadian);
+    s = std::sin(degrees * kViewDegreeToRadian);
+}
+
+// The bounding box from the four corners (origin and far corner when unrotated).
+void updateBox() {
+    ViewTransform& t = g.t;
+    if (!t.rotated) {
+        t.boxMinX = std::min(t.originX, t.farX);
+        t.boxMaxX = std::max(t.originX, t.farX);
+        t.boxMinY = std::min(t.originY, t.farY);
+        t.boxMaxY = std::max(t.originY, t.farY);
+        return;
+    }
+    auto corners = viewCorners();
+    t.boxMinX = t.boxMaxX = corners[0].x;
+    t.boxMinY = t.boxMaxY = corners[0].y;
+    for (const PlanePoint& p : corners) {
+        t.boxMinX = std::min(t.boxMinX, p.x);
+        t.boxMaxX = std::max(t.boxMaxX, p.x);
+        t.boxMinY = std::min(t.boxMinY, p.y);
+        t.boxMaxY = std::max(t.boxMaxY, p.y);
+    }
+}
+
+void setAngle(double angle, int rotated) {
+    g.t.angle = angle;
+    g.t.rotated = rotated;
+    if (rotated) angleTerms(angle, g.cosA, g.sinA);
+    else {
+        g.cosA = 1.0;
+        g.sinA = 0.0;
+    }
+}
+
+// Device coordinates far outside any device are clamped so the conversion to int stays defined.
+int truncToDevice(double v) {
+    constexpr double kLimit = 1.0e9;
+    if (std::isnan(v)) return 0;
+    v = std::clamp(v, -kLimit, kLimit);
+    return static_cast<int>(v); // truncation towards zero
+}
+
+} // namespace
+
+const ViewTransform& viewTransform() { return g.t; }
+
+void resetView() { g = ViewModule{}; }
+
+void setWindow(double x0, double y0, double x1, double y1) {
+    ViewTransform& t = g.t;
+    t.originX = x0;
+    t.originY = y0;
+    t.viewWidth = x1 - x0;
+    t.viewHeight = y1 - y0;
+    t.farX = x1;
+    t.farY = y1;
+    setAngle(0.0, 0);
+    updateBox();
+}
+
+void setRotatedWindow(double x0, double y0, double w, double h, double angle) {
+    ViewTransform& t = g.t;
+    t.originX = x0;
+    t.originY = y0;
+    t.viewWidth = w;
+    t.viewHeight = h;
+    if (std::fabs(angle) < kMinRotationDegrees) {
+        setAngle(0.0, 0);
+        t.farX = x0 + w;
+        t.farY = y0 + h;
+    } else {
+        setAngle(angle, 1);
+        t.farX = x0 + w * g.cosA - h * g.sinA;
+        t.farY = y0 + w * g.sinA + h * g.cosA;
+    }
+    updateBox();
+}
+
+void zoomBy(float f) {
+    ViewTransform& t = g.t;
+    const double fd = f;
+    t.viewWidth /= fd;
+    t.viewHeight /= fd;
+    const double cx = (t.originX + t.farX) / 2.0;
+    const double cy = (t.originY + t.farY) / 2.0;
+    const double dx = (t.originX - cx) / fd;
+    const double dy = (t.originY - cy) / fd;
+    t.originX = cx + dx;
+    t.originY = cy + dy;
+    t.farX = cx - dx;
+    t.farY = cy - dy;
+    updateBox();
+}
+
+void centreOn(double x, double y) {
+    ViewTransform& t = g.t;
+    const double dx = x - (t.originX + t.farX) / 2.0;
+    const double dy = y - (t.originY + t.farY) / 2.0;
+    t.originX += dx;
+    t.originY += dy;
+    t.farX += dx;
+    t.farY += dy;
+    updateBox();
+}
+
+void rotateAbout(double x, double y, double a) {
+    ViewTransform& t = g.t;
+    if (std::fabs(a) < kMinRotationDegrees) {
+        // A rotation this small resets the view to unrotated. The corners keep the centre
+        // (x, y) and the size, so that the far corner stays consistent with an unrotated
+        // view and the mesh selection matches what is shown.
+        setAngle(0.0, 0);
+        t.originX = x - t.viewWidth / 2.0;
+        t.originY = y - t.viewHeight / 2.0;
+        t.farX = x + t.viewWidth / 2.0;
+        t.farY = y + t.viewHeight / 2.0;
+        updateBox();
+        return;
+    }
+    const double cx = (t.originX + t.farX) / 2.0;
+    const double cy = (t.originY + t.farY) / 2.0;
+    double c, s;
+    angleTerms(a, c, s);
+    const double vx = t.originX - cx;
+    const double vy = t.originY - cy;
+    t.originX = x + (vx * c - vy * s);
+    t.originY = y + (vx * s + vy * c);
+    t.farX = 2.0 * x - t.originX;
+    t.farY = 2.0 * y - t.originY;
+    setAngle(t.angle + a, 1);
+    updateBox();
+}
+
+namespace {
+// Resizes the view to w x h about its centre, keeping the rotation.
+void resizeAboutCentre(double w, double h) {
+    ViewTransform& t = g.t;
+    const double cx = (t.originX + t.farX) / 2.0;
+    const double cy = (t.originY + t.farY) / 2.0;
+    t.viewWidth = w;
+    t.viewHeight = h;
+    if (!t.rotated) {
+        t.originX = cx - w / 2.0;
+        t.originY = cy - h / 2.0;
+        t.farX = cx + w / 2.0;
+        t.farY = cy + h / 2.0;
+    } else {
+        t.originX = cx - (w / 2.0) * g.cosA - (h / 2.0) * -g.sinA;
+        t.originY = cy - (w / 2.0) * g.sinA - (h / 2.0) * g.cosA;
+        t.farX = 2.0 * cx - t.originX;
+        t.farY = 2.0 * cy - t.originY;
+    }
+    updateBox();
+}
+} // namespace
+
+void fitPaperAtScale(double w, double h, double s) { resizeAboutCentre(w * s * 0.001, h * s * 0.001); }
+
+double fitViewToPaper(double w, double h, double s) {
+    const double pw = w * s * 0.001;
+    const double ph = h * s * 0.001;
+    if (!(pw > 0.0) || !(ph > 0.0)) return s;
+    const double k = std::max(g.t.viewWidth / pw, g.t.viewHeight / ph);
+    resizeAboutCentre(pw * k, ph * k);
+    return s * k;
+}
+
+PlanePoint viewCentre() { return {(g.t.originX + g.t.farX) / 2.0, (g.t.originY + g.t.farY) / 2.0}; }
+
+std::array<PlanePoint, 4> viewCorners() {
+    const ViewTransform& t = g.t;
+    const double c = g.cosA, s = g.sinA;
+    return {PlanePoint{t.originX, t.originY}, PlanePoint{t.originX + t.viewWidth * c, t.originY + t.viewWidth * s},
+            PlanePoint{t.farX, t.farY}, PlanePoint{t.originX - t.viewHeight * s, t.originY + t.viewHeight * c}};
+}
+
+WorldBox viewBox() { return {g.t.boxMinX, g.t.boxMinY, g.t.boxMaxX, g.t.boxMaxY}; }
+
+PixelSize pixelSize() {
+    const ViewTransform& t = g.t;
+    PixelSize p;
+    if (t.deviceWidth > 0) p.x = t.viewWidth / t.deviceWidth;
+    if (t.deviceHeight > 0) p.y = t.viewHeight / t.deviceHeight;
+    return p;
+}
+
+void saveView() {
+    g.savedT = g.t;
+    g.savedCos = g.cosA;
+    g.savedSin = g.sinA;
+    g.savedScale = g.scale;
+    g.savedDetail = g.detail;
+}
+
+void restoreView() {
+    g.t = g.savedT;
+    g.cosA = g.savedCos;
+    g.sinA = g.savedSin;
+    g.scale = g.savedScale;
+    g.detail = g.savedDetail;
+}
+
+DevicePoint worldToDevice(double x, double y) {
+    const ViewTransform& t = g.t;
+    double dx = x - t.originX;
+    double dy = y - t.originY;
+    if (t.rotated) {
+        const double rx = dx * g.cosA + dy * g.sinA;
+        const double ry = dy * g.cosA - dx * g.sinA;
+        dx = rx;
+        dy = ry;
+    }
+    return {truncToDevice(dx * t.deviceWidth / t.viewWidth + t.deviceLeft),
+            truncToDevice(t.deviceBottom - t.deviceHeight * dy / t.viewHeight)};
+}
+
+PlanePoint deviceToWorld(double px, double py) {
+    const ViewTransform& t = g.t;
+    const double u = t.deviceWidth != 0 ? (px - t.deviceLeft) * t.viewWidth / t.deviceWidth : 0.0;
+    const double v = t.deviceHeight != 0 ? (t.deviceBottom - py) * t.viewHeight / t.deviceHeight : 0.0;
+    if (!t.rotated) return {t.originX + u, t.originY + v};
+    return {t.originX + u * g.cosA - v * g.sinA, t.originY + u * g.sinA + v * g.cosA};
+}
+
+int pointInView(double x, double y) {
+    const ViewTransform& t = g.t;
+    return (t.boxMinX <= x && x <= t.boxMaxX && t.boxMinY <= y && y <= t.boxMaxY) ? 1 : 0;
+}
+
+int boxMeetsView(double minX, double minY, double maxX, double maxY) {
+    const ViewTransform& t = g.t;
+    if (minX > t.boxMaxX || maxX < t.boxMinX || minY > t.boxMaxY || maxY < t.boxMinY) return 0;
+    return 1;
+}
+
+void setDeviceViewport() {
+    SurfaceSize s = areaSize();
+    setDeviceViewportSize(s.width, s.height);
+}
+
+void setDeviceViewportSize(int widthPixels, int heightPixels) {
+    g.t.deviceWidth = widthPixels;
+    g.t.deviceHeight = heightPixels;
+    g.t.deviceLeft = 0;
+    g.t.deviceBottom = heightPixels;
+}
+
+void setViewPhysicalWidth(double metres) { g.physicalWidthOverride = metres > 0.0 ? metres : 0.0; }
+
+double viewPhysicalWidth() {
+    if (g.physicalWidthOverride > 0.0) return g.physicalWidthOverride;
+    return viewPhysicalSize().width;
+}
+
+void setWholeAreaTransitionScale(double scale) {
+    engineSettings().transitionScale = scale < 0.0 ? 0 : static_cast<int>(scale);
+}
+
+double wholeAreaTransitionScale() { return engineSettings().transitionScale; }
+
+double updateScale() {
+    const double physical = viewPhysicalWidth();
+    g.scale = physical > 0.0 ? g.t.viewWidth / physical : 0.0;
+    g.detail = g.scale <= wholeAreaTransitionScale() ? 1 : 0;
+    return g.scale;
+}
+
+double scaleDenominator() { return g.scale; }
+int detailMode() { return g.detail; }
+
+int refreshDetailMode() {
+    g.detail = g.scale <= wholeAreaTransitionScale() ? 1 : 0;
+    return g.detail;
+}
+
+void setScaleChanged(bool changed) { g.scaleChanged = changed; }
+bool scaleChanged() { return g.scaleChanged; }
+void setPrinting(bool printing) { g.printing = printing; }
+bool isPrinting() { return g.printing; }
+void setPrintScale(double scale) { g.printScale = scale; }
+
+void setViewUi(Ui* ui) { g.ui = ui; }
+Ui* viewUi() { return g.ui ? g.ui : drawingSurface().ui; }
+
+void showScale() {
+    Ui* ui = viewUi();
+    if (!ui) return;
+    char text[96];
+    const double scale = g.printing ? g.printScale : g.scale;
+    if (g.t.rotated) std::snprintf(text, sizeof text, "縮尺：1/%.0f [%.1f deg]", scale, g.t.angle);
+    else std::snprintf(text, sizeof text, "縮尺：1/%.0f", scale);
+    ui->setTopPane(1, text);
+}
+
+void moveTo(int px, int py) { g.current = {px, py}; }
+
+void lineTo(int px, int py) {
+    deviceSegmentAtOrigin(g.current.x, g.current.y, px, py);
+    g.current = {px, py};
+}
+
+} // namespace solvane

@@ -1,0 +1,180 @@
+#include "engine/view/view_transform.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace solvane {
+namespace {
+
+class ViewTransformTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetView();
+        setDeviceViewportSize(800, 600);
+    }
+};
+
+TEST_F(ViewTransformTest, UnrotatedCornersMapToTheDeviceEdgesAndFractionsAreCutTowardsZero) {
+    setWindow(1000.0, 2000.0, 1800.0, 2600.0); // 1 m per pixel
+    struct Case {
+        double x, y;
+        DevicePoint expected;
+    } cases[] = {
+        {1800.0, 2600.0, {800, 0}},   // far corner
+        {1000.0, 2000.0, {0, 600}},   // origin at the bottom left
+        {1000.7, 2000.3, {0, 599}},   // 0.7 -> 0; 599.7 -> 599
+        {999.3, 1999.6, {0, 600}},    // -0.7 -> 0 (not -1); 600.4 -> 600
+        {998.5, 2601.5, {-1, -1}},    // -1.5 -> -1
+    };
+    for (const Case& c : cases) {
+        DevicePoint p = worldToDevice(c.x, c.y);
+        EXPECT_EQ(p, c.expected) << c.x << "," << c.y;
+    }
+    const ViewTransform& t = viewTransform();
+    EXPECT_EQ(t.deviceBottom, 600);
+    EXPECT_EQ(t.rotated, 0);
+    EXPECT_DOUBLE_EQ(t.boxMaxX, 1800.0);
+}
+
+TEST_F(ViewTransformTest, QuarterTurnMapsNorthAlongTheBottomRowAndEastBelowIt) {
+    setRotatedWindow(0.0, 0.0, 400.0, 300.0, 90.0); // 0.5 m per pixel
+    DevicePoint north = worldToDevice(0.0, 10.0);
+    EXPECT_EQ(north.x, static_cast<int>(10.0 * 800 / 400.0));
+    EXPECT_EQ(north.y, 600);
+    DevicePoint east = worldToDevice(10.0, 0.0);
+    EXPECT_GT(east.y, 600); // below the bottom-left corner, outside the view
+    EXPECT_EQ(east.x, 0);
+    // The bounding box of the turned view.
+    WorldBox b = viewBox();
+    EXPECT_NEAR(b.minX, -300.0, 1e-9);
+    EXPECT_NEAR(b.maxY, 400.0, 1e-9);
+}
+
+TEST_F(ViewTransformTest, DeviceToWorldInvertsWorldToDevice) {
+    for (double angle : {0.0, 30.0, -123.4}) {
+        setRotatedWindow(5000.0, -3000.0, 1600.0, 1200.0, angle); // 2 m per pixel
+        for (DevicePoint d : {DevicePoint{0, 0}, DevicePoint{799, 1}, DevicePoint{400, 300}, DevicePoint{17, 583}}) {
+            PlanePoint w = deviceToWorld(d.x, d.y);
+            // Back through the forward transform: the pixel again (give or take the truncation).
+            DevicePoint back = worldToDevice(w.x + 1e-6, w.y + 1e-6);
+            EXPECT_NEAR(back.x, d.x, 1) << angle;
+            EXPECT_NEAR(back.y, d.y, 1) << angle;
+        }
+        PlanePoint origin = deviceToWorld(0, 600);
+        EXPECT_NEAR(origin.x, 5000.0, 1e-9);
+        EXPECT_NEAR(origin.y, -3000.0, 1e-9);
+    }
+}
+
+TEST_F(ViewTransformTest, ZoomUsesTheSinglePrecisionFactorAboutTheCentre) {
+    setWindow(0.0, 0.0, 1000.0, 500.0);
+    zoomBy(1.1); // rounded to float
+    const ViewTransform& t = viewTransform();
+    EXPECT_EQ(t.viewWidth, 1000.0 / static_cast<double>(1.1f));
+    EXPECT_NE(t.viewWidth, 1000.0 / 1.1);
+    PlanePoint c = viewCentre();
+    EXPECT_NEAR(c.x, 500.0, 1e-9);
+    EXPECT_NEAR(c.y, 250.0, 1e-9);
+    EXPECT_NEAR(t.farX - t.originX, t.viewWidth, 1e-9);
+}
+
+TEST_F(ViewTransformTest, RotationsBelowOneHundredthOfADegreeResetTheView) {
+    setWindow(0.0, 0.0, 800.0, 600.0);
+    rotateAbout(400.0, 300.0, 30.0);
+    EXPECT_EQ(viewTransform().rotated, 1);
+    EXPECT_DOUBLE_EQ(viewTransform().angle, 30.0);
+
+    // Back by -30: angle 0 but still flagged rotated, drawing the same as unrotated.
+    rotateAbout(400.0, 300.0, -30.0);
+    EXPECT_EQ(viewTransform().rotated, 1);
+    EXPECT_EQ(viewTransform().angle, 0.0);
+    EXPECT_NEAR(viewTransform().originX, 0.0, 1e-9);
+    EXPECT_NEAR(viewTransform().farY, 600.0, 1e-9);
+    EXPECT_EQ(worldToDevice(400.5, 300.5), (DevicePoint{400, 299}));
+
+    rotateAbout(400.0, 300.0, 45.0);
+    rotateAbout(410.0, 300.0, 0.005);
+    const ViewTransform& t = viewTransform();
+    EXPECT_EQ(t.rotated, 0);
+    EXPECT_EQ(t.angle, 0.0);
+    // The reset view is consistent: centred on the point, far corner = origin + size.
+    EXPECT_NEAR(viewCentre().x, 410.0, 1e-9);
+    EXPECT_NEAR(t.farX - t.originX, t.viewWidth, 1e-9);
+    EXPECT_NEAR(t.boxMaxY - t.boxMinY, t.viewHeight, 1e-9);
+
+    setRotatedWindow(0.0, 0.0, 10.0, 10.0, 0.009);
+    EXPECT_EQ(viewTransform().rotated, 0);
+}
+
+TEST_F(ViewTransformTest, RotateAboutMakesThePointTheCentre) {
+    setWindow(0.0, 0.0, 800.0, 600.0);
+    rotateAbout(100.0, 50.0, 90.0);
+    PlanePoint c = viewCentre();
+    EXPECT_NEAR(c.x, 100.0, 1e-9);
+    EXPECT_NEAR(c.y, 50.0, 1e-9);
+    auto corners = viewCorners();
+    EXPECT_NEAR(corners[2].x, viewTransform().farX, 1e-9);
+    // The x axis of the view now points north.
+    EXPECT_NEAR(corners[1].x - corners[0].x, 0.0, 1e-9);
+    EXPECT_NEAR(corners[1].y - corners[0].y, 800.0, 1e-9);
+}
+
+TEST_F(ViewTransformTest, FittingToPaper) {
+    setWindow(0.0, 0.0, 2000.0, 500.0); // twice as wide as high relative to A4 landscape below
+    // Paper 200 x 100 mm: at 1/1000 it covers 200 x 100 m; the view is 10 x 5 times that.
+    double scale = fitViewToPaper(200.0, 100.0, 1000.0);
+    EXPECT_DOUBLE_EQ(scale, 10000.0); // set by the width
+    EXPECT_DOUBLE_EQ(fitViewToPaper(200.0, 100.0, 5.0), 10000.0); // independent of s
+    EXPECT_NEAR(viewTransform().viewWidth, 2000.0, 1e-9);
+    EXPECT_NEAR(viewTransform().viewHeight, 1000.0, 1e-9);
+    EXPECT_NEAR(viewCentre().y, 250.0, 1e-9);
+
+    setRotatedWindow(0.0, 0.0, 100.0, 100.0, 30.0);
+    PlanePoint before = viewCentre();
+    fitPaperAtScale(100.0, 50.0, 2500.0);
+    EXPECT_NEAR(viewTransform().viewWidth, 250.0, 1e-9);
+    EXPECT_NEAR(viewTransform().viewHeight, 125.0, 1e-9);
+    EXPECT_NEAR(viewCentre().x, before.x, 1e-9);
+    EXPECT_NEAR(viewCentre().y, before.y, 1e-9);
+    auto corners = viewCorners();
+    EXPECT_NEAR(std::hypot(corners[1].x - corners[0].x, corners[1].y - corners[0].y), 250.0, 1e-9);
+}
+
+TEST_F(ViewTransformTest, BoxTests) {
+    setWindow(0.0, 0.0, 100.0, 100.0);
+    EXPECT_EQ(pointInView(100.0, 0.0), 1);
+    EXPECT_EQ(pointInView(100.001, 50.0), 0);
+    EXPECT_EQ(boxMeetsView(100.0, 100.0, 200.0, 200.0), 1); // touching counts
+    EXPECT_EQ(boxMeetsView(-50.0, 101.0, 50.0, 150.0), 0);
+    EXPECT_EQ(boxMeetsView(-50.0, -50.0, 150.0, 150.0), 1);
+}
+
+TEST_F(ViewTransformTest, SaveAndRestoreIncludeTheDeviceAndScale) {
+    setWindow(0.0, 0.0, 100.0, 100.0);
+    setViewPhysicalWidth(0.2);
+    EXPECT_DOUBLE_EQ(updateScale(), 500.0);
+    saveView();
+    setRotatedWindow(5.0, 5.0, 1.0, 1.0, 45.0);
+    setDeviceViewportSize(10, 10);
+    updateScale();
+    restoreView();
+    EXPECT_EQ(viewTransform().deviceWidth, 800);
+    EXPECT_EQ(viewTransform().rotated, 0);
+    EXPECT_DOUBLE_EQ(scaleDenominator(), 500.0);
+    EXPECT_EQ(worldToDevice(100.0, 100.0), (DevicePoint{800, 0}));
+}
+
+TEST_F(ViewTransformTest, DetailModeSwitchesAtTheTransitionScale) {
+    setViewPhysicalWidth(1.0);
+    setWholeAreaTransitionScale(41000);
+    setWindow(0.0, 0.0, 41000.0, 100.0);
+    updateScale();
+    EXPECT_EQ(detailMode(), 1); // at the threshold itself: detail
+    setWindow(0.0, 0.0, 41000.5, 100.0);
+    updateScale();
+    EXPECT_EQ(detailMode(), 0);
+}
+
+} // namespace
+} // namespace solvane
