@@ -1,0 +1,64 @@
+// solvane-tool coord: plane coordinates of zone 9 <-> latitude and longitude.
+//   coord to-plane LAT LON        Tokyo datum degrees -> "X=... Y=..." (metres, X north)
+//   coord to-geo X Y [--world]    plane metres -> "lat=... lon=... dms=..." on the Tokyo datum,
+//                                 or on the world geodetic system with --world
+
+#include "interaction/coords/coords.h"
+#include "tools/cli/cli.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace solvane::cli {
+namespace {
+
+bool parseNumber(const std::string& text, double& value) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtod(text.c_str(), &end);
+    return errno == 0 && end && *end == '\0' && std::isfinite(value);
+}
+
+void printDms(const AngleDms& a) {
+    std::printf("%d°%d'%d\"%03d", a.degrees, a.minutes, a.seconds, a.thousandths);
+}
+
+int runCoord(const CliArgs& args) {
+    const std::vector<std::string> pos = positional(args, {});
+    if (pos.size() != 3 || (pos[0] != "to-plane" && pos[0] != "to-geo"))
+        return fail("usage: coord to-plane LAT LON | coord to-geo X Y [--world]", 2);
+    double first = 0, second = 0;
+    if (!parseNumber(pos[1], first) || !parseNumber(pos[2], second))
+        return fail("coordinates must be decimal numbers", 2);
+    setEllipsoid(kBessel);
+
+    if (pos[0] == "to-plane") {
+        if (hasFlag(args, "--world")) return fail("--world applies to to-geo only", 2);
+        if (std::fabs(first) >= 90.0) return fail("latitude out of range", 2);
+        double x = 0, y = 0;
+        if (geographicToPlane(kMapZone, first * kRadiansPerDegree, second * kRadiansPerDegree, x, y) < 0)
+            return fail("conversion failed");
+        std::printf("X=%.3f Y=%.3f\n", x, y);
+        return 0;
+    }
+
+    double phi = 0, lambda = 0;
+    int iterations = 0;
+    const int r = hasFlag(args, "--world") ? planeToWorldGeographic(first, second, phi, lambda)
+                                           : planeToGeographic(kMapZone, first, second, phi, lambda, iterations);
+    if (r < 0 || !std::isfinite(phi) || !std::isfinite(lambda)) return fail("conversion failed");
+    std::printf("lat=%.9f lon=%.9f dms=", phi / kRadiansPerDegree, lambda / kRadiansPerDegree);
+    printDms(radiansToDms(phi));
+    std::printf(",");
+    printDms(radiansToDms(lambda));
+    std::printf("\n");
+    return 0;
+}
+
+const CliRegistration reg{"coord", "coord to-plane LAT LON | coord to-geo X Y [--world]", runCoord};
+
+} // namespace
+} // namespace solvane::cli
