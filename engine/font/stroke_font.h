@@ -62,6 +62,9 @@ int openKolFont(const std::string& dir);
 void closeStrokeFonts();
 bool kanjiFontAvailable();
 bool kolFontAvailable();
+// Registers the start-up step that opens both fonts from the KNJPATH and KOLPATH entries of the
+// path file, and the shutdown step that closes them (shell/startup/engine.h).
+void registerStrokeFontSteps();
 
 // --- drawing ---------------------------------------------------------------------------
 // Draws `count` two-byte characters of the CP932 text with KanjiFont, the first character's

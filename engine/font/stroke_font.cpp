@@ -1,0 +1,346 @@
+// Drawing text with the two stroke fonts. The font files stay open from start-up to shutdown;
+// every draw reads the index entry and the glyph of each character from them.
+
+#include "engine/font/stroke_font.h"
+
+#include "engine/primitives/primitives.h"
+#include "engine/surface/surface.h"
+#include "platform/files.h"
+#include "platform/types.h"
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace solvane {
+namespace {
+
+struct FontFiles {
+    File index;
+    File glyphs;
+    bool available = false;
+
+    void close() {
+        index.close();
+        glyphs.close();
+        available = false;
+    }
+};
+
+TextAttributes kanjiDefaults() { return TextAttributes{}; }
+
+TextAttributes kolDefaults() {
+    TextAttributes a;
+    a.height = 1.0;
+    a.width = 1.0;
+    return a;
+}
+
+struct StrokeFontState {
+    FontFiles kanji;
+    FontFiles kol;
+    TextAttributes kanjiAttr = kanjiDefaults();
+    TextAttributes kolAttr = kolDefaults();
+};
+
+StrokeFontState g;
+
+int openFont(FontFiles& font, const std::string& dir, const char* indexName, const char* glyphName) {
+    font.close();
+    File index(joinPath(dir, indexName), "rb");
+    File glyphs(joinPath(dir, glyphName), "rb");
+    if (!index || !glyphs) return -1;
+    font.index = std::move(index);
+    font.glyphs = std::move(glyphs);
+    font.available = true;
+    return 0;
+}
+
+bool readAt(std::FILE* f, long offset, void* out, size_t n) {
+    if (std::fseek(f, offset, SEEK_SET) != 0) return false;
+    return std::fread(out, 1, n, f) == n;
+}
+
+bool readBytes(std::FILE* f, void* out, size_t n) { return std::fread(out, 1, n, f) == n; }
+
+bool readU16(std::FILE* f, int& v) {
+    unsigned char b[2];
+    if (!readBytes(f, b, 2)) return false;
+    v = b[0] | b[1] << 8;
+    return true;
+}
+
+// The glyph offset of a JIS code, or -1 (outside the code range, no glyph, unreadable entry).
+long glyphOffset(FontFiles& font, int code) {
+    if (code < kFontFirstCode || code > kFontLastCode) return -1;
+    unsigned char b[4];
+    if (!readAt(font.index.get(), static_cast<long>(code - kFontFirstCode) * 4, b, 4)) return -1;
+    auto v = static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
+                                       static_cast<std::uint32_t>(b[2]) << 16 |
+                                       static_cast<std::uint32_t>(b[3]) << 24);
+    return v < 0 ? -1 : static_cast<long>(v);
+}
+
+// The JIS codes of the first count byte pairs (missing bytes count as 0: an empty cell).
+std::vector<int> jisCodes(std::string_view text, int count, bool vertical) {
+    std::vector<int> codes(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        size_t at = static_cast<size_t>(i) * 2;
+        int hi = at < text.size() ? static_cast<unsigned char>(text[at]) : 0;
+        int lo = at + 1 < text.size() ? static_cast<unsigned char>(text[at + 1]) : 0;
+        int code = sjisToJis(hi << 8 | lo);
+        codes[static_cast<size_t>(i)] = vertical ? verticalForm(code) : code;
+    }
+    return codes;
+}
+
+// Placement of the glyph points of a text: advance per character, alignment offset and axes.
+struct TextLayout {
+    double dx = 0, dy = 0;   // advance
+    double ax = 0, ay = 0;   // alignment offset in cells
+    double xux = 1, xuy = 0; // glyph x axis (unit vector)
+    double yux = 0, yuy = 1; // glyph y axis
+    double sx = 1, sy = 1;   // width / 255, height / 255
+
+    TextLayout(const TextAttributes& a) {
+        const double rad = kPi / 180.0;
+        double t = a.angle * rad;
+        double c = std::cos(t), s = std::sin(t);
+        switch (a.direction) {
+        case 1: dx = s * (a.height + a.spacing), dy = -c * (a.height + a.spacing); break;
+        case 2: dx = -c * (a.width + a.spacing), dy = -s * (a.width + a.spacing); break;
+        case 3: dx = -s * (a.height + a.spacing), dy = c * (a.height + a.spacing); break;
+        default: dx = c * (a.width + a.spacing), dy = s * (a.width + a.spacing); break;
+        }
+        static const double kAlign[9][2] = {{0, 0},      {-0.5, 0},    {-1, 0},  {0, -0.5}, {-0.5, -0.5},
+                                            {-1, -0.5},  {0, -1},      {-0.5, -1}, {-1, -1}};
+        int k = (a.alignment >= 1 && a.alignment <= 9) ? a.alignment - 1 : 0;
+        ax = kAlign[k][0];
+        ay = kAlign[k][1];
+        double alphaX = a.slant ? a.baseAngle : a.angle;
+        double alphaY = a.slant ? a.baseAngle + a.includedAngle : a.angle + 90.0;
+        xux = std::cos(alphaX * rad);
+        xuy = std::sin(alphaX * rad);
+        yux = std::cos(alphaY * rad);
+        yuy = std::sin(alphaY * rad);
+        sx = a.width / kFontGrid;
+        sy = a.height / kFontGrid;
+    }
+
+    PlanePoint place(double ox, double oy, int gx, int gy) const {
+        double xl = (gx + kFontGrid * ax) * sx;
+        double yl = (gy + kFontGrid * ay) * sy;
+        return {ox + xl * xux + yl * yux, oy + xl * xuy + yl * yuy};
+    }
+};
+
+void drawDevicePolyline(const std::vector<DevicePoint>& pts) {
+    int n = static_cast<int>(pts.size());
+    for (int start : polylinePieceStarts(n)) {
+        int len = std::min(kPrimitivePieceSize, n - start);
+        devicePolyline(pts.data() + start, len);
+    }
+}
+
+void drawKanjiGlyph(long offset, const TextLayout& layout, double ox, double oy) {
+    std::FILE* f = g.kanji.glyphs.get();
+    if (std::fseek(f, offset, SEEK_SET) != 0) return;
+    int strokes = 0;
+    if (!readU16(f, strokes)) return;
+    std::vector<unsigned char> raw;
+    std::vector<DevicePoint> pts;
+    for (int s = 0; s < strokes; ++s) {
+        int n = 0;
+        if (!readU16(f, n)) return;
+        raw.resize(static_cast<size_t>(n) * 2);
+        if (n > 0 && !readBytes(f, raw.data(), raw.size())) return;
+        pts.clear();
+        for (int i = 0; i < n; ++i) {
+            PlanePoint w = layout.place(ox, oy, raw[2 * i], raw[2 * i + 1]);
+            pts.push_back(worldToSurface(w.x, w.y));
+        }
+        drawDevicePolyline(pts);
+    }
+}
+
+// Sets the area attributes of the primitives for KolFont and puts the previous ones back.
+class KolAreaStyle {
+public:
+    explicit KolAreaStyle(const TextAttributes& a) : saved_(primitiveState().area) {
+        setFillKind(a.fillKind);
+        setFillColor(a.fillColor);
+        setOutlineColor(a.outlineColor);
+        setOutlineWidth(a.outlinePenWidth);
+        setOutlineOn();
+        setFillPattern(0); // the outline font has no pattern number: kind 9 fills nothing
+        setHatchAngle(a.hatchAngle);
+    }
+    ~KolAreaStyle() {
+        setFillKind(saved_.fillKind);
+        setFillColor(saved_.fillColour);
+        setOutlineColor(saved_.outlineColour);
+        setOutlineWidth(saved_.outlineWidth);
+        if (saved_.outlineOn) setOutlineOn();
+        else setOutlineOff();
+        setFillPattern(saved_.patternNumber);
+        setHatchAngle(saved_.hatchAngle);
+        setOutlineMode(saved_.outlineMode);
+    }
+    KolAreaStyle(const KolAreaStyle&) = delete;
+    KolAreaStyle& operator=(const KolAreaStyle&) = delete;
+
+private:
+    AreaAttributes saved_;
+};
+
+void drawKolGlyph(long offset, const TextLayout& layout, double ox, double oy) {
+    std::FILE* f = g.kol.glyphs.get();
+    if (std::fseek(f, offset, SEEK_SET) != 0) return;
+    int contours = 0;
+    if (!readU16(f, contours)) return;
+    std::vector<unsigned char> raw;
+    std::vector<double> xs, ys;
+    for (int c = 0; c < contours; ++c) {
+        int n = 0, mode = 0;
+        if (!readU16(f, n)) return;
+        if (n < 1 || n > kMaxKolContourPoints) return; // ends the glyph
+        if (!readU16(f, mode)) return;
+        raw.resize(static_cast<size_t>(n) * 2);
+        if (!readBytes(f, raw.data(), raw.size())) return;
+        xs.clear();
+        ys.clear();
+        for (int i = 0; i < n; ++i) {
+            PlanePoint w = layout.place(ox, oy, raw[2 * i], raw[2 * i + 1]);
+            xs.push_back(w.x);
+            ys.push_back(w.y);
+        }
+        setOutlineMode(static_cast<std::int16_t>(mode));
+        drawArea(n, xs.data(), ys.data());
+    }
+}
+
+} // namespace
+
+// ---- lifecycle ---------------------------------------------------------------------------------
+
+int openKanjiFont(const std::string& dir) { return openFont(g.kanji, dir, "kstidx.bin", "kstrok.bin"); }
+
+int openKolFont(const std::string& dir) { return openFont(g.kol, dir, "kolidx.bin", "kol.bin"); }
+
+int openStrokeFonts(const std::string& knjDir, const std::string& kolDir) {
+    g.kanjiAttr = kanjiDefaults();
+    g.kolAttr = kolDefaults();
+    openKanjiFont(knjDir);
+    openKolFont(kolDir);
+    return 0;
+}
+
+void closeStrokeFonts() {
+    g.kanji.close();
+    g.kol.close();
+    g.kanjiAttr = kanjiDefaults();
+    g.kolAttr = kolDefaults();
+}
+
+bool kanjiFontAvailable() { return g.kanji.available; }
+bool kolFontAvailable() { return g.kol.available; }
+
+// ---- drawing -----------------------------------------------------------------------------------
+
+int drawKanjiText(double x, double y, int count, std::string_view text) {
+    if (!g.kanji.available || count < 1 || count > kMaxTextChars) return -1;
+    const TextAttributes& a = g.kanjiAttr;
+    std::vector<int> codes = jisCodes(text, count, a.direction == 1 || a.direction == 3);
+    TextLayout layout(a);
+    selectPrimitiveColour(a.strokeColor);
+    setPenWidth(a.strokePenWidth);
+    for (int i = 0; i < count; ++i) {
+        long offset = glyphOffset(g.kanji, codes[static_cast<size_t>(i)]);
+        if (offset < 0) continue;
+        drawKanjiGlyph(offset, layout, x + i * layout.dx, y + i * layout.dy);
+    }
+    return 0;
+}
+
+int drawAnkText(double x, double y, int count, std::string_view text) {
+    if (count < 1 || count > kMaxTextChars) return -1;
+    std::string wide = toFullWidth(text.substr(0, static_cast<size_t>(count)));
+    return drawKanjiText(x, y, count, wide);
+}
+
+int drawKolText(double x, double y, int count, std::string_view text) {
+    if (!g.kol.available || count < 1 || count > kMaxTextChars) return -1;
+    const TextAttributes& a = g.kolAttr;
+    std::vector<int> codes = jisCodes(text, count, a.direction == 1 || a.direction == 3);
+    TextLayout layout(a);
+    KolAreaStyle style(a);
+    for (int i = 0; i < count; ++i) {
+        long offset = glyphOffset(g.kol, codes[static_cast<size_t>(i)]);
+        if (offset < 0) continue;
+        drawKolGlyph(offset, layout, x + i * layout.dx, y + i * layout.dy);
+    }
+    return 0;
+}
+
+// ---- attributes --------------------------------------------------------------------------------
+
+namespace {
+void setHeight(TextAttributes& a, double v) {
+    if (v > 0) a.height = v;
+}
+void setWidth(TextAttributes& a, double v) {
+    if (v > 0) a.width = v;
+}
+void setDirection(TextAttributes& a, int v) {
+    if (v >= 0 && v <= 3) a.direction = v;
+}
+void setAlignment(TextAttributes& a, int v) {
+    if (v >= 1 && v <= 9) a.alignment = v;
+}
+void slantOn(TextAttributes& a, double base, double included) {
+    a.slant = true;
+    a.baseAngle = base;
+    a.includedAngle = included;
+}
+void slantOff(TextAttributes& a) {
+    a.slant = false;
+    a.baseAngle = 0.0;
+    a.includedAngle = 90.0;
+}
+} // namespace
+
+void setKanjiHeight(double height) { setHeight(g.kanjiAttr, height); }
+void setKanjiWidth(double width) { setWidth(g.kanjiAttr, width); }
+void setKanjiSpacing(double spacing) { g.kanjiAttr.spacing = spacing; }
+void setKanjiDirection(int direction) { setDirection(g.kanjiAttr, direction); }
+void setKanjiAngle(double degrees) { g.kanjiAttr.angle = degrees; }
+void setKanjiSlantOn(double baseAngle, double includedAngle) { slantOn(g.kanjiAttr, baseAngle, includedAngle); }
+void setKanjiSlantOff() { slantOff(g.kanjiAttr); }
+void setKanjiAlignment(int alignment) { setAlignment(g.kanjiAttr, alignment); }
+void setKanjiColor(int colorCode) { g.kanjiAttr.strokeColor = colorCode; }
+void setKanjiPenWidth(int width) {
+    if (width > 0) g.kanjiAttr.strokePenWidth = width;
+}
+
+void setKolHeight(double height) { setHeight(g.kolAttr, height); }
+void setKolWidth(double width) { setWidth(g.kolAttr, width); }
+void setKolSpacing(double spacing) { g.kolAttr.spacing = spacing; }
+void setKolDirection(int direction) { setDirection(g.kolAttr, direction); }
+void setKolAngle(double degrees) { g.kolAttr.angle = degrees; }
+void setKolSlantOn(double baseAngle, double includedAngle) { slantOn(g.kolAttr, baseAngle, includedAngle); }
+void setKolSlantOff() { slantOff(g.kolAttr); }
+void setKolAlignment(int alignment) { setAlignment(g.kolAttr, alignment); }
+void setKolFillKind(int kind) {
+    if (kind >= 0) g.kolAttr.fillKind = kind;
+}
+void setKolFillColor(int colorCode) { g.kolAttr.fillColor = colorCode; }
+void setKolOutlineColor(int colorCode) { g.kolAttr.outlineColor = colorCode; }
+void setKolOutlineWidth(int width) {
+    if (width > 0) g.kolAttr.outlinePenWidth = width;
+}
+void setKolHatchAngle(double degrees) { g.kolAttr.hatchAngle = degrees; }
+
+const TextAttributes& kanjiTextAttributes() { return g.kanjiAttr; }
+const TextAttributes& kolTextAttributes() { return g.kolAttr; }
+
+} // namespace solvane
