@@ -20,9 +20,12 @@ std::array<DevicePoint, kPrimitivePieceSize> pieceBuffer;
 // Element count of the dash pattern that gives a line pattern kind's pen on the surface.
 int dashCountForPattern(int kind) {
     switch (kind) {
-    case 1: return 4; // dash-dot
-    case 9: return 2; // dotted
-    default: return 6; // dash-dot-dot (2, 3 and everything else)
+    case 1:
+        return 4; // dash-dot
+    case 9:
+        return 2; // dotted
+    default:
+        return 6; // dash-dot-dot (2, 3 and everything else)
     }
 }
 
@@ -44,9 +47,12 @@ void drawPieces(const WorldPoints& pts, int first, int count, int pattern, int w
     while (count - start >= 2) {
         int n = std::min(kPrimitivePieceSize, count - start);
         for (int i = 0; i < n; ++i)
-            pieceBuffer[static_cast<size_t>(i)] = worldToSurface(pts.x(first + start + i), pts.y(first + start + i));
-        if (pattern == 0) devicePolyline(pieceBuffer.data(), n);
-        else deviceDashedPolyline(dashCountForPattern(pattern), pieceBuffer.data(), n);
+            pieceBuffer[static_cast<size_t>(i)] =
+                worldToSurface(pts.x(first + start + i), pts.y(first + start + i));
+        if (pattern == 0)
+            devicePolyline(pieceBuffer.data(), n);
+        else
+            deviceDashedPolyline(dashCountForPattern(pattern), pieceBuffer.data(), n);
         start += n - 1;
     }
 }
@@ -84,17 +90,27 @@ void fillArea(const WorldPoints& pts, int count) {
     if (count < 3 || count > kPrimitivePieceSize) return;
     const AreaAttributes& a = g.area;
     std::uint8_t pattern[16] = {};
-    if (a.fillKind == kFillPattern && (a.patternNumber <= 0 || !patternBytes(a.patternNumber, pattern))) return;
+    if (a.fillKind == kFillPattern && (a.patternNumber <= 0 || !patternBytes(a.patternNumber, pattern)))
+        return;
     if (a.fillKind != kFillSolid && a.fillKind != kFillHatch && a.fillKind != kFillCrossHatch &&
         a.fillKind != kFillPattern)
         return;
     for (int i = 0; i < count; ++i) pieceBuffer[static_cast<size_t>(i)] = worldToSurface(pts.x(i), pts.y(i));
     switch (a.fillKind) {
-    case kFillSolid: fillSolid(pieceBuffer.data(), count); break;
-    case kFillHatch: fillHatch(pieceBuffer.data(), count, a.hatchAngle); break;
-    case kFillCrossHatch: fillCrossHatch(pieceBuffer.data(), count, a.hatchAngle); break;
-    case kFillPattern: fillPattern(pieceBuffer.data(), count, std::span<const std::uint8_t, 16>(pattern)); break;
-    default: break;
+    case kFillSolid:
+        fillSolid(pieceBuffer.data(), count);
+        break;
+    case kFillHatch:
+        fillHatch(pieceBuffer.data(), count, a.hatchAngle);
+        break;
+    case kFillCrossHatch:
+        fillCrossHatch(pieceBuffer.data(), count, a.hatchAngle);
+        break;
+    case kFillPattern:
+        fillPattern(pieceBuffer.data(), count, std::span<const std::uint8_t, 16>(pattern));
+        break;
+    default:
+        break;
     }
 }
 
@@ -106,8 +122,10 @@ int drawAreaPoints(const WorldPoints& pts, int count) {
     if (a.outlineOn || a.fillKind == kFillNone) {
         selectPrimitiveColour(a.outlineColour);
         setPenWidth(a.outlineWidth);
-        if (a.outlineMode > 0) drawRingOutline(pts, count, a.outlineWidth);
-        else drawPieces(pts, 0, count, 0, a.outlineWidth);
+        if (a.outlineMode > 0)
+            drawRingOutline(pts, count, a.outlineWidth);
+        else
+            drawPieces(pts, 0, count, 0, a.outlineWidth);
     }
     return 0;
 }
@@ -154,8 +172,12 @@ int drawArrowPoints(const WorldPoints& pts, int count) {
 
 } // namespace
 
-const PrimitiveState& primitiveState() { return g; }
-void resetPrimitiveAttributes() { g = PrimitiveState{}; }
+const PrimitiveState& primitiveState() {
+    return g;
+}
+void resetPrimitiveAttributes() {
+    g = PrimitiveState{};
+}
 
 DevicePoint worldToSurface(double x, double y) {
     DevicePoint p = worldToDevice(x, y);

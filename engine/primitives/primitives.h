@@ -66,8 +66,8 @@ DevicePoint worldToSurface(double x, double y);
 void selectPrimitiveColour(int code);
 
 // ---- Lines -----------------------------------------------------------------------------------
-int setLinePattern(int kind);  // negative is stored as 0
-int setLineWidth(int width);   // 0 or less is stored as 1
+int setLinePattern(int kind); // negative is stored as 0
+int setLineWidth(int width);  // 0 or less is stored as 1
 int setLineColor(int colour);
 int drawLineSegment(double x0, double y0, double x1, double y1);
 // xy: count consecutive horizontal/vertical pairs.
@@ -76,7 +76,7 @@ int drawPolyline(int count, const PlanePoint* points);
 int drawPolylineXY(int count, const double* xs, const double* ys);
 
 // ---- Areas -----------------------------------------------------------------------------------
-int setFillKind(int kind);      // negative is stored as 0
+int setFillKind(int kind); // negative is stored as 0
 int setFillColor(int colour);
 int setOutlineColor(int colour);
 int setOutlineWidth(int width); // 0 or less is stored as 1
@@ -84,7 +84,7 @@ int setOutlineOn();
 int setOutlineOff();
 int setFillPattern(int number); // negative is stored as 0
 int setHatchAngle(double degrees);
-int setOutlineMode(int mode);   // negative is stored as 0
+int setOutlineMode(int mode); // negative is stored as 0
 // Fills (by the fill kind) and outlines one polygon. The fill is skipped beyond
 // kPrimitivePieceSize points; the outline is drawn when the outline flag is on or the fill
 // kind is 0, and is not closed automatically.

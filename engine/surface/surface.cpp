@@ -76,7 +76,9 @@ int wholeDegrees(double angle) {
     return a;
 }
 
-bool usablePolygon(const DevicePoint* points, int count) { return points != nullptr && count >= 3; }
+bool usablePolygon(const DevicePoint* points, int count) {
+    return points != nullptr && count >= 3;
+}
 
 // Fills a polygon with brush b and a null pen, then puts back the logical pen and brush.
 void fillWithBrush(const DevicePoint* points, int count, const Brush& b, bool transparentBackground) {
@@ -95,7 +97,9 @@ void fillWithBrush(const DevicePoint* points, int count, const Brush& b, bool tr
 
 } // namespace
 
-const DrawingSurface& drawingSurface() { return g; }
+const DrawingSurface& drawingSurface() {
+    return g;
+}
 
 // ---- Set-up and devices ---------------------------------------------------------------------
 
@@ -142,7 +146,9 @@ void unbindPaintDevice() {
     g.device = nullptr;
 }
 
-void setSurfaceUi(Ui* ui) { g.ui = ui; }
+void setSurfaceUi(Ui* ui) {
+    g.ui = ui;
+}
 
 int beginScreenDrawing(Ui& ui) {
     if (g.screenDrawing) return 0;
@@ -177,13 +183,27 @@ void endScreenDrawing() {
     g.screenDrawing = false;
 }
 
-void setAreaSize(int width, int height) { g.areaSize = SurfaceSize{width, height}; }
-SurfaceSize areaSize() { return g.areaSize; }
-void setDrawingOrigin(int x, int y) { g.drawingOrigin = DevicePoint{x, y}; }
-DevicePoint drawingOrigin() { return g.drawingOrigin; }
-void setScreenPosition(int x, int y) { g.screenPosition = DevicePoint{x, y}; }
-DevicePoint screenPosition() { return g.screenPosition; }
-void setDeviceResolution(int widthPixels, int heightPixels) { g.deviceResolution = SurfaceSize{widthPixels, heightPixels}; }
+void setAreaSize(int width, int height) {
+    g.areaSize = SurfaceSize{width, height};
+}
+SurfaceSize areaSize() {
+    return g.areaSize;
+}
+void setDrawingOrigin(int x, int y) {
+    g.drawingOrigin = DevicePoint{x, y};
+}
+DevicePoint drawingOrigin() {
+    return g.drawingOrigin;
+}
+void setScreenPosition(int x, int y) {
+    g.screenPosition = DevicePoint{x, y};
+}
+DevicePoint screenPosition() {
+    return g.screenPosition;
+}
+void setDeviceResolution(int widthPixels, int heightPixels) {
+    g.deviceResolution = SurfaceSize{widthPixels, heightPixels};
+}
 
 void setDeviceSizeMm(double widthMm, double heightMm) {
     g.deviceWidthMm = widthMm;
@@ -196,11 +216,19 @@ void measureDevice(const Device& dc) {
     setDeviceSizeMm(m.widthMm, m.heightMm);
 }
 
-PhysicalSize viewPhysicalSize() { return g.viewPhysicalSize; }
-double metresPerPixelX() { return g.metresPerPixelX; }
-double metresPerPixelY() { return g.metresPerPixelY; }
+PhysicalSize viewPhysicalSize() {
+    return g.viewPhysicalSize;
+}
+double metresPerPixelX() {
+    return g.metresPerPixelX;
+}
+double metresPerPixelY() {
+    return g.metresPerPixelY;
+}
 
-Device* surfaceTargetDevice() { return target(); }
+Device* surfaceTargetDevice() {
+    return target();
+}
 
 void setSurfaceCursor(CursorKind cursor) {
     if (g.ui) g.ui->setCursor(cursor);
@@ -225,7 +253,9 @@ void setColour(int n) {
     selectBrush();
 }
 
-Rgb currentColour() { return paletteRgb(g.pen.colourIndex); }
+Rgb currentColour() {
+    return paletteRgb(g.pen.colourIndex);
+}
 
 Rgb colourForNumber(int n) {
     if (n <= 0) return Rgb{};
@@ -239,7 +269,9 @@ void setPenWidth(int width) {
     selectPen();
 }
 
-int penWidth() { return g.pen.width; }
+int penWidth() {
+    return g.pen.width;
+}
 
 void resetPenAndBrush() {
     g.pen = LogicalPen{PenStyle::Solid, 0, -1};
@@ -253,9 +285,15 @@ static void setRasterOp(RasterOp op) {
     if (Device* d = target()) d->setRasterOp(op);
 }
 
-void setMarkMode() { setRasterOp(RasterOp::MergePenNot); }
-void setInvertMode() { setRasterOp(RasterOp::Invert); }
-void setCopyMode() { setRasterOp(RasterOp::Copy); }
+void setMarkMode() {
+    setRasterOp(RasterOp::MergePenNot);
+}
+void setInvertMode() {
+    setRasterOp(RasterOp::Invert);
+}
+void setCopyMode() {
+    setRasterOp(RasterOp::Copy);
+}
 
 PenStyle dashStyleForCount(int k) {
     if (k == 2) return PenStyle::Dot;
@@ -292,7 +330,8 @@ void deviceSegment(int x0, int y0, int x1, int y1) {
 }
 
 void deviceSegmentAtOrigin(int x0, int y0, int x1, int y1) {
-    deviceSegment(x0 + g.drawingOrigin.x, y0 + g.drawingOrigin.y, x1 + g.drawingOrigin.x, y1 + g.drawingOrigin.y);
+    deviceSegment(x0 + g.drawingOrigin.x, y0 + g.drawingOrigin.y, x1 + g.drawingOrigin.x,
+                  y1 + g.drawingOrigin.y);
 }
 
 void devicePolyline(const DevicePoint* points, int count) {
@@ -366,8 +405,12 @@ void fillWhite() {
 
 // ---- Off-screen pass ------------------------------------------------------------------------
 
-void setOffscreen(int flag) { g.offscreenFlag = flag > 0 ? flag : 0; }
-int offscreenFlag() { return g.offscreenFlag; }
+void setOffscreen(int flag) {
+    g.offscreenFlag = flag > 0 ? flag : 0;
+}
+int offscreenFlag() {
+    return g.offscreenFlag;
+}
 
 int beginOffscreen() {
     if (g.offscreenFlag <= 0) return 0;

@@ -14,10 +14,9 @@ int initSurface() {
     for (int i = 0; i < n; ++i) {
         const ColourRow& row = table[i];
         // Each component is taken from the low byte of the table's value.
-        rows.push_back(SurfaceColour{row.colourNumber,
-                                     Rgb{static_cast<unsigned char>(row.red & 0xFF),
-                                         static_cast<unsigned char>(row.green & 0xFF),
-                                         static_cast<unsigned char>(row.blue & 0xFF)}});
+        rows.push_back(SurfaceColour{row.colourNumber, Rgb{static_cast<unsigned char>(row.red & 0xFF),
+                                                           static_cast<unsigned char>(row.green & 0xFF),
+                                                           static_cast<unsigned char>(row.blue & 0xFF)}});
     }
     return initSurfaceWithColours(rows);
 }

@@ -1,19 +1,29 @@
 #pragma once
-// Device over a QPainter. QtImageDevice owns a QImage (the view's backing image,
-// off-screen passes, PNG output); QtPaintDevice draws on any QPaintDevice (PDF, SVG, printer).
+// Device over a QPainter, with the pixel rules of the classic GDI device: one-pixel pens leave
+// out the last pixel of each line, polygon fills leave out the right and bottom edges, hatch and
+// pattern brushes are aligned to the device origin, dashed styles only for one-pixel pens, and
+// the inverting raster operations really invert the pixels of an image.
+//
+// QtImageDevice owns a QImage (the view's backing image, off-screen passes, PNG output);
+// QtDevice draws on any QPaintDevice (printer), and owns its PDF or SVG writer when made by
+// makePdfDevice / makeSvgDevice.
 
 #include "platform/device.h"
 
 #include <QImage>
 #include <QPainter>
 #include <memory>
+#include <string>
 
 namespace solvane {
 
 class QtDevice : public Device {
 public:
-    // dpiX/dpiY give the physical size reported by metrics().
+    // Draws on target (not owned); widthMm/heightMm give the physical size reported by metrics().
     QtDevice(QPaintDevice* target, int widthPixels, int heightPixels, double widthMm, double heightMm);
+    // Draws on a paint device that it owns (a PDF writer or an SVG generator).
+    QtDevice(std::unique_ptr<QPaintDevice> owned, int widthPixels, int heightPixels, double widthMm,
+             double heightMm);
     ~QtDevice() override;
 
     void setPen(const Pen& pen) override;
@@ -29,26 +39,35 @@ public:
     DeviceMetrics metrics() const override { return metrics_; }
 
     QPainter& painter() { return painter_; }
+    // Whether the painter could start on the paint device.
+    bool isActive() const { return painter_.isActive(); }
     // The image behind this device, or nullptr when it draws on another paint device.
     virtual const QImage* image() const { return nullptr; }
-    // Ends painting (needed before a PDF or SVG file is complete).
+    // Ends painting (needed before a PDF or SVG file is complete). Drawing afterwards does nothing.
     void finish();
 
 protected:
+    void beginOn(QPaintDevice* target);
     void applyPen();
     void applyBrush();
+    void applyRasterOp();
     QPainter painter_;
     DeviceMetrics metrics_;
     Pen pen_;
     Brush brush_;
     RasterOp rop_ = RasterOp::Copy;
     bool transparent_ = false;
+
+private:
+    std::unique_ptr<QPaintDevice> owned_;
 };
 
 class QtImageDevice : public QtDevice {
 public:
+    // A white image of width x height pixels.
     QtImageDevice(int width, int height, double widthMm, double heightMm);
-    // Starts with the image's pixels.
+    // Ends painting before the image goes.
+    ~QtImageDevice() override;
     const QImage* image() const override { return image_.get(); }
     QImage& mutableImage() { return *image_; }
 
@@ -56,5 +75,14 @@ private:
     explicit QtImageDevice(std::unique_ptr<QImage> image, double widthMm, double heightMm);
     std::unique_ptr<QImage> image_;
 };
+
+// A one-page PDF of widthPixels x heightPixels device pixels at dpi (the page is that size in
+// millimetres). nullptr when the file cannot be started. The file is complete after finish()
+// or when the device is destroyed.
+std::unique_ptr<QtDevice> makePdfDevice(const std::string& path, int widthPixels, int heightPixels,
+                                        double dpi);
+// An SVG drawing of widthPixels x heightPixels at dpi, complete after finish() or destruction.
+std::unique_ptr<QtDevice> makeSvgDevice(const std::string& path, int widthPixels, int heightPixels,
+                                        double dpi);
 
 } // namespace solvane

@@ -1,0 +1,231 @@
+// Pixel rules of the Qt device on an image, and the PDF and SVG outputs.
+#include "platform/qt/qt_device.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace solvane {
+namespace {
+
+class QtAppEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "test_platform_qt";
+        static char* argv[] = {name, nullptr};
+        if (!QGuiApplication::instance()) app_ = std::make_unique<QGuiApplication>(argc, argv);
+    }
+    void TearDown() override { app_.reset(); }
+
+private:
+    std::unique_ptr<QGuiApplication> app_;
+};
+const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new QtAppEnvironment);
+
+constexpr Rgb kRed{255, 0, 0};
+constexpr Rgb kWhite{255, 255, 255};
+constexpr Rgb kBlack{0, 0, 0};
+
+Rgb pixel(const QtImageDevice& d, int x, int y) {
+    QRgb p = d.image()->pixel(x, y);
+    return Rgb{static_cast<unsigned char>(qRed(p)), static_cast<unsigned char>(qGreen(p)),
+               static_cast<unsigned char>(qBlue(p))};
+}
+
+int countColour(const QtImageDevice& d, Rgb c) {
+    int n = 0;
+    for (int y = 0; y < d.image()->height(); ++y)
+        for (int x = 0; x < d.image()->width(); ++x)
+            if (pixel(d, x, y) == c) ++n;
+    return n;
+}
+
+Pen pen(PenStyle style, Rgb colour, int width = 1) {
+    Pen p;
+    p.style = style;
+    p.colour = colour;
+    p.width = width;
+    return p;
+}
+
+void fillWithoutOutline(QtImageDevice& d, const Brush& b, DeviceRect r) {
+    d.setPen(pen(PenStyle::Null, kBlack));
+    d.setBrush(b);
+    const DevicePoint pts[4] = {{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}};
+    d.polygon(pts, 4);
+}
+
+TEST(QtImageDevice, PatternOfAlternateBitsGivesOnePixelVerticalStripes) {
+    QtImageDevice d(32, 32, 10, 10);
+    Brush b;
+    b.style = BrushStyle::Pattern;
+    b.colour = kRed;
+    b.pattern.fill(0xAA);
+    fillWithoutOutline(d, b, {3, 5, 27, 29}); // odd start: the pattern stays aligned to the device
+    for (int y = 5; y < 29; ++y)
+        for (int x = 3; x < 27; ++x) ASSERT_EQ(pixel(d, x, y), x % 2 == 0 ? kRed : kWhite) << x << "," << y;
+    EXPECT_EQ(pixel(d, 27, 10), kWhite); // right edge left out, no outline
+    EXPECT_EQ(pixel(d, 2, 10), kWhite);
+}
+
+TEST(QtImageDevice, HatchBackgroundAndDirection) {
+    // On a red ground: an opaque hatch paints its gaps white, a transparent one leaves them.
+    for (bool transparent : {false, true}) {
+        QtImageDevice d(16, 16, 10, 10);
+        d.fillRect({0, 0, 16, 16}, kRed);
+        Brush b;
+        b.style = BrushStyle::Hatch;
+        b.colour = kBlack;
+        b.hatch = HatchStyle::RisingDiagonal;
+        d.setBackgroundTransparent(transparent);
+        fillWithoutOutline(d, b, {0, 0, 16, 16});
+        EXPECT_EQ(pixel(d, 3, 3), transparent ? kRed : kWhite);
+        // Rising: each black pixel has its neighbour up and to the right black as well.
+        int black = 0;
+        for (int y = 1; y < 16; ++y)
+            for (int x = 0; x < 15; ++x)
+                if (pixel(d, x, y) == kBlack) {
+                    ++black;
+                    EXPECT_EQ(pixel(d, x + 1, y - 1), kBlack) << x << "," << y;
+                }
+        EXPECT_GT(black, 16);
+    }
+}
+
+TEST(QtImageDevice, DrawingTwiceInAnInvertingModeRestoresThePixels) {
+    struct Case {
+        RasterOp op;
+        Rgb penColour;
+    };
+    for (Case c : {Case{RasterOp::Invert, kRed}, Case{RasterOp::MergePenNot, kBlack}}) {
+        QtImageDevice d(40, 40, 10, 10);
+        d.fillRect({0, 0, 20, 40}, kRed); // half red, half white
+        QImage before = *d.image();
+        d.setRasterOp(c.op);
+        d.setPen(pen(PenStyle::Solid, c.penColour, 3));
+        Brush solid;
+        solid.colour = c.penColour;
+        d.setBrush(solid);
+        const DevicePoint line[3] = {{2, 2}, {37, 30}, {5, 35}};
+        const DevicePoint poly[3] = {{10, 5}, {30, 8}, {18, 25}};
+        d.polyline(line, 3);
+        d.polygon(poly, 3);
+        EXPECT_EQ(pixel(d, 18, 12), (Rgb{0, 255, 255})); // red inverted
+        EXPECT_EQ(pixel(d, 25, 10), kBlack);             // white inverted
+        d.polyline(line, 3);
+        d.polygon(poly, 3);
+        EXPECT_TRUE(*d.image() == before);
+    }
+}
+
+TEST(QtImageDevice, OnePixelPensSolidAndDashed) {
+    // A horizontal line from 0 to 48 covers pixels 0..47 (the last pixel is left out); the lengths
+    // of its drawn runs tell the dash style apart.
+    struct Case {
+        PenStyle style;
+        std::vector<int> runs;
+    };
+    const Case cases[] = {{PenStyle::Solid, {48}},
+                          {PenStyle::Dot, {3, 3, 3, 3, 3, 3, 3, 3}},
+                          {PenStyle::DashDot, {9, 3, 9, 3}},
+                          {PenStyle::DashDotDot, {9, 3, 3, 9, 3, 3}}};
+    for (const Case& c : cases) {
+        QtImageDevice d(52, 4, 10, 10);
+        d.setPen(pen(c.style, kBlack));
+        const DevicePoint pts[2] = {{0, 1}, {48, 1}};
+        d.polyline(pts, 2);
+        std::vector<int> runs;
+        for (int x = 0, run = 0; x <= 48; ++x) {
+            if (x < 48 && pixel(d, x, 1) == kBlack)
+                ++run;
+            else if (run > 0) {
+                runs.push_back(run);
+                run = 0;
+            }
+        }
+        EXPECT_EQ(runs, c.runs) << static_cast<int>(c.style);
+        EXPECT_EQ(pixel(d, 48, 1), kWhite);
+        int onLine = 0;
+        for (int x = 0; x < 48; ++x) onLine += pixel(d, x, 1) == kBlack;
+        EXPECT_EQ(countColour(d, kBlack), onLine); // nothing off the line
+    }
+    // Wider pens have no dash styles: a 3-pixel dotted pen draws solid.
+    QtImageDevice d(52, 8, 10, 10);
+    d.setPen(pen(PenStyle::Dot, kBlack, 3));
+    const DevicePoint pts[2] = {{4, 4}, {44, 4}};
+    d.polyline(pts, 2);
+    for (int x = 4; x < 44; ++x) ASSERT_EQ(pixel(d, x, 4), kBlack) << x;
+}
+
+TEST(QtImageDevice, ClipRectangleLimitsEveryDrawing) {
+    QtImageDevice d(40, 40, 10, 10);
+    DeviceRect clip{10, 10, 30, 30};
+    d.setClipRect(&clip);
+    d.setPen(pen(PenStyle::Solid, kBlack, 4));
+    Brush solid;
+    solid.colour = kBlack;
+    d.setBrush(solid);
+    const DevicePoint line[2] = {{0, 20}, {40, 20}};
+    const DevicePoint poly[4] = {{0, 0}, {40, 0}, {40, 15}, {0, 15}};
+    d.polyline(line, 2);
+    d.polygon(poly, 4);
+    d.fillRect({0, 35, 40, 40}, kRed);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+            if (x < 10 || x >= 30 || y < 10 || y >= 30) {
+                ASSERT_EQ(pixel(d, x, y), kWhite) << x << "," << y;
+            }
+    EXPECT_EQ(pixel(d, 20, 12), kBlack);
+    d.setClipRect(nullptr);
+    d.fillRect({0, 35, 40, 40}, kRed);
+    EXPECT_EQ(pixel(d, 0, 39), kRed);
+}
+
+TEST(QtImageDevice, CompatibleImageCopiesBack) {
+    QtImageDevice d(20, 20, 10, 10);
+    auto img = d.createCompatible(20, 20);
+    ASSERT_NE(img, nullptr);
+    EXPECT_DOUBLE_EQ(img->metrics().widthMm, 10.0);
+    img->fillRect({5, 5, 10, 10}, kRed);
+    d.copyFrom(*img, {0, 0, 20, 20}, 0, 0);
+    EXPECT_EQ(pixel(d, 7, 7), kRed);
+    EXPECT_EQ(pixel(d, 12, 12), kWhite);
+    EXPECT_EQ(d.createCompatible(0, 10), nullptr);
+}
+
+TEST(QtVectorDevices, PdfAndSvgFilesAreWritten) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Case {
+        const char* name;
+        std::unique_ptr<QtDevice> (*make)(const std::string&, int, int, double);
+        const char* head;
+    };
+    for (Case c : {Case{"out.pdf", makePdfDevice, "%PDF"}, Case{"out.svg", makeSvgDevice, "<svg"}}) {
+        std::string path = dir.filePath(c.name).toStdString();
+        auto d = c.make(path, 300, 200, 96.0);
+        ASSERT_NE(d, nullptr) << c.name;
+        EXPECT_EQ(d->metrics().widthPixels, 300);
+        EXPECT_NEAR(d->metrics().widthMm, 300 * 25.4 / 96.0, 1e-9);
+        d->setRasterOp(RasterOp::Invert); // no raster operations here: drawn as copy
+        d->setPen(pen(PenStyle::DashDot, kRed));
+        const DevicePoint pts[3] = {{10, 10}, {290, 10}, {150, 190}};
+        d->polyline(pts, 3);
+        Brush b;
+        b.style = BrushStyle::Hatch;
+        d->setBrush(b);
+        d->polygon(pts, 3);
+        d->finish();
+        QFile f(QString::fromStdString(path));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.name;
+        QByteArray bytes = f.readAll();
+        EXPECT_TRUE(bytes.contains(c.head)) << c.name;
+    }
+    EXPECT_EQ(makePdfDevice("/nonexistent-dir/x.pdf", 100, 100, 96), nullptr);
+    EXPECT_EQ(makeSvgDevice(dir.filePath("y.svg").toStdString(), 0, 100, 96), nullptr);
+}
+
+} // namespace
+} // namespace solvane
