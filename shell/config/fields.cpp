@@ -17,7 +17,9 @@ size_t lineLength(std::string_view line) {
     return n;
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 } // namespace
 
@@ -70,7 +72,9 @@ bool isBlankLine(std::string_view line) {
     return true;
 }
 
-bool isCommentLine(std::string_view line) { return line.size() >= 2 && line[0] == '/' && line[1] == '*'; }
+bool isCommentLine(std::string_view line) {
+    return line.size() >= 2 && line[0] == '/' && line[1] == '*';
+}
 
 std::string FieldList::text(std::string_view line, int i) const {
     if (i < 0 || i >= count) return {};
@@ -134,8 +138,8 @@ double parseReal(std::string_view token) {
         // Too large or too small to hold: keep the sign and the magnitude class.
         const bool negative = *first == '-';
         std::string_view digits(first, static_cast<size_t>(last - first));
-        const bool tiny = digits.find("e-") != std::string_view::npos ||
-                          digits.find("E-") != std::string_view::npos;
+        const bool tiny =
+            digits.find("e-") != std::string_view::npos || digits.find("E-") != std::string_view::npos;
         const double magnitude = tiny ? 0.0 : std::numeric_limits<double>::infinity();
         return negative ? -magnitude : magnitude;
     }

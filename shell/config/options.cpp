@@ -28,7 +28,9 @@ struct Value {
 };
 
 // Header and key names are written in UTF-8 here and compared as CP932 bytes.
-std::string cp932(const char* utf8) { return utf8ToCp932(utf8).value_or(std::string()); }
+std::string cp932(const char* utf8) {
+    return utf8ToCp932(utf8).value_or(std::string());
+}
 
 struct Names {
     std::string sections[3];
@@ -43,9 +45,9 @@ const Names& names() {
         r.sections[kInitial] = cp932("[初期表示]");
         r.groups[kGeneral] = {cp932("<線号>"), cp932("<小縮尺図形表示>")};
         r.groups[kMagnification] = {cp932("<ＤＭ>"), cp932("<印刷>")};
-        for (const char* g : {"<ユーザ形状>", "<ユーザ注記>", "<ユーザ囲み記号>", "<ユーザ矢線>", "<ユーザシンボル>",
-                              "<カテゴリー形状>", "<カテゴリー注記>", "<カテゴリー囲み記号>", "<カテゴリー矢線>",
-                              "<カテゴリーシンボル>"})
+        for (const char* g : {"<ユーザ形状>", "<ユーザ注記>", "<ユーザ囲み記号>", "<ユーザ矢線>",
+                              "<ユーザシンボル>", "<カテゴリー形状>", "<カテゴリー注記>",
+                              "<カテゴリー囲み記号>", "<カテゴリー矢線>", "<カテゴリーシンボル>"})
             r.groups[kInitial].push_back(cp932(g));
         return r;
     }();
@@ -82,9 +84,12 @@ struct GeneralKey {
 const std::vector<GeneralKey>& generalKeys() {
     static const std::vector<GeneralKey> keys = [] {
         std::vector<GeneralKey> k;
-        k.push_back({kGeneral, 0, cp932("細線"), positiveInt([](Options& o) { return &o.lineWidths[0]; }, 1)});
-        k.push_back({kGeneral, 0, cp932("中太"), positiveInt([](Options& o) { return &o.lineWidths[1]; }, 1)});
-        k.push_back({kGeneral, 0, cp932("太線"), positiveInt([](Options& o) { return &o.lineWidths[2]; }, 1)});
+        k.push_back(
+            {kGeneral, 0, cp932("細線"), positiveInt([](Options& o) { return &o.lineWidths[0]; }, 1)});
+        k.push_back(
+            {kGeneral, 0, cp932("中太"), positiveInt([](Options& o) { return &o.lineWidths[1]; }, 1)});
+        k.push_back(
+            {kGeneral, 0, cp932("太線"), positiveInt([](Options& o) { return &o.lineWidths[2]; }, 1)});
         k.push_back({kGeneral, 1, cp932("全域移行縮尺"),
                      positiveInt([](Options& o) { return &o.transitionScale; }, 0)});
         k.push_back({kGeneral, 1, cp932("区名表示縮尺"),
@@ -107,8 +112,12 @@ const std::vector<GeneralKey>& generalKeys() {
 }
 
 // Checks of the style keys.
-bool atLeast(const Value& v, int minimum) { return v.integer >= minimum; }
-bool within(const Value& v, int lo, int hi) { return v.integer >= lo && v.integer <= hi; }
+bool atLeast(const Value& v, int minimum) {
+    return v.integer >= minimum;
+}
+bool within(const Value& v, int lo, int hi) {
+    return v.integer >= lo && v.integer <= hi;
+}
 bool oneOf(const Value& v, std::initializer_list<int> allowed) {
     for (int a : allowed)
         if (v.integer == a) return true;
@@ -123,7 +132,8 @@ bool applyStyleKey(Options& o, int g, const std::string& key, const Value& v) {
                              angle = cp932("文字列角度"), italic = cp932("斜字体指定"),
                              baseAngle = cp932("基底角"), included = cp932("夾角"),
                              shape = cp932("図形コード"), magnification = cp932("倍率"),
-                             whiteOut = cp932("白抜き指定"), lineType = cp932("線種"), symHeight = cp932("高さ");
+                             whiteOut = cp932("白抜き指定"), lineType = cp932("線種"),
+                             symHeight = cp932("高さ");
     const bool user = g < 5;
     const bool finite = v.realFinite;
     switch (g % 5) {
@@ -175,7 +185,9 @@ bool applyStyleKey(Options& o, int g, const std::string& key, const Value& v) {
     }
 }
 
-bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+bool startsWith(const std::string& s, const char* prefix) {
+    return s.rfind(prefix, 0) == 0;
+}
 
 // Readable and writable, and not marked read-only (no write permission bit at all; this also holds
 // for a privileged user, for whom the access check alone always succeeds).
@@ -224,7 +236,8 @@ int readOptions(const char* path) {
         v.real = parseReal(text);
         v.realFinite = std::isfinite(v.real);
         if (section == kInitial) {
-            if (group < static_cast<int>(n.groups[kInitial].size())) applyStyleKey(g_options, group, first, v);
+            if (group < static_cast<int>(n.groups[kInitial].size()))
+                applyStyleKey(g_options, group, first, v);
             continue;
         }
         for (const GeneralKey& k : generalKeys()) {
@@ -236,34 +249,76 @@ int readOptions(const char* path) {
     return 0;
 }
 
-void resetOptions() { g_options = Options{}; }
+void resetOptions() {
+    g_options = Options{};
+}
 
-const Options& options() { return g_options; }
+const Options& options() {
+    return g_options;
+}
 
 int lineNumberWidth(int lineNumber) {
     if (lineNumber < 1 || lineNumber > 3) return 1;
     return g_options.lineWidths[lineNumber - 1];
 }
-int optionTransitionScale() { return g_options.transitionScale; }
-int optionWardNameScale() { return g_options.wardNameScale; }
-double optionWardNameSize() { return g_options.wardNameSize; }
-double optionAnnotationFactor() { return g_options.annotationFactor; }
-double optionMapSymbolFactor() { return g_options.mapSymbolFactor; }
-double optionNorthMarkFactor() { return g_options.northMarkFactor; }
-double optionScaleNotationFactor() { return g_options.scaleNotationFactor; }
-double optionScaleBarFactor() { return g_options.scaleBarFactor; }
-const ShapeStyleOptions& userShapeOptions() { return g_options.userShape; }
-const AnnotationStyleOptions& userAnnotationOptions() { return g_options.userAnnotation; }
-const EnclosingMarkStyleOptions& userEnclosingMarkOptions() { return g_options.userEnclosingMark; }
-const ArrowStyleOptions& userArrowOptions() { return g_options.userArrow; }
-const SymbolStyleOptions& userSymbolOptions() { return g_options.userSymbol; }
-const ShapeStyleOptions& categoryShapeOptions() { return g_options.categoryShape; }
-const AnnotationStyleOptions& categoryAnnotationOptions() { return g_options.categoryAnnotation; }
-const EnclosingMarkStyleOptions& categoryEnclosingMarkOptions() { return g_options.categoryEnclosingMark; }
-const ArrowStyleOptions& categoryArrowOptions() { return g_options.categoryArrow; }
-const SymbolStyleOptions& categorySymbolOptions() { return g_options.categorySymbol; }
+int optionTransitionScale() {
+    return g_options.transitionScale;
+}
+int optionWardNameScale() {
+    return g_options.wardNameScale;
+}
+double optionWardNameSize() {
+    return g_options.wardNameSize;
+}
+double optionAnnotationFactor() {
+    return g_options.annotationFactor;
+}
+double optionMapSymbolFactor() {
+    return g_options.mapSymbolFactor;
+}
+double optionNorthMarkFactor() {
+    return g_options.northMarkFactor;
+}
+double optionScaleNotationFactor() {
+    return g_options.scaleNotationFactor;
+}
+double optionScaleBarFactor() {
+    return g_options.scaleBarFactor;
+}
+const ShapeStyleOptions& userShapeOptions() {
+    return g_options.userShape;
+}
+const AnnotationStyleOptions& userAnnotationOptions() {
+    return g_options.userAnnotation;
+}
+const EnclosingMarkStyleOptions& userEnclosingMarkOptions() {
+    return g_options.userEnclosingMark;
+}
+const ArrowStyleOptions& userArrowOptions() {
+    return g_options.userArrow;
+}
+const SymbolStyleOptions& userSymbolOptions() {
+    return g_options.userSymbol;
+}
+const ShapeStyleOptions& categoryShapeOptions() {
+    return g_options.categoryShape;
+}
+const AnnotationStyleOptions& categoryAnnotationOptions() {
+    return g_options.categoryAnnotation;
+}
+const EnclosingMarkStyleOptions& categoryEnclosingMarkOptions() {
+    return g_options.categoryEnclosingMark;
+}
+const ArrowStyleOptions& categoryArrowOptions() {
+    return g_options.categoryArrow;
+}
+const SymbolStyleOptions& categorySymbolOptions() {
+    return g_options.categorySymbol;
+}
 
-EngineSettings& engineSettings() { return g_settings; }
+EngineSettings& engineSettings() {
+    return g_settings;
+}
 
 void copyOptionsToEngineSettings() {
     EngineSettings& s = g_settings;

@@ -14,25 +14,25 @@ struct ShapeStyleOptions {
 
 // Initial style of new annotations (group "<ユーザ注記>" / "<カテゴリー注記>"); sizes in mm.
 struct AnnotationStyleOptions {
-    int colourCode = 1;         // 色コード, 0 or more
-    int lineNumber = 1;         // 線号, 1..3
-    double height = 3.0;        // 文字高, above 0.001
-    double width = 2.1;         // 文字幅, above 0.001
-    double spacing = 0.0;       // 文字間隔
-    int direction = 0;          // 書式, 0 horizontal, 1 vertical
-    double angle = 0.0;         // 文字列角度, degrees
-    int italic = 0;             // 斜字体指定, 0 or 1
-    double baseAngle = 0.0;     // 基底角, degrees
+    int colourCode = 1;          // 色コード, 0 or more
+    int lineNumber = 1;          // 線号, 1..3
+    double height = 3.0;         // 文字高, above 0.001
+    double width = 2.1;          // 文字幅, above 0.001
+    double spacing = 0.0;        // 文字間隔
+    int direction = 0;           // 書式, 0 horizontal, 1 vertical
+    double angle = 0.0;          // 文字列角度, degrees
+    int italic = 0;              // 斜字体指定, 0 or 1
+    double baseAngle = 0.0;      // 基底角, degrees
     double includedAngle = 60.0; // 夾角, degrees
 };
 
 // Initial style of new enclosing marks (group "<ユーザ囲み記号>" / "<カテゴリー囲み記号>").
 struct EnclosingMarkStyleOptions {
-    int colourCode = 3;          // 色コード, 0 or more
-    int shapeCode = 1;           // 図形コード, 1..17
-    int lineNumber = 1;          // 線号, 1..3
-    double magnification = 1.0;  // 倍率, 0.0001 or more
-    int whiteOut = 0;            // 白抜き指定, 0 or 1
+    int colourCode = 3;         // 色コード, 0 or more
+    int shapeCode = 1;          // 図形コード, 1..17
+    int lineNumber = 1;         // 線号, 1..3
+    double magnification = 1.0; // 倍率, 0.0001 or more
+    int whiteOut = 0;           // 白抜き指定, 0 or 1
 };
 
 // Initial style of new arrows (group "<ユーザ矢線>" / "<カテゴリー矢線>").

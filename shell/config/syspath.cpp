@@ -10,7 +10,9 @@ SystemPaths g_paths;
 
 const std::string kDot = ".";
 
-char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char asciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // Compares two CP932 strings ignoring the case of single-byte letters; the second byte of a
 // two-byte character is compared exactly.
@@ -86,10 +88,18 @@ const std::string& lookupSystemPath(std::string_view name) {
     return kDot;
 }
 
-const std::string& mapRoot() { return g_paths.mapRoot; }
-const std::string& definitionDirectory() { return g_paths.definitionDirectory; }
-const std::string& workDirectory() { return g_paths.workDirectory; }
-const SystemPaths& systemPaths() { return g_paths; }
+const std::string& mapRoot() {
+    return g_paths.mapRoot;
+}
+const std::string& definitionDirectory() {
+    return g_paths.definitionDirectory;
+}
+const std::string& workDirectory() {
+    return g_paths.workDirectory;
+}
+const SystemPaths& systemPaths() {
+    return g_paths;
+}
 
 void releaseSystemPathEntries() {
     g_paths.entries.clear();
@@ -97,6 +107,8 @@ void releaseSystemPathEntries() {
     g_paths.entryCount = 0;
 }
 
-void resetSystemPaths() { g_paths = SystemPaths{}; }
+void resetSystemPaths() {
+    g_paths = SystemPaths{};
+}
 
 } // namespace solvane

@@ -29,7 +29,9 @@ TableState& state() {
 
 const std::string kEmpty;
 
-bool validCode(long long code) { return code >= 0 && code < kFeatureCodeCount; }
+bool validCode(long long code) {
+    return code >= 0 && code < kFeatureCodeCount;
+}
 
 // The data lines of a colour or pattern table: neither blank nor "/*" comments.
 std::vector<std::string> dataLines(const std::vector<std::string>& lines) {
@@ -179,8 +181,12 @@ int readPatternTable(const std::string& path) {
     return 0;
 }
 
-FeatureStyleTable& featureStyleTable() { return state().styles; }
-int featureStyleCount() { return state().styles.count; }
+FeatureStyleTable& featureStyleTable() {
+    return state().styles;
+}
+int featureStyleCount() {
+    return state().styles.count;
+}
 
 FeatureStyle* featureStyleRow(int rowNumber) {
     TableState& s = state();
@@ -188,16 +194,24 @@ FeatureStyle* featureStyleRow(int rowNumber) {
     return &s.styles.rows[static_cast<size_t>(rowNumber - 1)];
 }
 
-const FeatureNameTable& featureNameTable() { return state().names; }
-int featureNameCount() { return state().names.count; }
-const StyleIndex& styleIndex() { return state().index; }
+const FeatureNameTable& featureNameTable() {
+    return state().names;
+}
+int featureNameCount() {
+    return state().names.count;
+}
+const StyleIndex& styleIndex() {
+    return state().index;
+}
 
 int styleIndexOf(int code) {
     if (!validCode(code)) return -1;
     return state().index.entries[static_cast<size_t>(code)];
 }
 
-VisibilityTable& visibilityTable() { return state().visibility; }
+VisibilityTable& visibilityTable() {
+    return state().visibility;
+}
 
 int visibilityOf(int code) {
     if (!validCode(code)) return 0;
@@ -205,15 +219,26 @@ int visibilityOf(int code) {
 }
 
 void setVisibility(int code, int value) {
-    if (validCode(code)) state().visibility.entries[static_cast<size_t>(code)] = static_cast<std::int16_t>(value);
+    if (validCode(code))
+        state().visibility.entries[static_cast<size_t>(code)] = static_cast<std::int16_t>(value);
 }
 
-const ColourTable& colourTable() { return state().colours; }
-int colourCount() { return static_cast<int>(state().colours.rows.size()); }
-const ColourRow* colourRows() { return state().colours.rows.empty() ? nullptr : state().colours.rows.data(); }
+const ColourTable& colourTable() {
+    return state().colours;
+}
+int colourCount() {
+    return static_cast<int>(state().colours.rows.size());
+}
+const ColourRow* colourRows() {
+    return state().colours.rows.empty() ? nullptr : state().colours.rows.data();
+}
 
-const PatternTable& patternTable() { return state().patterns; }
-int patternCount() { return state().patterns.count; }
+const PatternTable& patternTable() {
+    return state().patterns;
+}
+int patternCount() {
+    return state().patterns.count;
+}
 
 bool patternBytes(int number, std::uint8_t out[16]) {
     const PatternTable& t = state().patterns;
@@ -238,8 +263,12 @@ void releaseColourTable() {
     state().colours.rows.shrink_to_fit();
 }
 
-void releasePatternTable() { state().patterns = PatternTable{}; }
+void releasePatternTable() {
+    state().patterns = PatternTable{};
+}
 
-void resetTables() { state() = TableState{}; }
+void resetTables() {
+    state() = TableState{};
+}
 
 } // namespace solvane

@@ -75,9 +75,9 @@ struct ColourTable {
 };
 
 struct FillPattern {
-    std::int16_t number = 0;        // 1-based position among the data lines
-    std::uint8_t bytes[16] = {};    // 8 rows: one byte of bits, then a zero byte
-    std::string name;               // CP932, at most 32 bytes
+    std::int16_t number = 0;     // 1-based position among the data lines
+    std::uint8_t bytes[16] = {}; // 8 rows: one byte of bits, then a zero byte
+    std::string name;            // CP932, at most 32 bytes
 };
 
 struct PatternTable {

@@ -12,7 +12,9 @@ namespace {
 
 // ---- Built-in work of the start-up steps owned by the configuration ----
 
-int stepSystemPaths() { return readSystemPaths("syspath.def"); }
+int stepSystemPaths() {
+    return readSystemPaths("syspath.def");
+}
 
 int stepOptions() {
     resetOptions();
@@ -26,7 +28,9 @@ int stepClearFeatureIndex() {
     return 0;
 }
 
-int stepFeatureTables() { return readFeatureTables(definitionDirectory()); }
+int stepFeatureTables() {
+    return readFeatureTables(definitionDirectory());
+}
 
 int stepColoursPatterns() {
     // A table that cannot be read stays empty; start-up goes on.
@@ -35,7 +39,9 @@ int stepColoursPatterns() {
     return 0;
 }
 
-void releaseNamedEntries() { releaseSystemPathEntries(); }
+void releaseNamedEntries() {
+    releaseSystemPathEntries();
+}
 
 struct StartupRow {
     int number;
@@ -221,11 +227,16 @@ std::vector<StepReport> releaseReport() {
 
 const char* stepStatusName(StepStatus status) {
     switch (status) {
-    case StepStatus::NotRun: return "not run";
-    case StepStatus::Done: return "done";
-    case StepStatus::Failed: return "failed";
-    case StepStatus::Ignored: return "failed (ignored)";
-    case StepStatus::Waiting: return "waiting";
+    case StepStatus::NotRun:
+        return "not run";
+    case StepStatus::Done:
+        return "done";
+    case StepStatus::Failed:
+        return "failed";
+    case StepStatus::Ignored:
+        return "failed (ignored)";
+    case StepStatus::Waiting:
+        return "waiting";
     }
     return "?";
 }
@@ -234,7 +245,9 @@ void addInfoReporter(InfoReporter fn) {
     if (fn) state().reporters.push_back(std::move(fn));
 }
 
-void clearInfoReporters() { state().reporters.clear(); }
+void clearInfoReporters() {
+    state().reporters.clear();
+}
 
 std::vector<std::string> collectInfoLines() {
     std::vector<std::string> lines;

@@ -90,9 +90,9 @@ struct StepReport {
     std::string action;  // what the step does
     int failureCode = 0; // as tabled (kStepNeverFails, kStepOwnCode or the code)
     bool builtIn = false;
-    int registered = 0;  // number of registered functions
+    int registered = 0; // number of registered functions
     StepStatus status = StepStatus::NotRun;
-    int result = 0;      // the step's own result of the last run
+    int result = 0; // the step's own result of the last run
 };
 
 // The start-up table with the outcome of the last initEngine (NotRun before the first).

@@ -16,7 +16,9 @@
 namespace solvane::cli {
 namespace {
 
-std::string shown(const std::string& cp932) { return cp932ToUtf8Lossy(cp932); }
+std::string shown(const std::string& cp932) {
+    return cp932ToUtf8Lossy(cp932);
+}
 
 void printLoaded() {
     const SystemPaths& p = systemPaths();

@@ -15,8 +15,9 @@ std::vector<std::string> split(const std::string& line, int capacity = 20) {
     const int n = splitFields(line, capacity, starts, ends);
     std::vector<std::string> out;
     for (int i = 0; i < n; ++i)
-        out.push_back(starts[i] < 0 ? "-" : line.substr(static_cast<size_t>(starts[i]),
-                                                        static_cast<size_t>(ends[i] - starts[i] + 1)));
+        out.push_back(starts[i] < 0 ? "-"
+                                    : line.substr(static_cast<size_t>(starts[i]),
+                                                  static_cast<size_t>(ends[i] - starts[i] + 1)));
     return out;
 }
 
@@ -32,20 +33,20 @@ TEST(SplitFields, QuotingCommaAndBlankRules) {
         {" \t ", 20, {}},
         {"\n abc", 20, {}},
         {"a b\tc", 20, {"a", "b", "c"}},
-        {"a,b", 20, {"a", "b"}},          // comma directly after a plain field separates
-        {"a, b", 20, {"a", "b"}},         // comma followed by blanks separates
-        {"a ,b", 20, {"a", "-", "b"}},    // blank then comma: an empty field between
-        {",a", 20, {"-", "a"}},           // leading comma: empty first field
+        {"a,b", 20, {"a", "b"}},       // comma directly after a plain field separates
+        {"a, b", 20, {"a", "b"}},      // comma followed by blanks separates
+        {"a ,b", 20, {"a", "-", "b"}}, // blank then comma: an empty field between
+        {",a", 20, {"-", "a"}},        // leading comma: empty first field
         {",,", 20, {"-", "-"}},
-        {"a,", 20, {"a"}},                // trailing comma after a plain field adds nothing
-        {"\"x y\" z", 20, {"x y", "z"}},  // quotes group blanks
-        {"\"\" z", 20, {"-", "z"}},       // "" is an empty field
-        {"\"q\" , r", 20, {"q", "r"}},    // a comma after a quoted field only ends it
+        {"a,", 20, {"a"}},               // trailing comma after a plain field adds nothing
+        {"\"x y\" z", 20, {"x y", "z"}}, // quotes group blanks
+        {"\"\" z", 20, {"-", "z"}},      // "" is an empty field
+        {"\"q\" , r", 20, {"q", "r"}},   // a comma after a quoted field only ends it
         {"\"q\",,r", 20, {"q", "-", "r"}},
         {"\"open end", 20, {"open end"}}, // unterminated quote runs to the end of the line
         {"\"to feed\nrest\"", 20, {"to feed"}},
-        {"a b\nc d", 20, {"a", "b"}},     // the line ends at its line feed
-        {"a b c d", 2, {"a", "b"}},       // fields beyond the capacity are not stored
+        {"a b\nc d", 20, {"a", "b"}}, // the line ends at its line feed
+        {"a b c d", 2, {"a", "b"}},   // fields beyond the capacity are not stored
         {"a b", 0, {}},
     };
     for (const SplitCase& c : cases) EXPECT_EQ(split(c.line, c.capacity), c.fields) << "line: " << c.line;
@@ -70,7 +71,8 @@ TEST(SplitFields, StopsAtEmbeddedNul) {
 TEST(IsBlankLine, SpacesBangsAndHashComments) {
     for (const char* blank : {"", "   ", " ! !", "# note", "  ! # text", "\n", " \nxyz"})
         EXPECT_TRUE(isBlankLine(blank)) << '"' << blank << '"';
-    for (const char* data : {"a", "\t", " x # y", "!a"}) EXPECT_FALSE(isBlankLine(data)) << '"' << data << '"';
+    for (const char* data : {"a", "\t", " x # y", "!a"})
+        EXPECT_FALSE(isBlankLine(data)) << '"' << data << '"';
 }
 
 TEST(ParseDecimal, StopsAtFirstNonDigitAndSaturates) {

@@ -27,11 +27,11 @@ TEST_F(SystemPathsTest, BlankCommentAndCaseRules) {
         // Blanks around key and '=', a trailing blank and a comment: only the value stays, inner blank kept.
         {"  MAPPATH  =  /data/my maps   ; the map root\n", "/data/my maps", ".", ".", 0},
         {"mappath=/m\nDefPath=/d\nworkpath=/w/\n", "/m", "/d", "/w/", 0},
-        {"/*MAPPATH=/x\n", ".", ".", ".", 0},             // "/*" line ignored even with '='
+        {"/*MAPPATH=/x\n", ".", ".", ".", 0}, // "/*" line ignored even with '='
         {"no equals sign\n\n; only a comment\n", ".", ".", ".", 0},
         {"DEFPATH=a\r\nDEFPATH=b\r\n", ".", "b", ".", 0}, // the later line wins; CRLF endings
         {"KNJPATH=/k\nUSRMAP = /u\nMAPPATH=/m", "/m", ".", ".", 2},
-        {"\tMAPPATH=/t\n", ".", ".", ".", 1},             // a tab is not a blank: key is "\tMAPPATH"
+        {"\tMAPPATH=/t\n", ".", ".", ".", 1}, // a tab is not a blank: key is "\tMAPPATH"
     };
     for (const PathCase& c : cases) {
         ASSERT_EQ(read(c.content), 0) << c.content;
@@ -62,8 +62,8 @@ TEST_F(SystemPathsTest, MissingOrEmptyFileFails) {
 TEST_F(SystemPathsTest, OverlongKeysValuesAndLinesAreCut) {
     // Keys keep 40 bytes, values 100; the text after character 127 of a line is discarded, not read as
     // a further line.
-    const std::string content = std::string(60, 'K') + "=x\n" + "V=" + std::string(110, 'v') + "\n" + "X=" +
-                                std::string(125, 'y') + "MAPPATH=/evil\n";
+    const std::string content = std::string(60, 'K') + "=x\n" + "V=" + std::string(110, 'v') + "\n" +
+                                "X=" + std::string(125, 'y') + "MAPPATH=/evil\n";
     ASSERT_EQ(read(content), 0);
     ASSERT_EQ(systemPaths().entryCount, 3);
     EXPECT_EQ(systemPaths().entries[0].key, std::string(40, 'K'));

@@ -22,8 +22,8 @@ protected:
     }
     // One defcode.tab line: code, limit, kind, pattern, shown, width, screen, mono, print, symbol [, extras].
     static std::string style(int code, int shown, int symbol = 0, const std::string& extras = "") {
-        return std::to_string(code) + " 2500 2 0 " + std::to_string(shown) + " 2 5 1 7 " + std::to_string(symbol) +
-               (extras.empty() ? "" : " " + extras) + "\n";
+        return std::to_string(code) + " 2500 2 0 " + std::to_string(shown) + " 2 5 1 7 " +
+               std::to_string(symbol) + (extras.empty() ? "" : " " + extras) + "\n";
     }
     int readTables(const std::string& hcname, const std::string& defcode) {
         dir.writeBytes("hcname.tab", hcname);
@@ -84,7 +84,7 @@ TEST_F(TablesTest, AShortDefcodeLineEndsTheTable) {
 
 TEST_F(TablesTest, BadOrMissingFeatureFilesFailWithMinus20) {
     EXPECT_EQ(readTables("1000 a\n1001\n", style(1000, 1)), -20); // a name line with one field
-    EXPECT_EQ(readTables("1000 a\n\n", style(1000, 1)), -20);      // blank lines are not allowed
+    EXPECT_EQ(readTables("1000 a\n\n", style(1000, 1)), -20);     // blank lines are not allowed
     std::remove(dir.file("defcode.tab").c_str());
     dir.writeBytes("hcname.tab", "1000 a\n");
     EXPECT_EQ(readFeatureTables(dir.path()), -20);
@@ -93,7 +93,8 @@ TEST_F(TablesTest, BadOrMissingFeatureFilesFailWithMinus20) {
 
 TEST_F(TablesTest, OversizedAndOutOfRangeInputStaysInsideTheTables) {
     // More rows than capacity, codes outside 0..9999, lines longer than 79 characters.
-    std::string hcname = "10000 big\n-1 negative\n99999999999 huge\n5 " + std::string(90, 'n') + "\n" + names(200, 20);
+    std::string hcname =
+        "10000 big\n-1 negative\n99999999999 huge\n5 " + std::string(90, 'n') + "\n" + names(200, 20);
     std::string defcode;
     for (int i = 0; i < 230; ++i) defcode += style(20 + i, 1, 30000);
     defcode = style(10000, 1) + defcode;
@@ -119,9 +120,9 @@ TEST_F(TablesTest, ClearFeatureIndexResetsIndexAndVisibility) {
 }
 
 TEST_F(TablesTest, ColourTableSkipsCommentsAndBlankLines) {
-    ASSERT_EQ(readColourTable(dir.writeBytes("color23.tab",
-                                             "/* colour table\n# note\n  !\n1 0 0 0\n/* x\n2,255,128,64 # white\n"
-                                             "3 32767 0 0\n")),
+    ASSERT_EQ(readColourTable(dir.writeBytes(
+                  "color23.tab", "/* colour table\n# note\n  !\n1 0 0 0\n/* x\n2,255,128,64 # white\n"
+                                 "3 32767 0 0\n")),
               0);
     ASSERT_EQ(colourCount(), 3);
     EXPECT_EQ(colourRows()[1].colourNumber, 2);
@@ -170,15 +171,17 @@ TEST_F(TablesTest, PatternLookupMissLeavesCallerBytesUnchanged) {
 }
 
 TEST_F(TablesTest, PatternTableDiscardAndCapacityRules) {
-    EXPECT_EQ(readPatternTable(dir.writeBytes("pattern.tab", "p 1 2 3 4 5 6 7 8\nshort 1 2 3 4 5 6 7\n")), -2);
+    EXPECT_EQ(readPatternTable(dir.writeBytes("pattern.tab", "p 1 2 3 4 5 6 7 8\nshort 1 2 3 4 5 6 7\n")),
+              -2);
     EXPECT_EQ(patternCount(), 0);
     EXPECT_EQ(readPatternTable(dir.writeBytes("pattern.tab", ",1 2 3 4 5 6 7 8 9\n")), -2);
     EXPECT_EQ(patternCount(), 0);
     std::string many;
     for (int i = 0; i < 60; ++i) many += "p" + std::to_string(i) + " 0x01 0 0 0 0 0 0 0\n";
     many += "bad\n"; // beyond the 50 rows read, so it does not discard the table
-    ASSERT_EQ(readPatternTable(dir.writeBytes("pattern.tab", std::string(40, 'N') + " 0 0 0 0 0 0 0 0\n" + many)),
-              0);
+    ASSERT_EQ(
+        readPatternTable(dir.writeBytes("pattern.tab", std::string(40, 'N') + " 0 0 0 0 0 0 0 0\n" + many)),
+        0);
     EXPECT_EQ(patternCount(), kPatternCapacity);
     EXPECT_EQ(patternName(0), std::string(32, 'N'));
     EXPECT_EQ(patternTable().rows[49].number, 50);

@@ -44,6 +44,8 @@ private:
 };
 
 // CP932 bytes of a UTF-8 literal.
-inline std::string sjis(const std::string& utf8) { return utf8ToCp932(utf8).value(); }
+inline std::string sjis(const std::string& utf8) {
+    return utf8ToCp932(utf8).value();
+}
 
 } // namespace solvane::testing

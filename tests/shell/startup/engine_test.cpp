@@ -98,12 +98,22 @@ struct CodeCase {
 TEST_F(EngineTest, RegisteredStepsReturnTheirTabledCodes) {
     writeTree();
     const CodeCase cases[] = {
-        {kStepCatalogHeader, -1, -2},   {kStepMeshCountPositive, -1, -21}, {kStepMeshCountExact, -7, -99},
-        {kStepMeshList, -1, -3},        {kStepSearchTables, -1, -11},      {kStepUserMap, -3, -12},
-        {kStepCategories, -1, -13},     {kStepShadowStudy, -1, -14},       {kStepSpecialRegions, -1, -15},
-        {kStepClippingBuffers, -1, -1}, {kStepClippingBuffers, -2, -2},    {kStepClippingBuffers, -3, -3},
+        {kStepCatalogHeader, -1, -2},
+        {kStepMeshCountPositive, -1, -21},
+        {kStepMeshCountExact, -7, -99},
+        {kStepMeshList, -1, -3},
+        {kStepSearchTables, -1, -11},
+        {kStepUserMap, -3, -12},
+        {kStepCategories, -1, -13},
+        {kStepShadowStudy, -1, -14},
+        {kStepSpecialRegions, -1, -15},
+        {kStepClippingBuffers, -1, -1},
+        {kStepClippingBuffers, -2, -2},
+        {kStepClippingBuffers, -3, -3},
         // Steps whose failure is ignored.
-        {kStepResetModes, -1, 0},       {kStepUserSymbolIndex, -1, 0},     {kStepStrokeFonts, -1, 0},
+        {kStepResetModes, -1, 0},
+        {kStepUserSymbolIndex, -1, 0},
+        {kStepStrokeFonts, -1, 0},
         {kStepLegend, -5, 0},
     };
     for (const CodeCase& c : cases) {
@@ -118,7 +128,8 @@ TEST_F(EngineTest, StepsRunInOrderAndStopAtTheFirstFailure) {
     writeTree();
     std::vector<int> ran;
     for (int n = kStepResetModes; n <= kStartupStepCount; ++n)
-        if (n != kStepColoursPatterns) setStartupStep(n, [&ran, n] { return ran.push_back(n), n == 19 ? -1 : 0; });
+        if (n != kStepColoursPatterns)
+            setStartupStep(n, [&ran, n] { return ran.push_back(n), n == 19 ? -1 : 0; });
     addStartupAction(kStepResetModes, [&ran] { return ran.push_back(500), 0; });
     EXPECT_EQ(initEngine(), -12);
     EXPECT_EQ(ran, (std::vector<int>{5, 500, 6, 7, 8, 9, 10, 12, 13, 14, 15, 16, 17, 18, 19}));
