@@ -28,8 +28,9 @@ struct Value {
 };
 
 // Header and key names are written in UTF-8 here and compared as CP932 bytes.
+// A name that cannot be converted becomes one that no field can equal (fields never hold a NUL).
 std::string cp932(const char* utf8) {
-    return utf8ToCp932(utf8).value_or(std::string());
+    return utf8ToCp932(utf8).value_or(std::string(1, '\0'));
 }
 
 struct Names {
