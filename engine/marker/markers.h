@@ -80,4 +80,8 @@ int drawMarker(double x, double y, int markerNumber);
 // by symbol size / design size. -1 when unavailable, -2 when unknown or without shape, else 0.
 int drawUserSymbol(double x, double y, int symbolNumber);
 
+// Registers the start-up steps (user-symbol index; DM markers and their numbers) and the shutdown
+// steps that release both sets (shell/startup/engine.h). Files come from the definition directory.
+void registerMarkerSteps();
+
 } // namespace solvane
