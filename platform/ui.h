@@ -13,9 +13,11 @@ namespace solvane {
 class Device;
 
 // Message box kinds and results (the classic button sets and answers).
-enum MessageBoxKind { kMbOk = 0, kMbOkCancel = 1, kMbYesNoCancel = 3, kMbYesNo = 4 };
-enum MessageBoxIcon { kMbIconNone = 0, kMbIconError = 0x10, kMbIconQuestion = 0x20, kMbIconWarning = 0x30, kMbIconInformation = 0x40 };
-enum MessageBoxResult { kIdOk = 1, kIdCancel = 2, kIdYes = 6, kIdNo = 7 };
+// Plain int constants so that a kind and an icon combine with |.
+inline constexpr int kMbOk = 0, kMbOkCancel = 1, kMbYesNoCancel = 3, kMbYesNo = 4;
+inline constexpr int kMbIconNone = 0, kMbIconError = 0x10, kMbIconQuestion = 0x20, kMbIconWarning = 0x30,
+                     kMbIconInformation = 0x40;
+inline constexpr int kIdOk = 1, kIdCancel = 2, kIdYes = 6, kIdNo = 7;
 
 enum class CursorKind { Arrow, Cross, Wait };
 

@@ -1,5 +1,6 @@
 // solvane-tool info [--data DIR]: starts the engine on a data tree and prints what it loaded.
 
+#include "shell/wiring/modules.h"
 #include "platform/text.h"
 #include "shell/config/options.h"
 #include "shell/config/syspath.h"
@@ -62,6 +63,7 @@ int runInfo(const CliArgs& args) {
     if (!positional(args, {"--data"}).empty()) return fail("usage: solvane-tool info [--data DIR]", 2);
     if (::chdir(dir.c_str()) != 0)
         return fail("cannot enter data directory \"" + dir + "\": " + std::strerror(errno));
+    registerAllModules();
     const int result = initEngine();
     printLoaded();
     printSteps();
