@@ -1,0 +1,163 @@
+// Reading the ward/city lists and the town-block files, and the common ending of a search.
+
+#include "interaction/search/search.h"
+
+#include "engine/catalog/catalog.h"
+#include "engine/view/view_transform.h"
+#include "platform/files.h"
+#include "platform/text.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
+namespace solvane {
+namespace {
+
+SearchTables g_search;
+
+// The lines of a text file: line feeds (and a carriage return before one) removed, each line
+// cut to kSearchLineBytes, lines that are empty skipped. nullopt when the file cannot be read.
+std::optional<std::vector<std::string>> readLines(const std::string& path) {
+    std::optional<std::string> content = readWholeFile(path);
+    if (!content) return std::nullopt;
+    std::vector<std::string> lines;
+    std::string_view rest(*content);
+    while (!rest.empty()) {
+        const size_t nl = rest.find('\n');
+        std::string_view line = rest.substr(0, nl);
+        rest = nl == std::string_view::npos ? std::string_view() : rest.substr(nl + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.size() > static_cast<size_t>(kSearchLineBytes)) line = line.substr(0, kSearchLineBytes);
+        if (!line.empty()) lines.emplace_back(line);
+    }
+    return lines;
+}
+
+// The bytes of line from offset on, cut to kSearchNameBytes without splitting a double-byte
+// character.
+std::string nameFrom(const std::string& line, size_t offset) {
+    if (line.size() <= offset) return {};
+    std::string_view name(line);
+    name = name.substr(offset);
+    size_t end = 0;
+    while (end < name.size()) {
+        const size_t width = isCp932LeadByte(static_cast<unsigned char>(name[end])) ? 2 : 1;
+        if (end + width > static_cast<size_t>(kSearchNameBytes) || end + width > name.size()) break;
+        end += width;
+    }
+    return std::string(name.substr(0, end));
+}
+
+// The integer at the start of the line (leading blanks and a sign allowed; 0 when none).
+int leadingInteger(const std::string& line) {
+    errno = 0;
+    long v = std::strtol(line.c_str(), nullptr, 10);
+    if (errno == ERANGE || v > 2147483647L || v < -2147483647L) return 0;
+    return static_cast<int>(v);
+}
+
+// A decimal number in the field [offset, offset + width) of the line.
+bool fieldNumber(const std::string& line, size_t offset, size_t width, double& value) {
+    if (line.size() <= offset) return false;
+    const std::string field = line.substr(offset, width);
+    char* end = nullptr;
+    value = std::strtod(field.c_str(), &end);
+    return end != field.c_str() && std::isfinite(value);
+}
+
+void clearBlocks() {
+    g_search.areaIndex = -1;
+    g_search.blockCount = 0;
+    for (TownBlock& b : g_search.blocks) b = TownBlock{};
+}
+
+void clearAreas() {
+    g_search.areaCount = 0;
+    for (AreaEntry& a : g_search.areas) a = AreaEntry{};
+    clearBlocks();
+}
+
+} // namespace
+
+int loadSearchTables(const std::string& definitionDirectory) {
+    if (g_search.loaded) return -1;
+    g_search.directory = definitionDirectory;
+    g_search.kind = 0;
+    clearAreas();
+    g_search.loaded = true;
+    return 0;
+}
+
+void releaseSearchTables() {
+    clearAreas();
+    g_search.kind = 0;
+    g_search.directory.clear();
+    g_search.loaded = false;
+}
+
+const SearchTables& searchTables() { return g_search; }
+
+int readAreaList(int kind) {
+    clearAreas();
+    g_search.kind = kind;
+    const char* base = kind == kArea23Wards ? "Name23k" : kind == kAreaTama ? "Nametoka" : nullptr;
+    if (!base) return -1;
+    const auto lines = readLines(joinPath(g_search.directory, base, "dat"));
+    if (!lines) return -1;
+    if (lines->empty()) return -2;
+    for (const std::string& line : *lines) {
+        if (g_search.areaCount >= kAreaCapacity) break; // the rest does not fit
+        AreaEntry& e = g_search.areas[g_search.areaCount++];
+        e.code = leadingInteger(line);
+        e.name = nameFrom(line, 4);
+    }
+    return g_search.areaCount;
+}
+
+std::string townBlockFileName(int kind, int code) {
+    char ext[16];
+    std::snprintf(ext, sizeof ext, kind == kArea23Wards ? "%02d" : "%d", code);
+    return std::string("choname.") + ext;
+}
+
+int readTownBlocks(int index) {
+    clearBlocks();
+    if (index < 0 || index >= g_search.areaCount) return -1;
+    const auto lines =
+        readLines(joinPath(g_search.directory, townBlockFileName(g_search.kind, g_search.areas[index].code)));
+    if (!lines) return -1;
+    if (lines->empty()) return -2;
+    g_search.areaIndex = index;
+    for (const std::string& line : *lines) {
+        if (g_search.blockCount >= kTownBlockCapacity) break;
+        TownBlock b;
+        // A line without readable coordinates cannot be shown and is left out.
+        if (!fieldNumber(line, 0, 12, b.x) || !fieldNumber(line, 12, 18, b.y)) continue;
+        b.name = nameFrom(line, 30);
+        g_search.blocks[g_search.blockCount++] = b;
+    }
+    return g_search.blockCount;
+}
+
+void showSearchResult(double x, double y) {
+    // Unrotated window of the same centre and size, copied into the catalog selection.
+    const ViewTransform& t = viewTransform();
+    const PlanePoint c = viewCentre();
+    const double w = t.viewWidth, h = t.viewHeight;
+    setWindow(c.x - w / 2.0, c.y - h / 2.0, c.x + w / 2.0, c.y + h / 2.0);
+    refreshSelection(0);
+    showAt(x, y, kSearchScale);
+    setScaleChanged(true);
+}
+
+int showTownBlock(int index) {
+    if (index < 0 || index >= g_search.blockCount) return -1;
+    showSearchResult(g_search.blocks[index].x, g_search.blocks[index].y);
+    return 0;
+}
+
+} // namespace solvane
