@@ -1,0 +1,392 @@
+// The DM base map: layer loops, whole-area map, emphasis overlays, building lookup.
+
+#include "engine/dm/dm_map.h"
+
+#include "engine/catalog/catalog.h"
+#include "engine/font/stroke_font.h"
+#include "engine/marker/markers.h"
+#include "engine/primitives/primitives.h"
+#include "engine/view/view_transform.h"
+#include "interaction/geometry/plane_geometry.h"
+#include "platform/files.h"
+#include "shell/config/options.h"
+#include "shell/config/tables.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace solvane {
+namespace {
+
+// The emphasis style of one overlay pass.
+struct Emphasis {
+    int colour = 0;
+    int width = 1;
+};
+
+struct DmModule {
+    DmEmphasisSource emphasisSource = nullptr;
+    std::vector<double> xy;               // world points of the record being drawn, reused
+    std::vector<std::string> directories; // of the meshes in view, reused per redraw
+};
+
+DmModule g;
+
+// The style row of a code that is drawn: visible and with a row; nullptr otherwise.
+const FeatureStyle* drawnRow(int code) {
+    if (visibilityOf(code) <= 0) return nullptr;
+    return featureStyleRow(styleIndexOf(code));
+}
+
+// The row whose element kind and marker glyph number a point code uses: its symbol row if it
+// names one, else the row itself. nullptr for a symbol row that does not exist.
+const FeatureStyle* symbolSource(const FeatureStyle& row) {
+    if (row.symbolRow > 0) return featureStyleRow(row.symbolRow);
+    return &row;
+}
+
+bool lineRecordInView(int n, const PlanePoint* pts) {
+    if (n < 1) return false;
+    double minX = pts[0].x, maxX = pts[0].x, minY = pts[0].y, maxY = pts[0].y;
+    for (int i = 1; i < n; ++i) {
+        minX = std::min(minX, pts[i].x);
+        maxX = std::max(maxX, pts[i].x);
+        minY = std::min(minY, pts[i].y);
+        maxY = std::max(maxY, pts[i].y);
+    }
+    return boxMeetsView(minX, minY, maxX, maxY) != 0;
+}
+
+void drawWorldPolyline(int n, const PlanePoint* pts) {
+    if (g.xy.size() < static_cast<size_t>(n) * 2) g.xy.resize(static_cast<size_t>(n) * 2);
+    for (int i = 0; i < n; ++i) {
+        g.xy[2 * static_cast<size_t>(i)] = pts[i].x;
+        g.xy[2 * static_cast<size_t>(i) + 1] = pts[i].y;
+    }
+    drawPolyline(n, g.xy.data());
+}
+
+bool monochrome() {
+    const RedrawServices& s = redrawServices();
+    return s.monochrome && s.monochrome();
+}
+
+int wholeAreaColour(int screenColour) {
+    if (monochrome()) return kWholeAreaMonoColour;
+    if (isPrinting()) return kWholeAreaPrintColour;
+    return screenColour;
+}
+
+std::string wholeMapDirectory() { return joinPath(catalogMapRoot(), kWholeMapDirectory); }
+
+// Lines and areas ("lin" layers): one polyline per record.
+int lineLoop(const std::string& dir, const char* layer, bool area, const Emphasis* emphasis) {
+    LayerSummary summary;
+    if (readLayerSummary(dir, layer, summary) < 0) return -1;
+    if (summary.lineCount < 1 || summary.maxPointCount < 2) return -11;
+    auto visit = [&](int, std::int8_t, const LineRecordHeader& h, const PlanePoint* pts) {
+        const FeatureStyle* row = drawnRow(h.second);
+        if (!row || (emphasis && !row->emphasised)) return true;
+        if (!lineRecordInView(h.pointCount, pts)) return true;
+        if (emphasis) {
+            setLinePattern(0);
+            setLineColor(emphasis->colour);
+            setLineWidth(emphasis->width);
+        } else {
+            setLinePattern(area ? 0 : row->linePattern);
+            setLineColor(row->workColour);
+            setLineWidth(row->workLineWidth);
+        }
+        drawWorldPolyline(h.pointCount, pts);
+        return true;
+    };
+    int rc = readLineLayer(dir, layer, RecordFilter::Live, visit, {}, 2);
+    setLineWidth(1);
+    setLinePattern(0);
+    if (rc == -1) return -1;
+    if (rc == -3) return area ? -3 : -12;
+    if (rc == -4) return area ? -4 : -3;
+    return rc;
+}
+
+int pointLoop(const std::string& dir, const Emphasis* emphasis) {
+    LayerSummary summary;
+    if (readLayerSummary(dir, kDmPointLayer, summary) < 0) return -1;
+    if (summary.pointCount < 1) return 0;
+    setMarkerScale(engineSettings().mapSymbolFactor);
+    auto visit = [&](int, std::int8_t, const PointRecord& r) {
+        const FeatureStyle* row = drawnRow(r.second);
+        if (!row || (emphasis && !row->emphasised)) return true;
+        if (!pointInView(r.x, r.y)) return true;
+        setMarkerColor(emphasis ? emphasis->colour : row->workColour);
+        setMarkerPenWidth(emphasis ? emphasis->width : row->workLineWidth);
+        setMarkerAngle(r.angle);
+        const FeatureStyle* source = symbolSource(*row);
+        int glyph = source ? source->extra2 : 0;
+        if (glyph >= 1) drawMarker(r.x, r.y, glyph);
+        return true;
+    };
+    int rc = readPointLayer(dir, kDmPointLayer, RecordFilter::Live, visit);
+    setMarkerPenWidth(1);
+    setMarkerAngle(0.0);
+    setMarkerScale(1.0);
+    if (rc == -3) return -12;
+    return rc;
+}
+
+int textLoop(const std::string& dir, const Emphasis* emphasis) {
+    LayerSummary summary;
+    if (readLayerSummary(dir, kDmTextLayer, summary) < 0) return -1;
+    if (summary.textCount < 1) return 0;
+    const double factor = engineSettings().annotationFactor;
+    auto visit = [&](int, std::int8_t, const TextRecord& r) {
+        const FeatureStyle* row = drawnRow(r.second);
+        if (!row || (emphasis && !row->emphasised)) return true;
+        if (!pointInView(r.x, r.y)) return true;
+        setKanjiColor(emphasis ? emphasis->colour : row->workColour);
+        setKanjiPenWidth(emphasis ? emphasis->width : row->workLineWidth); // ignored unless above 0
+        const bool slant = row->extra1 > 0;
+        if (slant) setKanjiSlantOn(row->extra2, row->extra3);
+        setKanjiHeight(r.height * factor);
+        setKanjiWidth(r.width * factor);
+        setKanjiSpacing(r.spacing * factor);
+        const bool twoByte = r.textKind == 1;
+        const int length = static_cast<int>(std::strlen(r.text.c_str()));
+        const int count = twoByte ? length / 2 : length;
+        if (r.direction > 0) {
+            setKanjiDirection(1);
+            setKanjiAlignment(7);
+        } else {
+            setKanjiDirection(0);
+            setKanjiAlignment(1);
+        }
+        setKanjiAngle(r.angle);
+        if (twoByte) drawKanjiText(r.x, r.y, count, r.text);
+        else drawAnkText(r.x, r.y, count, r.text);
+        setKanjiDirection(0);
+        setKanjiAlignment(1);
+        if (slant) setKanjiSlantOff();
+        return true;
+    };
+    int rc = readTextLayer(dir, kDmTextLayer, RecordFilter::Live, visit);
+    setKanjiAngle(0.0);
+    setKanjiPenWidth(1);
+    setKanjiSlantOff();
+    if (rc == -3) return -12;
+    return rc;
+}
+
+// Pen width of line number 1..3 from the working settings; 1 for any other number.
+int lineNumberWidthOf(int widthNumber) {
+    if (widthNumber < 1 || widthNumber > 3) return 1;
+    return engineSettings().lineWidths[widthNumber - 1];
+}
+
+Emphasis emphasisStyle(const DmEmphasisSettings& s) {
+    Emphasis e;
+    e.colour = s.colour;
+    e.width = lineNumberWidthOf(s.widthNumber);
+    return e;
+}
+
+bool anyVisibleIn(int first, int last) {
+    for (int code = first; code <= last; ++code)
+        if (visibilityOf(code) > 0) return true;
+    return false;
+}
+
+bool anyVisibleOf(std::initializer_list<int> codes) {
+    for (int code : codes)
+        if (visibilityOf(code) > 0) return true;
+    return false;
+}
+
+} // namespace
+
+void setDmEmphasisSource(DmEmphasisSource source) { g.emphasisSource = source; }
+
+int drawDmLineLayer(const std::string& dir) { return lineLoop(dir, kDmLineLayer, false, nullptr); }
+int drawDmAreaLayer(const std::string& dir) { return lineLoop(dir, kDmAreaLayer, true, nullptr); }
+int drawDmPointLayer(const std::string& dir) { return pointLoop(dir, nullptr); }
+int drawDmTextLayer(const std::string& dir) { return textLoop(dir, nullptr); }
+
+namespace {
+DmEmphasisSettings currentEmphasis() { return g.emphasisSource ? g.emphasisSource() : DmEmphasisSettings{}; }
+} // namespace
+
+int drawEmphasisLines(const std::string& dir) {
+    Emphasis e = emphasisStyle(currentEmphasis());
+    return lineLoop(dir, kDmLineLayer, false, &e);
+}
+int drawEmphasisAreas(const std::string& dir) {
+    Emphasis e = emphasisStyle(currentEmphasis());
+    return lineLoop(dir, kDmAreaLayer, true, &e);
+}
+int drawEmphasisPoints(const std::string& dir) {
+    Emphasis e = emphasisStyle(currentEmphasis());
+    return pointLoop(dir, &e);
+}
+int drawEmphasisTexts(const std::string& dir) {
+    Emphasis e = emphasisStyle(currentEmphasis());
+    return textLoop(dir, &e);
+}
+
+int drawWardBoundaries() {
+    const std::string dir = wholeMapDirectory();
+    LayerSummary summary;
+    if (readLayerSummary(dir, kWardBoundaryLayer, summary) < 0) return -1;
+    if (summary.lineCount < 1 || summary.maxPointCount < 2) return -11;
+    setLinePattern(0);
+    setLineWidth(1);
+    setLineColor(wholeAreaColour(kWardBoundaryScreenColour));
+    auto visit = [&](int, std::int8_t, const LineRecordHeader& h, const PlanePoint* pts) {
+        if (lineRecordInView(h.pointCount, pts)) drawWorldPolyline(h.pointCount, pts);
+        return true;
+    };
+    int rc = readWholeAreaLines(dir, kWardBoundaryLayer, visit);
+    return rc;
+}
+
+int drawWardNames() {
+    const std::string dir = wholeMapDirectory();
+    std::vector<NameRecord> names;
+    int rc = readNameRecords(dir, kWardNameLayer, names);
+    if (rc < 0) return rc;
+    // The outline font's attributes are shared with the legend and the print texts: keep them.
+    const TextAttributes saved = kolTextAttributes();
+    const int colour = wholeAreaColour(kWardNameScreenColour);
+    const double height = engineSettings().wardNameSize * 2.5;
+    setKolOutlineWidth(1);
+    setKolFillKind(1);
+    setKolFillColor(colour);
+    setKolOutlineColor(colour);
+    setKolHeight(height);
+    setKolWidth(height * 0.75);
+    setKolSpacing(0.0);
+    for (const NameRecord& n : names) {
+        if (!pointInView(n.x, n.y)) continue;
+        const int count = static_cast<int>(std::strlen(n.name.c_str())) / 2;
+        drawKolText(n.x, n.y, count, n.name);
+    }
+    setKolOutlineWidth(saved.outlinePenWidth);
+    setKolFillKind(saved.fillKind);
+    setKolFillColor(saved.fillColor);
+    setKolOutlineColor(saved.outlineColor);
+    setKolHeight(saved.height);
+    setKolWidth(saved.width);
+    setKolSpacing(saved.spacing);
+    return 0;
+}
+
+bool anyLineVisible(int flags[12]) {
+    for (int i = 0; i < 12; ++i) flags[i] = 0;
+    flags[1] = anyVisibleIn(1101, 1107);
+    flags[2] = anyVisibleIn(2101, 2228);
+    flags[3] = anyVisibleIn(2301, 2428);
+    flags[4] = anyVisibleIn(3003, 3404);
+    flags[5] = 0;
+    flags[6] = anyVisibleOf({4207, 4219, 4231, 4234, 4235, 4241, 4261, 4262, 4265});
+    flags[7] = anyVisibleIn(5101, 5220) || anyVisibleIn(5222, 5239);
+    flags[8] = anyVisibleIn(6101, 6140);
+    flags[9] = visibilityOf(6201) > 0;
+    flags[10] = anyVisibleIn(6301, 6302);
+    flags[11] = anyVisibleIn(7101, 7198) || anyVisibleIn(7200, 7201) || anyVisibleIn(7203, 7205) ||
+                anyVisibleIn(7207, 7213);
+    for (int i = 1; i < 12; ++i)
+        if (flags[i]) return true;
+    return false;
+}
+
+bool anyAreaVisible() { return visibilityOf(3001) > 0 || visibilityOf(3002) > 0; }
+
+bool anyTextVisible() { return anyVisibleIn(8110, 8189) || visibilityOf(8197) > 0; }
+
+bool anyPointVisible() {
+    return anyVisibleOf({2219, 2238, 2419, 3404, 4263, 4264, 5101, 5221, 5226, 5227, 5228, 5241, 5242, 7199, 7201,
+                         7202, 7206, 7211, 7213, 8199}) ||
+           anyVisibleIn(3503, 3570) || anyVisibleIn(4201, 4251) || anyVisibleIn(6205, 6241) ||
+           anyVisibleIn(6311, 6340) || anyVisibleIn(7301, 7312);
+}
+
+int drawDmMap() {
+    if (!detailMode()) {
+        drawWardBoundaries();
+        drawWardNames();
+        return 0;
+    }
+    int lineFlags[12];
+    const bool lines = anyLineVisible(lineFlags);
+    const bool areas = anyAreaVisible();
+    const bool texts = anyTextVisible();
+    const bool points = anyPointVisible();
+
+    const int count = selectionMeshCount();
+    const std::uint16_t* list = selectionMeshList();
+    g.directories.resize(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) g.directories[static_cast<size_t>(i)] = meshDirectory(list[i]);
+
+    if (lines)
+        for (const std::string& dir : g.directories) drawDmLineLayer(dir);
+    if (areas)
+        for (const std::string& dir : g.directories) drawDmAreaLayer(dir);
+    if (texts)
+        for (const std::string& dir : g.directories) drawDmTextLayer(dir);
+    if (points)
+        for (const std::string& dir : g.directories) drawDmPointLayer(dir);
+
+    if (scaleDenominator() > engineSettings().wardNameScale && visibilityOf(8110) > 0) drawWardNames();
+
+    const DmEmphasisSettings emphasis = currentEmphasis();
+    if (!emphasis.on) return 0;
+    bool wanted[10] = {};
+    const int rows = std::min(featureStyleCount(), kFeatureNameCapacity);
+    for (int k = 1; k <= rows; ++k) {
+        const FeatureStyle* row = featureStyleRow(k);
+        if (!row || !row->emphasised) continue;
+        if (row->elementKind >= 0 && row->elementKind < 10) wanted[row->elementKind] = true;
+        if (row->symbolRow > 0)
+            if (const FeatureStyle* symbol = featureStyleRow(row->symbolRow))
+                if (symbol->elementKind >= 0 && symbol->elementKind < 10) wanted[symbol->elementKind] = true;
+    }
+    const bool groupHasLines =
+        emphasis.group == 12 || (emphasis.group >= 1 && emphasis.group <= 11 && lineFlags[emphasis.group]);
+    for (const std::string& dir : g.directories) {
+        if (wanted[2] && lines && groupHasLines) drawEmphasisLines(dir);
+        if (wanted[3] && areas) drawEmphasisAreas(dir);
+        if (wanted[9] && texts) drawEmphasisTexts(dir);
+        if (wanted[1] && points) drawEmphasisPoints(dir);
+    }
+    return 0;
+}
+
+int buildingAt(const PlanePoint& p, LineRecordHeader& header, std::vector<PlanePoint>& points) {
+    std::string dir;
+    if (findMeshAt(p, &dir) == 0) return 0;
+    LayerSummary summary;
+    int rc = readLayerSummary(dir, kDmAreaLayer, summary);
+    if (rc == -1) return 0; // the mesh has no building layer
+    if (rc < 0) return -1;
+    bool found = false;
+    auto visit = [&](int, std::int8_t, const LineRecordHeader& h, const PlanePoint* pts) {
+        if (visibilityOf(h.second) <= 0 || h.pointCount < 3) return true;
+        if (pointInPolygon(h.pointCount, pts, p) != 1) return true;
+        header = h;
+        points.assign(pts, pts + h.pointCount);
+        found = true;
+        return false;
+    };
+    rc = readLineLayer(dir, kDmAreaLayer, RecordFilter::Live, visit);
+    if (rc == -3) return -4;
+    if (rc == -4) return -5;
+    if (rc < 0) return -1;
+    return found ? 1 : 0;
+}
+
+void drawDmMapStep(const RedrawContext&) { drawDmMap(); }
+
+int bindDmMap() {
+    registerRedrawStep(RedrawStep::BaseMap, drawDmMapStep);
+    return 0;
+}
+
+} // namespace solvane

@@ -1,0 +1,38 @@
+// The map engine's rows of the start-up and shutdown tables.
+
+#include "engine/catalog/catalog.h"
+#include "engine/dm/dm_map.h"
+#include "engine/view/view_transform.h"
+#include "shell/config/syspath.h"
+#include "shell/startup/engine.h"
+
+namespace solvane {
+
+int registerMapEngineSteps() {
+    static bool sharedStepAdded = false;
+    if (!sharedStepAdded) {
+        // Step 5 is shared with the layer settings, so its work is added, not set.
+        addStartupAction(kStepResetModes, [] {
+            setHighestSelectionLevel(1);
+            setPrinting(false);
+            return 0;
+        });
+        sharedStepAdded = true;
+    }
+    setStartupStep(kStepCatalogHeader, [] {
+        initCatalog(mapRoot());
+        return catalogReadHeader();
+    });
+    setStartupStep(kStepMeshCountPositive, [] { return catalogHeader().meshCount < 1 ? -21 : 0; });
+    setStartupStep(kStepMeshCountExact, [] { return catalogHeader().meshCount != kMeshCapacity ? -99 : 0; });
+    setStartupStep(kStepMeshList, [] { return catalogAllocate(); });
+    setStartupStep(kStepWholeMapExtent, [] { return catalogDeriveExtent(); });
+    setStartupStep(kStepBindCatalog, [] {
+        catalogBind();
+        return bindDmMap();
+    });
+    setReleaseStep(kReleaseMeshList, [] { releaseCatalog(); });
+    return 0;
+}
+
+} // namespace solvane
