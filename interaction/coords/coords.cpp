@@ -3,6 +3,7 @@
 #include "platform/types.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace solvane {
 namespace {
@@ -175,6 +176,27 @@ AngleDms radiansToDms(double radians) {
         }
     }
     return a;
+}
+
+std::string coordinateDisplayText(double x, double y) {
+    double phi = 0.0, lambda = 0.0;
+    int iterations = 0;
+    planeToGeographic(kMapZone, x, y, phi, lambda, iterations);
+    const AngleDms a = radiansToDms(phi), b = radiansToDms(lambda);
+    char buf[200];
+    std::snprintf(buf, sizeof buf, "座標：(%12.3f,%12.3f)   緯経度：(北緯%d°%d'%d\"%03d,東経%d°%d'%d\"%03d)", x, y,
+                  a.degrees, a.minutes, a.seconds, a.thousandths, b.degrees, b.minutes, b.seconds, b.thousandths);
+    return buf;
+}
+
+std::string worldGeodeticDisplayText(double x, double y) {
+    double phi = 0.0, lambda = 0.0;
+    planeToWorldGeographic(x, y, phi, lambda);
+    const AngleDms a = radiansToDms(phi), b = radiansToDms(lambda);
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "世界測地系：(北緯%d°%d'%d\"%03d,東経%d°%d'%d\"%03d)", a.degrees, a.minutes,
+                  a.seconds, a.thousandths, b.degrees, b.minutes, b.seconds, b.thousandths);
+    return buf;
 }
 
 } // namespace solvane

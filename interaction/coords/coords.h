@@ -9,6 +9,8 @@
 // The module holds one ProjectionState; it is Bessel (Tokyo datum) from start-up on, and
 // setEllipsoid(kGrs80) switches it for as long as a caller needs the world geodetic system.
 
+#include <string>
+
 namespace solvane {
 
 enum EllipsoidKind { kBessel = 0, kGrs80 = 1 };
@@ -74,5 +76,10 @@ int planeToWorldGeographic(double x, double y, double& phi, double& lambda);
 // Truncating conversion with 57.2957795 degrees per radian and carries from the rounded
 // thousandths upwards. Meant for non-negative angles.
 AngleDms radiansToDms(double radians);
+
+// The texts of the coordinate display commands for a plane point X (north), Y (east), UTF-8:
+// "座標：(X,Y)   緯経度：(北緯..,東経..)" on the Tokyo datum, and "世界測地系：(北緯..,東経..)".
+std::string coordinateDisplayText(double x, double y);
+std::string worldGeodeticDisplayText(double x, double y);
 
 } // namespace solvane

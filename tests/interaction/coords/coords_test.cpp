@@ -68,6 +68,10 @@ TEST_F(Coords, TokyoStationBothWaysAndWorldGeodetic) {
     EXPECT_EQ(radiansToDms(phi), (AngleDms{35, 40, 59, 654}));
     EXPECT_EQ(radiansToDms(lambda), (AngleDms{139, 45, 24, 363}));
     EXPECT_EQ(projectionState().kind, kBessel); // selected again afterwards
+
+    EXPECT_EQ(coordinateDisplayText(-35496.135, -6637.157),
+              "座標：(  -35496.135,   -6637.157)   緯経度：(北緯35°40'48\"000,東経139°45'36\"000)");
+    EXPECT_EQ(worldGeodeticDisplayText(-35496.135, -6637.157), "世界測地系：(北緯35°40'59\"654,東経139°45'24\"363)");
 }
 
 TEST_F(Coords, FootpointLimitEndsTheIteration) {
