@@ -285,5 +285,19 @@ TEST_F(SearchTest, PlaneCoordDialogBoundsAreInclusive) {
     expectShownAt(-12000.25, -34000.5);
 }
 
+TEST_F(SearchTest, CommandsAreRoutedThroughTheFrame) {
+    registerSearchCommands();
+    for (int id : {30101, 30102, 30002, 30003}) EXPECT_TRUE(isCommandRouted(id)) << id;
+    ui.scriptDialog([](ScriptedDialog& d) {
+        d.type(1572, "-31000");
+        d.type(1573, "-11000");
+        d.pressOk();
+    });
+    ASSERT_EQ(runCommand(ui, 30003), 0);
+    EXPECT_EQ(ui.dialogsOpened, std::vector<int>{140});
+    expectShownAt(-11000, -31000);
+    clearCommandRoutes();
+}
+
 } // namespace
 } // namespace solvane
