@@ -260,6 +260,20 @@ int selectMeshes(const MeshRect& window, int level, int& count, std::uint16_t* l
     return 0;
 }
 
+namespace {
+std::string hierarchicalDirectory(const MeshRecord& m) {
+    if (m.level < 1 || m.level > kMeshLevels) return c.mapRoot + "/";
+    std::string relative, name;
+    char part[16];
+    for (int k = 0; k < m.level; ++k) {
+        std::snprintf(part, sizeof part, k == 0 ? "z%d" : "-%d", m.numbers[k]);
+        name += part;
+        relative = k == 0 ? name : joinPath(relative, name);
+    }
+    return joinPath(c.mapRoot, relative);
+}
+} // namespace
+
 std::string meshDirectory(int index) {
     const std::string unreadable = c.mapRoot + "/";
     if (index < 0 || index >= kMeshCapacity) return unreadable;
@@ -275,16 +289,35 @@ std::string meshDirectory(int index) {
     if (!readAt(rootFile("meshdef"), static_cast<long>(index) * kMeshRecordSize, kMeshRecordSize, bytes))
         return unreadable;
     ByteReader r(bytes);
-    MeshRecord m = parseMeshRecord(r);
-    if (m.level < 1 || m.level > kMeshLevels) return unreadable;
-    std::string relative, name;
-    char part[16];
-    for (int k = 0; k < m.level; ++k) {
-        std::snprintf(part, sizeof part, k == 0 ? "z%d" : "-%d", m.numbers[k]);
-        name += part;
-        relative = k == 0 ? name : joinPath(relative, name);
+    return hierarchicalDirectory(parseMeshRecord(r));
+}
+
+void meshDirectories(const std::uint16_t* list, int count, std::vector<std::string>& out) {
+    out.assign(static_cast<size_t>(std::max(count, 0)), c.mapRoot + "/");
+    if (count <= 0) return;
+    int flat = readFlatCount();
+    if (flat > 0) {
+        std::vector<FlatRecord> records;
+        if (!loadFlatRecords(flat, records)) return;
+        for (int i = 0; i < count; ++i)
+            if (list[i] < records.size()) out[static_cast<size_t>(i)] = joinPath(c.mapRoot, records[list[i]].name);
+        return;
     }
-    return joinPath(c.mapRoot, relative);
+    // Only the records up to the highest index listed are needed.
+    int highest = 0;
+    for (int i = 0; i < count; ++i) highest = std::max(highest, static_cast<int>(list[i]));
+    std::string bytes;
+    const size_t wanted = static_cast<size_t>(highest + 1) * kMeshRecordSize;
+    File f(rootFile("meshdef"), "rb");
+    if (!f) return;
+    bytes.resize(wanted);
+    bytes.resize(std::fread(bytes.data(), 1, wanted, f.get()));
+    for (int i = 0; i < count; ++i) {
+        const size_t at = static_cast<size_t>(list[i]) * kMeshRecordSize;
+        if (at + kMeshRecordSize > bytes.size()) continue;
+        ByteReader r(bytes.data() + at, kMeshRecordSize);
+        out[static_cast<size_t>(i)] = hierarchicalDirectory(parseMeshRecord(r));
+    }
 }
 
 int meshBounds(int index, MeshRect& rect) {

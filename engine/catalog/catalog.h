@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace solvane {
 
@@ -82,6 +83,8 @@ int flatCatalogCount();
 int selectMeshes(const MeshRect& window, int level, int& count, std::uint16_t* list);
 // The mesh's directory: map root / relative path; map root + "/" when the catalog cannot be read.
 std::string meshDirectory(int index);
+// The directories of count meshes of a list, reading the catalog once (the drawing loops).
+void meshDirectories(const std::uint16_t* list, int count, std::vector<std::string>& out);
 // The mesh rectangle: 0, or negative when the catalog cannot be read or the index is out of range.
 int meshBounds(int index, MeshRect& rect);
 // Mesh number (index + 1) of the first mesh of the current list that contains p (edges

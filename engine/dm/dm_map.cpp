@@ -322,8 +322,7 @@ int drawDmMap() {
 
     const int count = selectionMeshCount();
     const std::uint16_t* list = selectionMeshList();
-    g.directories.resize(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) g.directories[static_cast<size_t>(i)] = meshDirectory(list[i]);
+    meshDirectories(list, count, g.directories);
 
     if (lines)
         for (const std::string& dir : g.directories) drawDmLineLayer(dir);

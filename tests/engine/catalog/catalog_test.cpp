@@ -129,6 +129,10 @@ TEST_F(CatalogTest, DirectoriesFollowTheMeshNumbers) {
     EXPECT_EQ(meshDirectory(1), root + "/z3/z3-5/z3-5-2");
     EXPECT_EQ(meshDirectory(2), root + "/z7/z7-1");
     EXPECT_EQ(meshDirectory(3), root + "/"); // beyond the file
+    std::vector<std::string> dirs;
+    const std::uint16_t list[] = {2, 0, 3};
+    meshDirectories(list, 3, dirs);
+    EXPECT_EQ(dirs, (std::vector<std::string>{root + "/z7/z7-1", root + "/z12", root + "/"}));
     fs::remove(joinPath(root, "meshdef"));
     EXPECT_EQ(meshDirectory(0), root + "/");
 }
