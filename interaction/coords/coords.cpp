@@ -16,11 +16,11 @@ struct EllipsoidConstants {
 
 const EllipsoidConstants kEllipsoids[2] = {
     // Bessel (Tokyo datum)
-    {6377397.155, 299.152813, 1.005037306045518, 0.005047849237799, 1.0563786819e-05, 2.0633321e-08, 3.8853e-11,
-     7e-14},
+    {6377397.155, 299.152813, 1.005037306045518, 0.005047849237799, 1.0563786819e-05, 2.0633321e-08,
+     3.8853e-11, 7e-14},
     // GRS80 (world geodetic system)
-    {6378137.0, 298.257222101, 1.005052501813087, 0.005063108622224, 1.0627590263e-05, 2.0820379e-08, 3.9324e-11,
-     7.1e-14},
+    {6378137.0, 298.257222101, 1.005052501813087, 0.005063108622224, 1.0627590263e-05, 2.0820379e-08,
+     3.9324e-11, 7.1e-14},
 };
 
 const double kZoneOriginLongitude[kZoneCount] = {
@@ -59,7 +59,9 @@ ProjectionState makeState(int kind) {
 
 ProjectionState g_projection = makeState(kBessel);
 
-bool validZone(int zone) { return zone >= 1 && zone <= kZoneCount; }
+bool validZone(int zone) {
+    return zone >= 1 && zone <= kZoneCount;
+}
 
 // (e' cos phi)^2
 double eta2(double phi) {
@@ -80,9 +82,13 @@ int selectCoordinateVariant(int variant) {
     return setEllipsoid(kBessel);
 }
 
-const ProjectionState& projectionState() { return g_projection; }
+const ProjectionState& projectionState() {
+    return g_projection;
+}
 
-double zoneOriginLongitude(int zone) { return validZone(zone) ? kZoneOriginLongitude[zone - 1] : 0.0; }
+double zoneOriginLongitude(int zone) {
+    return validZone(zone) ? kZoneOriginLongitude[zone - 1] : 0.0;
+}
 
 double meridianArc(double phi) {
     const ProjectionState& s = g_projection;
@@ -92,7 +98,9 @@ double meridianArc(double phi) {
             s.coefF / 10.0 * std::sin(10.0 * phi));
 }
 
-double primeVerticalRadius(double phi) { return g_projection.c / std::sqrt(1.0 + eta2(phi)); }
+double primeVerticalRadius(double phi) {
+    return g_projection.c / std::sqrt(1.0 + eta2(phi));
+}
 
 double meridianRadius(double phi) {
     const double r = std::sqrt(1.0 + eta2(phi));
@@ -108,9 +116,10 @@ int geographicToPlane(int zone, double phi, double lambda, double& x, double& y)
     const double sn = std::sin(phi), cs = std::cos(phi), cs2 = cs * cs;
     const double n = primeVerticalRadius(phi);
 
-    x = kScaleFactor * (meridianArc(phi) +
-                        n / 2.0 * sn * cs * dl2 * (1.0 + dl2 * cs2 * (5.0 - t2 + 9.0 * e2 + 4.0 * e4) / 12.0) +
-                        n / 720.0 * sn * std::pow(cs, 5) * (61.0 - 58.0 * t2 + t4) * dl2 * dl2 * dl2) -
+    x = kScaleFactor *
+            (meridianArc(phi) +
+             n / 2.0 * sn * cs * dl2 * (1.0 + dl2 * cs2 * (5.0 - t2 + 9.0 * e2 + 4.0 * e4) / 12.0) +
+             n / 720.0 * sn * std::pow(cs, 5) * (61.0 - 58.0 * t2 + t4) * dl2 * dl2 * dl2) -
         g_projection.originArc[zone - 1];
     y = kScaleFactor * n * cs * dl *
         (1.0 + dl2 * cs2 * (1.0 - t2 + e2) / 6.0 + dl2 * dl2 * cs2 * cs2 * (5.0 - 18.0 * t2 + t4) / 120.0);
@@ -141,9 +150,9 @@ int planeToGeographic(int zone, double x, double y, double& phi, double& lambda,
 
     phi = phi1 - y2 * t / (2.0 * m * n) +
           y4 * t * (5.0 + 3.0 * t2 + e2 - 9.0 * t2 * e2 - 4.0 * e4) / (24.0 * m * n3);
-    lambda = kZoneOriginLongitude[zone - 1] +
-             yy / (n * std::cos(phi1)) *
-                 (1.0 - y2 * (1.0 + 2.0 * t2 + e2) / (6.0 * n2) + y4 * (5.0 + 28.0 * t2 + 24.0 * t4) / (120.0 * n4));
+    lambda = kZoneOriginLongitude[zone - 1] + yy / (n * std::cos(phi1)) *
+                                                  (1.0 - y2 * (1.0 + 2.0 * t2 + e2) / (6.0 * n2) +
+                                                   y4 * (5.0 + 28.0 * t2 + 24.0 * t4) / (120.0 * n4));
     return 0;
 }
 
@@ -184,8 +193,9 @@ std::string coordinateDisplayText(double x, double y) {
     planeToGeographic(kMapZone, x, y, phi, lambda, iterations);
     const AngleDms a = radiansToDms(phi), b = radiansToDms(lambda);
     char buf[200];
-    std::snprintf(buf, sizeof buf, "座標：(%12.3f,%12.3f)   緯経度：(北緯%d°%d'%d\"%03d,東経%d°%d'%d\"%03d)", x, y,
-                  a.degrees, a.minutes, a.seconds, a.thousandths, b.degrees, b.minutes, b.seconds, b.thousandths);
+    std::snprintf(buf, sizeof buf, "座標：(%12.3f,%12.3f)   緯経度：(北緯%d°%d'%d\"%03d,東経%d°%d'%d\"%03d)",
+                  x, y, a.degrees, a.minutes, a.seconds, a.thousandths, b.degrees, b.minutes, b.seconds,
+                  b.thousandths);
     return buf;
 }
 
@@ -194,8 +204,8 @@ std::string worldGeodeticDisplayText(double x, double y) {
     planeToWorldGeographic(x, y, phi, lambda);
     const AngleDms a = radiansToDms(phi), b = radiansToDms(lambda);
     char buf[160];
-    std::snprintf(buf, sizeof buf, "世界測地系：(北緯%d°%d'%d\"%03d,東経%d°%d'%d\"%03d)", a.degrees, a.minutes,
-                  a.seconds, a.thousandths, b.degrees, b.minutes, b.seconds, b.thousandths);
+    std::snprintf(buf, sizeof buf, "世界測地系：(北緯%d°%d'%d\"%03d,東経%d°%d'%d\"%03d)", a.degrees,
+                  a.minutes, a.seconds, a.thousandths, b.degrees, b.minutes, b.seconds, b.thousandths);
     return buf;
 }
 

@@ -28,10 +28,10 @@ inline constexpr double kRadiansPerDegree = 0.017453292519943278;
 
 struct ProjectionState {
     int kind = kBessel;
-    double a = 0.0;        // semi-major axis, m
-    double e = 0.0;        // first eccentricity
-    double e2nd = 0.0;     // second eccentricity
-    double c = 0.0;        // polar radius of curvature, m
+    double a = 0.0;    // semi-major axis, m
+    double e = 0.0;    // first eccentricity
+    double e2nd = 0.0; // second eccentricity
+    double c = 0.0;    // polar radius of curvature, m
     double coefA = 0.0, coefB = 0.0, coefC = 0.0, coefD = 0.0, coefE = 0.0, coefF = 0.0; // meridian arc
     double originArc[kZoneCount] = {}; // m0 x meridian arc of each zone's origin latitude, m
 };
@@ -56,9 +56,9 @@ const ProjectionState& projectionState();
 // Origin longitude (radians) of zone 1..19, or 0 for another zone.
 double zoneOriginLongitude(int zone);
 
-double meridianArc(double phi);          // S(phi), m
-double primeVerticalRadius(double phi);  // N(phi), m
-double meridianRadius(double phi);       // M(phi), m
+double meridianArc(double phi);         // S(phi), m
+double primeVerticalRadius(double phi); // N(phi), m
+double meridianRadius(double phi);      // M(phi), m
 
 // Latitude/longitude (radians) to plane X (north) and Y (east) in metres. 0, or -1 for a
 // zone outside 1..19.

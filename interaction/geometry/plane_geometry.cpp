@@ -6,10 +6,18 @@
 namespace solvane {
 namespace {
 
-PlanePoint sub(PlanePoint a, PlanePoint b) { return {a.x - b.x, a.y - b.y}; }
-double cross(PlanePoint a, PlanePoint b) { return a.x * b.y - a.y * b.x; }
-double dot(PlanePoint a, PlanePoint b) { return a.x * b.x + a.y * b.y; }
-double length(PlanePoint a) { return std::sqrt(a.x * a.x + a.y * a.y); }
+PlanePoint sub(PlanePoint a, PlanePoint b) {
+    return {a.x - b.x, a.y - b.y};
+}
+double cross(PlanePoint a, PlanePoint b) {
+    return a.x * b.y - a.y * b.x;
+}
+double dot(PlanePoint a, PlanePoint b) {
+    return a.x * b.x + a.y * b.y;
+}
+double length(PlanePoint a) {
+    return std::sqrt(a.x * a.x + a.y * a.y);
+}
 double squaredDistance(PlanePoint a, PlanePoint b) {
     const double dx = a.x - b.x, dy = a.y - b.y;
     return dx * dx + dy * dy;
@@ -22,8 +30,10 @@ double angleSum(int n, const PlanePoint* points, PlanePoint p) {
     for (int i = 1; i < n; ++i) {
         const double current = vectorAngle2pi(points[i].y - p.y, points[i].x - p.x);
         double step = current - previous;
-        if (step > kPi) step -= kTwoPi;
-        else if (step < -kPi) step += kTwoPi;
+        if (step > kPi)
+            step -= kTwoPi;
+        else if (step < -kPi)
+            step += kTwoPi;
         s += step;
         previous = current;
     }
@@ -236,9 +246,8 @@ PlanePoint interiorPoint(int n, const PlanePoint* points, const PlaneBox& box) {
     }
     double bestDistance = 0.0;
 
-    const double reach =
-        kInteriorCastFactor * std::sqrt((box.xmax - box.xmin) * (box.xmax - box.xmin) +
-                                        (box.ymax - box.ymin) * (box.ymax - box.ymin));
+    const double reach = kInteriorCastFactor * std::sqrt((box.xmax - box.xmin) * (box.xmax - box.xmin) +
+                                                         (box.ymax - box.ymin) * (box.ymax - box.ymin));
     const int vertices = n - 1; // the last point repeats the first
     for (int k = 0; k < vertices; ++k) {
         const PlanePoint pk = points[k];
@@ -347,8 +356,10 @@ int clipPolylineToBox(int n, const PlanePoint* points, const PlaneBox& box, Plan
     auto closePiece = [&]() {
         if (pieceStart < 0) return;
         if (outCount - pieceStart >= 2) {
-            if (pieceCount < pieceCapacity) pieces[pieceCount++] = {pieceStart, outCount - 1};
-            else overflow = true;
+            if (pieceCount < pieceCapacity)
+                pieces[pieceCount++] = {pieceStart, outCount - 1};
+            else
+                overflow = true;
         } else {
             outCount = pieceStart; // a lone point is no piece
         }

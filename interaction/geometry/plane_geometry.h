@@ -14,9 +14,9 @@ inline constexpr double kHalfPi = 1.570796326794895;
 inline constexpr double kTwoPi = 2.0 * kPi;
 
 // Tolerances.
-inline constexpr double kClipTolerance = 1e-05;      // segment extents in clipSegmentToBox
-inline constexpr double kInteriorStep = 0.1;         // first candidate of interiorPoint
-inline constexpr double kInteriorCastFactor = 1.2;   // cast length over the box diagonal
+inline constexpr double kClipTolerance = 1e-05;    // segment extents in clipSegmentToBox
+inline constexpr double kInteriorStep = 0.1;       // first candidate of interiorPoint
+inline constexpr double kInteriorCastFactor = 1.2; // cast length over the box diagonal
 
 struct PlaneBox {
     double xmin = 0.0;
@@ -94,7 +94,9 @@ struct PolylinePiece {
     int last = 0;
 };
 // The output capacity that always suffices for clipPolylineToBox of n points.
-inline constexpr int clipOutputCapacity(int n) { return n > 0 ? 3 * n : 0; }
+inline constexpr int clipOutputCapacity(int n) {
+    return n > 0 ? 3 * n : 0;
+}
 // Cuts a polyline to the box (border included). The pieces' points are written to out
 // (capacity outCapacity) and the pieces to pieces (capacity pieceCapacity); pieces of
 // fewer than two points are dropped. Returns 0, or -1 when a capacity was too small

@@ -16,7 +16,9 @@ std::string format(const char* fmt, double a) {
 
 } // namespace
 
-double measureDistance(int n, const PlanePoint* points) { return polylineLength(n, points); }
+double measureDistance(int n, const PlanePoint* points) {
+    return polylineLength(n, points);
+}
 
 double measureArea(int n, const PlanePoint* points) {
     if (n < 3) return 0.0;
@@ -28,7 +30,9 @@ double measureArea(int n, const PlanePoint* points) {
     return std::fabs(s) / 2.0;
 }
 
-double squareMetresToTsubo(double squareMetres) { return squareMetres * kSquareMetresToTsubo; }
+double squareMetresToTsubo(double squareMetres) {
+    return squareMetres * kSquareMetresToTsubo;
+}
 
 double measureAngle(PlanePoint base, PlanePoint first, PlanePoint second) {
     double v = angleBetween(first, base, second) * kDegreesPerRadian;
@@ -54,15 +58,23 @@ bool anglePointsCoincide(DevicePoint base, DevicePoint first, DevicePoint second
     return first == second || first == base || second == base;
 }
 
-std::string runningDistanceText(double metres) { return format("移動距離：%.2f (m)", metres); }
-std::string distanceText(double metres) { return format("距離： %.2lf (m)", metres); }
+std::string runningDistanceText(double metres) {
+    return format("移動距離：%.2f (m)", metres);
+}
+std::string distanceText(double metres) {
+    return format("距離： %.2lf (m)", metres);
+}
 std::string areaText(double squareMetres) {
     char buf[160];
     std::snprintf(buf, sizeof buf, "面積：%.2lf（平方ｍ），%.2lf（坪）", squareMetres,
                   squareMetresToTsubo(squareMetres));
     return buf;
 }
-std::string angleText(double degrees) { return format("角度： %.2lf （度）", degrees); }
-std::string northAngleText(double degrees) { return format("真北からの角度： %.2lf （度）", degrees); }
+std::string angleText(double degrees) {
+    return format("角度： %.2lf （度）", degrees);
+}
+std::string northAngleText(double degrees) {
+    return format("真北からの角度： %.2lf （度）", degrees);
+}
 
 } // namespace solvane

@@ -35,8 +35,8 @@ struct AreaEntry {
 };
 
 struct TownBlock {
-    double x = 0.0; // east
-    double y = 0.0; // north
+    double x = 0.0;   // east
+    double y = 0.0;   // north
     std::string name; // CP932
 };
 

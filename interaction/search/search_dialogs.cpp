@@ -138,9 +138,15 @@ void refuse(DialogContext& ctx, const char* message) {
 
 } // namespace
 
-const DialogTemplate& townBlockDialog() { return kTownBlockDialog; }
-const DialogTemplate& latLonDialog() { return kLatLonDialog; }
-const DialogTemplate& planeCoordDialog() { return kPlaneCoordDialog; }
+const DialogTemplate& townBlockDialog() {
+    return kTownBlockDialog;
+}
+const DialogTemplate& latLonDialog() {
+    return kLatLonDialog;
+}
+const DialogTemplate& planeCoordDialog() {
+    return kPlaneCoordDialog;
+}
 
 double dmsToDegrees(int degrees, int minutes, int seconds, int thousandths) {
     return degrees + minutes * 0.016666666666666666 + seconds * 0.0002777777777777778 +

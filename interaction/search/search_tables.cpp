@@ -99,7 +99,9 @@ void releaseSearchTables() {
     g_search.loaded = false;
 }
 
-const SearchTables& searchTables() { return g_search; }
+const SearchTables& searchTables() {
+    return g_search;
+}
 
 int readAreaList(int kind) {
     clearAreas();

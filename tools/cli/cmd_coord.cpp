@@ -47,8 +47,9 @@ int runCoord(const CliArgs& args) {
 
     double phi = 0, lambda = 0;
     int iterations = 0;
-    const int r = hasFlag(args, "--world") ? planeToWorldGeographic(first, second, phi, lambda)
-                                           : planeToGeographic(kMapZone, first, second, phi, lambda, iterations);
+    const int r = hasFlag(args, "--world")
+                      ? planeToWorldGeographic(first, second, phi, lambda)
+                      : planeToGeographic(kMapZone, first, second, phi, lambda, iterations);
     if (r < 0 || !std::isfinite(phi) || !std::isfinite(lambda)) return fail("conversion failed");
     std::printf("lat=%.9f lon=%.9f dms=", phi / kRadiansPerDegree, lambda / kRadiansPerDegree);
     printDms(radiansToDms(phi));

@@ -71,7 +71,8 @@ TEST_F(Coords, TokyoStationBothWaysAndWorldGeodetic) {
 
     EXPECT_EQ(coordinateDisplayText(-35496.135, -6637.157),
               "座標：(  -35496.135,   -6637.157)   緯経度：(北緯35°40'48\"000,東経139°45'36\"000)");
-    EXPECT_EQ(worldGeodeticDisplayText(-35496.135, -6637.157), "世界測地系：(北緯35°40'59\"654,東経139°45'24\"363)");
+    EXPECT_EQ(worldGeodeticDisplayText(-35496.135, -6637.157),
+              "世界測地系：(北緯35°40'59\"654,東経139°45'24\"363)");
 }
 
 TEST_F(Coords, FootpointLimitEndsTheIteration) {
@@ -82,7 +83,9 @@ TEST_F(Coords, FootpointLimitEndsTheIteration) {
 }
 
 TEST(RadiansToDms, TruncationAndCarries) {
-    auto dms = [](double d, double m, double sec) { return (d + m / 60.0 + sec / 3600.0) / kDegreesPerRadian; };
+    auto dms = [](double d, double m, double sec) {
+        return (d + m / 60.0 + sec / 3600.0) / kDegreesPerRadian;
+    };
     struct Case {
         double radians;
         AngleDms expected;
@@ -105,7 +108,8 @@ struct Kruger {
     double a, f, m0 = 0.9999, phi0, lambda0;
     double n, aa, alpha[6], beta[6], delta[7], originArc;
 
-    Kruger(double a_, double invF, double phi0_, double lambda0_) : a(a_), f(1 / invF), phi0(phi0_), lambda0(lambda0_) {
+    Kruger(double a_, double invF, double phi0_, double lambda0_)
+        : a(a_), f(1 / invF), phi0(phi0_), lambda0(lambda0_) {
         n = f / (2 - f);
         const double n2 = n * n, n3 = n2 * n, n4 = n3 * n, n5 = n4 * n, n6 = n5 * n;
         aa = a / (1 + n) * (1 + n2 / 4 + n4 / 64);

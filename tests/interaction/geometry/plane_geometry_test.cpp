@@ -128,9 +128,9 @@ TEST(ThinPolyline, KeepsEndsAndSpacing) {
         std::vector<PlanePoint> out;
     };
     const std::vector<Case> cases{
-        {{{0, 0}, {5, 0}, {10, 0}}, 1.0, {{0, 0}, {5, 0}, {10, 0}}},       // all far apart
-        {{{0, 0}, {0.5, 0}, {0.7, 0}}, 1.0, {{0, 0}, {0.7, 0}}},           // all within d
-        {{{0, 0}, {3, 0}, {3.5, 0}, {3.6, 0}}, 1.0, {{0, 0}, {3.6, 0}}},   // last replaces last kept
+        {{{0, 0}, {5, 0}, {10, 0}}, 1.0, {{0, 0}, {5, 0}, {10, 0}}},     // all far apart
+        {{{0, 0}, {0.5, 0}, {0.7, 0}}, 1.0, {{0, 0}, {0.7, 0}}},         // all within d
+        {{{0, 0}, {3, 0}, {3.5, 0}, {3.6, 0}}, 1.0, {{0, 0}, {3.6, 0}}}, // last replaces last kept
         {{{0, 0}, {0.2, 0}, {3, 0}, {3.2, 0}, {6, 0}}, 1.0, {{0, 0}, {3, 0}, {6, 0}}},
     };
     for (const auto& c : cases) {
@@ -145,11 +145,11 @@ TEST(ThinPolyline, KeepsEndsAndSpacing) {
 TEST(InteriorPoint, InsideForBothOrientationsAndConcaveShapes) {
     const std::vector<std::vector<PlanePoint>> shapes{
         kSquare,
-        {{0, 0}, {0, 2}, {2, 2}, {2, 0}, {0, 0}},                                   // clockwise
-        {{0, 0}, {10, 0}, {10, 1}, {1, 1}, {1, 10}, {0, 10}, {0, 0}},                 // thin L
+        {{0, 0}, {0, 2}, {2, 2}, {2, 0}, {0, 0}},                                       // clockwise
+        {{0, 0}, {10, 0}, {10, 1}, {1, 1}, {1, 10}, {0, 10}, {0, 0}},                   // thin L
         {{0, 0}, {10, 0}, {10, 10}, {9, 10}, {9, 1}, {1, 1}, {1, 10}, {0, 10}, {0, 0}}, // U
-        {{0, 0}, {4, 0}, {4, 0.05}, {0, 0.05}, {0, 0}},                              // 5 cm sliver
-        {{5, 5}, {0, 5}, {5, 0}, {10, 5}, {5, 10}, {5, 5}},                           // reflex start
+        {{0, 0}, {4, 0}, {4, 0.05}, {0, 0.05}, {0, 0}},                                 // 5 cm sliver
+        {{5, 5}, {0, 5}, {5, 0}, {10, 5}, {5, 10}, {5, 5}},                             // reflex start
     };
     for (const auto& s : shapes) {
         const int n = static_cast<int>(s.size());
@@ -169,7 +169,7 @@ TEST(ClipSegmentToBox, Crossings) {
     EXPECT_EQ(out[1], (PlanePoint{0, 5}));
     ASSERT_EQ(clipSegmentToBox({5, 5}, {5, 20}, box, out), 1); // leaves through the top
     EXPECT_EQ(out[0], (PlanePoint{5, 10}));
-    EXPECT_EQ(clipSegmentToBox({2, 2}, {8, 8}, box, out), 0);   // wholly inside
+    EXPECT_EQ(clipSegmentToBox({2, 2}, {8, 8}, box, out), 0);    // wholly inside
     EXPECT_EQ(clipSegmentToBox({20, 0}, {30, 10}, box, out), 0); // wholly outside
     EXPECT_EQ(clipSegmentToBox({3, 3}, {3, 3}, box, out), 0);    // a single point
     EXPECT_EQ(clipSegmentToBox({-5, 12}, {5, 22}, box, out), 0); // the line misses
@@ -181,14 +181,14 @@ TEST(ClipSegmentToBox, Crossings) {
 TEST(ClipPolylineToBox, PiecesInAndOut) {
     const PlaneBox box{0, 0, 10, 10};
     // In, out, back in and out again through the box.
-    const std::vector<PlanePoint> line{{5, 5},   {15, 5},  {15, 8},  {5, 8},  {5, 20},
+    const std::vector<PlanePoint> line{{5, 5},   {15, 5}, {15, 8}, {5, 8}, {5, 20},
                                        {-5, 12}, {3, -4}, {-3, 2}, {20, 2}};
     const int n = static_cast<int>(line.size());
     std::vector<PlanePoint> out(static_cast<size_t>(clipOutputCapacity(n)));
     PolylinePiece pieces[8];
     int outCount = 0, pieceCount = 0;
-    ASSERT_EQ(clipPolylineToBox(n, line.data(), box, out.data(), static_cast<int>(out.size()), outCount, pieces,
-                                8, pieceCount),
+    ASSERT_EQ(clipPolylineToBox(n, line.data(), box, out.data(), static_cast<int>(out.size()), outCount,
+                                pieces, 8, pieceCount),
               0);
     ASSERT_EQ(pieceCount, 4);
     auto piece = [&](int i) {
@@ -201,8 +201,8 @@ TEST(ClipPolylineToBox, PiecesInAndOut) {
 
     // A polyline that starts on the border and runs outwards leaves nothing behind.
     const std::vector<PlanePoint> edge{{10, 5}, {20, 5}, {20, 9}};
-    ASSERT_EQ(clipPolylineToBox(3, edge.data(), box, out.data(), static_cast<int>(out.size()), outCount, pieces,
-                                8, pieceCount),
+    ASSERT_EQ(clipPolylineToBox(3, edge.data(), box, out.data(), static_cast<int>(out.size()), outCount,
+                                pieces, 8, pieceCount),
               0);
     EXPECT_EQ(pieceCount, 0);
 

@@ -35,10 +35,9 @@ TEST(Measure, AngleBetweenDirections) {
         const char* text;
     };
     const Case cases[] = {
-        {{11, 10}, {9, 10}, "角度： 180.00 （度）"},  // opposite directions
-        {{10, 9}, {11, 10}, "角度： 90.00 （度）"},   // 270 degrees apart the other way
-        {{11, 10}, {10, 11}, "角度： 90.00 （度）"},
-        {{11, 10}, {11, 11}, "角度： 45.00 （度）"},
+        {{11, 10}, {9, 10}, "角度： 180.00 （度）"}, // opposite directions
+        {{10, 9}, {11, 10}, "角度： 90.00 （度）"},  // 270 degrees apart the other way
+        {{11, 10}, {10, 11}, "角度： 90.00 （度）"}, {{11, 10}, {11, 11}, "角度： 45.00 （度）"},
         {{11, 11}, {11, 10}, "角度： 45.00 （度）"},
     };
     for (const Case& c : cases) EXPECT_EQ(angleText(measureAngle(o, c.first, c.second)), c.text);
@@ -52,14 +51,15 @@ TEST(Measure, NorthAngle) {
         const char* text;
     };
     const Case cases[] = {
-        {{110, 200}, "真北からの角度： 90.00 （度）"}, // east
-        {{90, 200}, "真北からの角度： 90.00 （度）"},  // west
+        {{110, 200}, "真北からの角度： 90.00 （度）"},  // east
+        {{90, 200}, "真北からの角度： 90.00 （度）"},   // west
         {{100, 190}, "真北からの角度： 180.00 （度）"}, // south
         {{100, 210}, "真北からの角度： 0.00 （度）"},   // north
         {{100 - 10 * std::sin(oneDegree), 200 + 10 * std::cos(oneDegree)}, "真北からの角度： 1.00 （度）"},
         {{100 + 10 * std::sin(oneDegree), 200 + 10 * std::cos(oneDegree)}, "真北からの角度： 1.00 （度）"},
     };
-    for (const Case& c : cases) EXPECT_EQ(northAngleText(northAngle(p, c.q)), c.text) << c.q.x << "," << c.q.y;
+    for (const Case& c : cases)
+        EXPECT_EQ(northAngleText(northAngle(p, c.q)), c.text) << c.q.x << "," << c.q.y;
     // The direction matters, the side does not: 30 degrees one way is 150 the other.
     const PlanePoint q{100 + 10 * std::sin(30 * oneDegree), 200 + 10 * std::cos(30 * oneDegree)};
     EXPECT_NEAR(northAngle(p, q), 30.0, 1e-6);

@@ -20,7 +20,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string cp932(const std::string& utf8) { return utf8ToCp932(utf8).value(); }
+std::string cp932(const std::string& utf8) {
+    return utf8ToCp932(utf8).value();
+}
 
 // A town-block line: x in bytes 0..11, y in bytes 12..29, the name from byte 30.
 std::string blockLine(double x, double y, const std::string& utf8Name) {
@@ -191,13 +193,13 @@ TEST_F(SearchTest, LatLonDialogBounds) {
     const char* kLon = "経度の設定が不適切です";
     const char* kNoMap = "指定された緯経度地点には地図がありません";
     const std::vector<LatLonCase> cases{
-        {{"35", "29", "0", "0", "139", "0", "0", "0"}, nullptr},   // 35.48333.. is inside
-        {{"35", "28", "59", "0", "139", "0", "0", "0"}, kNoMap},   // 35.48305..
-        {{"35", "52", "0", "0", "139", "0", "0", "0"}, nullptr},   // 35.86666..
+        {{"35", "29", "0", "0", "139", "0", "0", "0"}, nullptr}, // 35.48333.. is inside
+        {{"35", "28", "59", "0", "139", "0", "0", "0"}, kNoMap}, // 35.48305..
+        {{"35", "52", "0", "0", "139", "0", "0", "0"}, nullptr}, // 35.86666..
         {{"35", "52", "1", "0", "139", "0", "0", "0"}, kNoMap},
-        {{"35", "40", "0", "0", "138", "58", "0", "0"}, kNoMap},   // 138.9666666 < 138.96667
+        {{"35", "40", "0", "0", "138", "58", "0", "0"}, kNoMap}, // 138.9666666 < 138.96667
         {{"35", "40", "0", "0", "138", "58", "1", "0"}, nullptr},
-        {{"35", "40", "0", "0", "139", "56", "0", "0"}, kNoMap},   // 139.9333333 > 139.93333
+        {{"35", "40", "0", "0", "139", "56", "0", "0"}, kNoMap},     // 139.9333333 > 139.93333
         {{"35", "40", "0", "0", "139", "55", "59", "987"}, nullptr}, // 139.93333 is 139°55'59.988"
         {{"35", "40", "0", "0", "139", "55", "59", "989"}, kNoMap},
         {{"35", "40", "0", "0", "138", "58", "0", "013"}, nullptr}, // 138.96667 is 138°58'00.012"
@@ -222,8 +224,8 @@ TEST_F(SearchTest, LatLonDialogBounds) {
             d.pressOk();
         });
         const int result = u.runDialog(latLonDialog(), handler);
-        const std::string where = c.fields[0] + "/" + c.fields[1] + "/" + c.fields[2] + " " + c.fields[4] + "/" +
-                                  c.fields[5] + "/" + c.fields[6];
+        const std::string where = c.fields[0] + "/" + c.fields[1] + "/" + c.fields[2] + " " + c.fields[4] +
+                                  "/" + c.fields[5] + "/" + c.fields[6];
         if (c.message) {
             EXPECT_EQ(result, kDialogCancel) << where;
             EXPECT_EQ(u.lastMessage(), c.message) << where;
@@ -259,9 +261,15 @@ TEST_F(SearchTest, PlaneCoordDialogBoundsAreInclusive) {
         bool accepted;
     };
     const Case cases[] = {
-        {"-30000", "-20000", true}, {"-38000", "-10000", true},   {"-29999.999", "-15000", false},
-        {"-38000.001", "-15000", false}, {"-34000", "-20000.001", false}, {"-34000", "-9999.999", false},
-        {"", "", false},            {"nan", "-15000", false},     {"-34000", "abc", false},
+        {"-30000", "-20000", true},
+        {"-38000", "-10000", true},
+        {"-29999.999", "-15000", false},
+        {"-38000.001", "-15000", false},
+        {"-34000", "-20000.001", false},
+        {"-34000", "-9999.999", false},
+        {"", "", false},
+        {"nan", "-15000", false},
+        {"-34000", "abc", false},
     };
     for (const Case& c : cases) {
         ScriptedUi u;
