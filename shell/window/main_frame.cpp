@@ -1,0 +1,276 @@
+#include "shell/window/main_frame.h"
+
+#include "resources/command_ids.h"
+#include "resources/menu.h"
+#include "resources/toolbars.h"
+#include "shell/frame/command_frame.h"
+#include "shell/frame/prompts.h"
+#include "shell/frame/shell_commands.h"
+#include "shell/window/command_icons.h"
+#include "shell/window/solvane_doc.h"
+#include "shell/window/solvane_view.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QEvent>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace solvane {
+
+CMainFrame::CMainFrame(CSolvaneDoc& document, const FrameSetup& setup, QWidget* parent)
+    : QMainWindow(parent), document_(document), setup_(setup) {
+    setObjectName(QStringLiteral("mainFrame"));
+    setWindowTitle(document_.windowTitle());
+    setWindowIcon(applicationIcon());
+    setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    topBar_ = new QStatusBar(central);
+    topBar_->setObjectName(QStringLiteral("topStatusBar"));
+    topBar_->setSizeGripEnabled(false);
+    layout->addWidget(topBar_);
+    view_ = new CSolvaneView(central);
+    view_->setObjectName(QStringLiteral("view"));
+    layout->addWidget(view_, 1);
+    setCentralWidget(central);
+
+    ui_.attach(this, view_);
+    view_->setMouseForward([this](int x, int y, int code) { ui_.postMouse(x, y, code); });
+    setClientMetricsSource([this] { return view_->clientMetrics(); });
+
+    buildMenus();
+    buildToolbars();
+    buildStatusBars();
+
+    registerCommand(
+        kCmdExit,
+        [this](Ui& ui) {
+            confirmExit(ui);
+            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+            return CommandEnd::Nothing;
+        },
+        kRouteUnframed);
+    setRouteListener([this](int id) { refreshCommandState(id); });
+    refreshAllCommandStates();
+}
+
+CMainFrame::~CMainFrame() {
+    setRouteListener(nullptr);
+    setClientMetricsSource(nullptr);
+    unregisterCommand(kCmdExit);
+}
+
+QAction* CMainFrame::makeAction(int id, const QString& text) {
+    auto* action = new QAction(text, this);
+    action->setObjectName(QStringLiteral("cmd%1").arg(id));
+    action->setData(id);
+    const auto prompt = commandPrompt(id);
+    action->setStatusTip(QString::fromStdString(prompt ? *prompt : idlePrompt()));
+    if (auto tip = commandToolTip(id)) action->setToolTip(QString::fromStdString(*tip));
+    connect(action, &QAction::triggered, this, [this, id] { executeCommand(id); });
+    actions_[id] = action;
+    return action;
+}
+
+void CMainFrame::buildMenus() {
+    QMenuBar* bar = menuBar();
+    bar->installEventFilter(this);
+    std::vector<QMenu*> stack;
+    for (const MenuEntry& e : kMainMenu) {
+        switch (e.kind) {
+        case MenuEntryKind::Popup: {
+            const QString text = QString::fromUtf8(e.text);
+            QMenu* menu = stack.empty() ? bar->addMenu(text) : stack.back()->addMenu(text);
+            menu->setToolTipsVisible(false);
+            if (stack.empty()) topMenus_.push_back(menu);
+            stack.push_back(menu);
+            break;
+        }
+        case MenuEntryKind::Item:
+            if (!stack.empty()) stack.back()->addAction(makeAction(e.id, QString::fromUtf8(e.text)));
+            break;
+        case MenuEntryKind::Separator:
+            if (!stack.empty()) stack.back()->addSeparator();
+            break;
+        case MenuEntryKind::End:
+            if (!stack.empty()) stack.pop_back();
+            break;
+        }
+    }
+    for (const Accelerator& a : kAccelerators) {
+        QAction* action = commandAction(a.id);
+        if (!action) {
+            // Keys of commands that have no menu item act on the whole window.
+            action = makeAction(a.id, QString());
+            addAction(action);
+        }
+        action->setShortcut(QKeySequence(QString::fromLatin1(a.keys)));
+        action->setShortcutContext(Qt::WindowShortcut);
+    }
+    if (static_cast<int>(topMenus_.size()) > kCategoryMenuPosition)
+        topMenus_[kCategoryMenuPosition]->menuAction()->setEnabled(categoryMenuUsable());
+    if (static_cast<int>(topMenus_.size()) > kShadowMenuPosition) {
+        const auto items = topMenus_[kShadowMenuPosition]->actions();
+        if (items.size() > kForecastItemPosition) items[kForecastItemPosition]->setEnabled(setup_.forecastProgramPresent);
+    }
+}
+
+void CMainFrame::buildToolbars() {
+    for (int i = 0; i < kToolbarCount; ++i) {
+        const ToolbarStrip& strip = kToolbarStrips[i];
+        if (i > 0) addToolBarBreak(Qt::TopToolBarArea);
+        auto* bar = new QToolBar(QString::fromUtf8(strip.title), this);
+        bar->setObjectName(QStringLiteral("toolbar%1").arg(strip.resourceId));
+        bar->setIconSize(QSize(kToolbarButtonWidth, kToolbarButtonHeight));
+        bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        bar->setAllowedAreas(Qt::AllToolBarAreas);
+        bar->setMovable(true);
+        bar->setFloatable(true);
+        for (int id : strip.buttons) {
+            if (id == kToolbarSeparator) {
+                bar->addSeparator();
+                continue;
+            }
+            const auto tip = commandToolTip(id);
+            QAction* action = makeAction(id, QString::fromStdString(tip.value_or(std::to_string(id))));
+            action->setIcon(commandIcon(id));
+            toolbarIds_.insert(id);
+            bar->addAction(action);
+        }
+        addToolBar(Qt::TopToolBarArea, bar);
+        toolbars_.push_back(bar);
+    }
+}
+
+void CMainFrame::buildStatusBars() {
+    promptBar_ = statusBar();
+    promptBar_->setObjectName(QStringLiteral("promptBar"));
+    promptLabel_ = new QLabel(QStringLiteral(" "), promptBar_);
+    promptLabel_->setObjectName(QStringLiteral("promptPane"));
+    promptLabel_->setTextFormat(Qt::PlainText);
+    promptBar_->addWidget(promptLabel_, 1);
+
+    panes_[0] = new QLabel(QStringLiteral(" "), topBar_);
+    panes_[0]->setObjectName(QStringLiteral("commandPane"));
+    panes_[1] = new QLabel(QStringLiteral(" "), topBar_);
+    panes_[1]->setObjectName(QStringLiteral("scalePane"));
+    panes_[1]->setFixedWidth(kScalePaneWidth);
+    for (QLabel* pane : panes_) {
+        pane->setTextFormat(Qt::PlainText);
+        pane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        pane->setMargin(1);
+    }
+    topBar_->addWidget(panes_[0], 1);
+    topBar_->addPermanentWidget(panes_[1]);
+}
+
+void CMainFrame::setPromptText(const QString& text) {
+    if (promptLabel_) promptLabel_->setText(text);
+}
+
+QString CMainFrame::promptText() const { return promptLabel_ ? promptLabel_->text() : QString(); }
+
+void CMainFrame::setTopPaneText(int pane, const QString& text) {
+    if (pane >= 0 && pane < 2) panes_[pane]->setText(text);
+}
+
+QString CMainFrame::topPaneText(int pane) const {
+    return (pane >= 0 && pane < 2) ? panes_[pane]->text() : QString();
+}
+
+QAction* CMainFrame::commandAction(int id) const {
+    auto it = actions_.find(id);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+QToolBar* CMainFrame::toolbar(int index) const {
+    return (index >= 0 && index < static_cast<int>(toolbars_.size())) ? toolbars_[index] : nullptr;
+}
+
+void CMainFrame::refreshCommandState(int id) {
+    QAction* action = commandAction(id);
+    if (!action) return;
+    bool enabled = isCommandRouted(id) && disabledIds_.count(id) == 0;
+    if (toolbarIds_.count(id)) enabled = enabled && commandUiEnabled_;
+    action->setEnabled(enabled);
+}
+
+void CMainFrame::refreshAllCommandStates() {
+    for (const auto& [id, action] : actions_) refreshCommandState(id);
+}
+
+void CMainFrame::setCommandUiEnabled(bool enabled) {
+    commandUiEnabled_ = enabled;
+    for (int id : toolbarIds_) refreshCommandState(id);
+    // The category menu keeps the greying it got at creation.
+    if (static_cast<int>(topMenus_.size()) > kCategoryMenuPosition)
+        topMenus_[kCategoryMenuPosition]->menuAction()->setEnabled(categoryMenuUsable());
+    if (!enabled) menuBar()->setActiveAction(nullptr);
+}
+
+void CMainFrame::setCommandEnabled(int id, bool enabled) {
+    if (enabled) disabledIds_.erase(id);
+    else disabledIds_.insert(id);
+    refreshCommandState(id);
+}
+
+void CMainFrame::setCommandChecked(int id, bool checked) {
+    QAction* action = commandAction(id);
+    if (!action) return;
+    checkedIds_[id] = checked;
+    action->setCheckable(true);
+    action->setChecked(checked);
+}
+
+void CMainFrame::executeCommand(int id) {
+    // A checkable button shows the state its command sets, not the toggle of the click.
+    if (auto it = checkedIds_.find(id); it != checkedIds_.end()) {
+        if (QAction* action = commandAction(id)) action->setChecked(it->second);
+    }
+    if (commandRunning()) return;
+    runCommand(ui_, id);
+    if (closePending_) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (commandRunning()) {
+        // Inside a command's input loop: end the loop first, then close.
+        ui_.setClosing(true);
+        closePending_ = true;
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void CMainFrame::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    if (!isMinimized()) refreshClientMetrics(ui_);
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == menuBar() && !commandUiEnabled_) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Shortcut:
+        case QEvent::ShortcutOverride: return true;
+        default: break;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+} // namespace solvane

@@ -1,0 +1,105 @@
+#pragma once
+// The main window: the menu bar and the three toolbars built from the resource tables, the
+// prompt line at the bottom, the top status bar with its two panes above the view, and the
+// message map that sends every command id through the command frame.
+
+#include "shell/window/qt_ui.h"
+
+#include <QMainWindow>
+#include <QString>
+#include <map>
+#include <set>
+#include <vector>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QStatusBar;
+class QToolBar;
+
+namespace solvane {
+
+class CSolvaneDoc;
+class CSolvaneView;
+
+struct FrameSetup {
+    // The number of defined categories; 0 or less keeps the menu "カテゴリーマップ" greyed.
+    int categoryCount = 0;
+    // Whether the companion forecast program is there; without it "日影分布予想" is greyed.
+    bool forecastProgramPresent = false;
+};
+
+// Positions in the menu bar and in the shadow menu that the frame greys.
+inline constexpr int kCategoryMenuPosition = 5;
+inline constexpr int kShadowMenuPosition = 7;
+inline constexpr int kForecastItemPosition = 8;
+inline constexpr int kScalePaneWidth = 180;
+inline constexpr const char* kForecastProgram = "Varivaro.exe";
+
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+public:
+    CMainFrame(CSolvaneDoc& document, const FrameSetup& setup, QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    QtUi& ui() { return ui_; }
+    CSolvaneView* view() const { return view_; }
+    CSolvaneDoc& document() const { return document_; }
+
+    // Status texts.
+    void setPromptText(const QString& text);
+    QString promptText() const;
+    void setTopPaneText(int pane, const QString& text);
+    QString topPaneText(int pane) const;
+    QStatusBar* promptBar() const { return promptBar_; }
+    QStatusBar* topBar() const { return topBar_; }
+
+    // Toolbars and menu bar during a command: the toolbar buttons are disabled, the menu bar
+    // takes no input (without being greyed); the category menu stays greyed without categories.
+    void setCommandUiEnabled(bool enabled);
+    bool commandUiEnabled() const { return commandUiEnabled_; }
+    // An explicit enable state for one command (routed commands only ever become enabled).
+    void setCommandEnabled(int id, bool enabled);
+    void setCommandChecked(int id, bool checked);
+
+    // The action of a menu item or toolbar button; nullptr for an unknown id.
+    QAction* commandAction(int id) const;
+    QToolBar* toolbar(int index) const;
+    const std::vector<QMenu*>& topMenus() const { return topMenus_; }
+    bool categoryMenuUsable() const { return setup_.categoryCount > 0; }
+
+    // Runs the command of id (what a menu item, button or accelerator does).
+    void executeCommand(int id);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildMenus();
+    void buildToolbars();
+    void buildStatusBars();
+    QAction* makeAction(int id, const QString& text);
+    void refreshCommandState(int id);
+    void refreshAllCommandStates();
+
+    CSolvaneDoc& document_;
+    FrameSetup setup_;
+    QtUi ui_;
+    CSolvaneView* view_ = nullptr;
+    QStatusBar* promptBar_ = nullptr;
+    QLabel* promptLabel_ = nullptr;
+    QStatusBar* topBar_ = nullptr;
+    QLabel* panes_[2] = {nullptr, nullptr};
+    std::vector<QMenu*> topMenus_;
+    std::vector<QToolBar*> toolbars_;
+    std::map<int, QAction*> actions_;
+    std::set<int> toolbarIds_;
+    std::set<int> disabledIds_;
+    std::map<int, bool> checkedIds_;
+    bool commandUiEnabled_ = true;
+    bool closePending_ = false;
+};
+
+} // namespace solvane

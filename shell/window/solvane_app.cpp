@@ -1,0 +1,44 @@
+#include "shell/window/solvane_app.h"
+
+#include "platform/files.h"
+#include "shell/frame/command_frame.h"
+#include "shell/frame/shell_commands.h"
+#include "shell/window/command_icons.h"
+#include "shell/window/dialog_host.h"
+#include "shell/window/solvane_doc.h"
+
+#include <QApplication>
+
+namespace solvane {
+
+void applyUiFont() { QApplication::setFont(QtDialogHost::dialogFont()); }
+
+int runSolvane(int argc, char** argv, const AppSetup& setup) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Solvane"));
+    QApplication::setOrganizationName(QStringLiteral("Solvane"));
+    QApplication::setWindowIcon(applicationIcon());
+    applyUiFont();
+
+    if (setup.startEngine) {
+        const int code = setup.startEngine();
+        if (code < 0) return code;
+    }
+
+    registerShellCommands();
+    CSolvaneDoc document;
+    FrameSetup frameSetup = setup.frameSetup ? setup.frameSetup() : FrameSetup{};
+    int status = 0;
+    {
+        CMainFrame frame(document, frameSetup);
+        frame.view()->setHooks(setup.viewHooks);
+        if (setup.frameCreated) setup.frameCreated(frame);
+        frame.showMaximized();
+        status = app.exec();
+    }
+    if (setup.releaseEngine) setup.releaseEngine();
+    clearCommandRoutes();
+    return status;
+}
+
+} // namespace solvane
