@@ -43,7 +43,9 @@ struct CatalogModule {
 
 CatalogModule c;
 
-std::string rootFile(const char* name) { return joinPath(c.mapRoot, name); }
+std::string rootFile(const char* name) {
+    return joinPath(c.mapRoot, name);
+}
 
 // Reads `size` bytes at `offset` of a file; false when the file is missing or short.
 bool readAt(const std::string& path, long offset, size_t size, std::string& out) {
@@ -160,7 +162,9 @@ void copyViewToSelection() {
     s.rotated = t.rotated;
 }
 
-int selectionValidHook() { return c.selection.valid; }
+int selectionValidHook() {
+    return c.selection.valid;
+}
 
 // Rectangles of the meshes of the catalog in force, by index.
 struct CatalogRects {
@@ -226,15 +230,33 @@ void releaseCatalog() {
     bindSelectionServices(nullptr, nullptr);
 }
 
-const std::string& catalogMapRoot() { return c.mapRoot; }
-const CatalogHeader& catalogHeader() { return c.header; }
-MeshRect wholeMapExtent() { return c.extent; }
-const CatalogSelection& catalogSelection() { return c.selection; }
-int selectionMeshCount() { return c.selection.meshCount; }
-const std::uint16_t* selectionMeshList() { return c.selection.meshList; }
-int highestSelectionLevel() { return c.highestLevel; }
-void setHighestSelectionLevel(int level) { c.highestLevel = std::clamp(level, 1, kMeshLevels); }
-int flatCatalogCount() { return readFlatCount(); }
+const std::string& catalogMapRoot() {
+    return c.mapRoot;
+}
+const CatalogHeader& catalogHeader() {
+    return c.header;
+}
+MeshRect wholeMapExtent() {
+    return c.extent;
+}
+const CatalogSelection& catalogSelection() {
+    return c.selection;
+}
+int selectionMeshCount() {
+    return c.selection.meshCount;
+}
+const std::uint16_t* selectionMeshList() {
+    return c.selection.meshList;
+}
+int highestSelectionLevel() {
+    return c.highestLevel;
+}
+void setHighestSelectionLevel(int level) {
+    c.highestLevel = std::clamp(level, 1, kMeshLevels);
+}
+int flatCatalogCount() {
+    return readFlatCount();
+}
 
 int selectMeshes(const MeshRect& window, int level, int& count, std::uint16_t* list) {
     count = 0;
@@ -300,7 +322,8 @@ void meshDirectories(const std::uint16_t* list, int count, std::vector<std::stri
         std::vector<FlatRecord> records;
         if (!loadFlatRecords(flat, records)) return;
         for (int i = 0; i < count; ++i)
-            if (list[i] < records.size()) out[static_cast<size_t>(i)] = joinPath(c.mapRoot, records[list[i]].name);
+            if (list[i] < records.size())
+                out[static_cast<size_t>(i)] = joinPath(c.mapRoot, records[list[i]].name);
         return;
     }
     // Only the records up to the highest index listed are needed.

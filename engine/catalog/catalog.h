@@ -12,7 +12,7 @@
 
 namespace solvane {
 
-inline constexpr int kMeshCapacity = 629;  // the system's required number of meshes
+inline constexpr int kMeshCapacity = 629; // the system's required number of meshes
 inline constexpr int kMeshLevels = 6;
 inline constexpr double kMeshTolerance = 0.5; // metres a mesh must reach into the window
 

@@ -77,7 +77,9 @@ int wholeAreaColour(int screenColour) {
     return screenColour;
 }
 
-std::string wholeMapDirectory() { return joinPath(catalogMapRoot(), kWholeMapDirectory); }
+std::string wholeMapDirectory() {
+    return joinPath(catalogMapRoot(), kWholeMapDirectory);
+}
 
 // Lines and areas ("lin" layers): one polyline per record.
 int lineLoop(const std::string& dir, const char* layer, bool area, const Emphasis* emphasis) {
@@ -161,8 +163,10 @@ int textLoop(const std::string& dir, const Emphasis* emphasis) {
             setKanjiAlignment(1);
         }
         setKanjiAngle(r.angle);
-        if (twoByte) drawKanjiText(r.x, r.y, count, r.text);
-        else drawAnkText(r.x, r.y, count, r.text);
+        if (twoByte)
+            drawKanjiText(r.x, r.y, count, r.text);
+        else
+            drawAnkText(r.x, r.y, count, r.text);
         setKanjiDirection(0);
         setKanjiAlignment(1);
         if (slant) setKanjiSlantOff();
@@ -203,15 +207,27 @@ bool anyVisibleOf(std::initializer_list<int> codes) {
 
 } // namespace
 
-void setDmEmphasisSource(DmEmphasisSource source) { g.emphasisSource = source; }
+void setDmEmphasisSource(DmEmphasisSource source) {
+    g.emphasisSource = source;
+}
 
-int drawDmLineLayer(const std::string& dir) { return lineLoop(dir, kDmLineLayer, false, nullptr); }
-int drawDmAreaLayer(const std::string& dir) { return lineLoop(dir, kDmAreaLayer, true, nullptr); }
-int drawDmPointLayer(const std::string& dir) { return pointLoop(dir, nullptr); }
-int drawDmTextLayer(const std::string& dir) { return textLoop(dir, nullptr); }
+int drawDmLineLayer(const std::string& dir) {
+    return lineLoop(dir, kDmLineLayer, false, nullptr);
+}
+int drawDmAreaLayer(const std::string& dir) {
+    return lineLoop(dir, kDmAreaLayer, true, nullptr);
+}
+int drawDmPointLayer(const std::string& dir) {
+    return pointLoop(dir, nullptr);
+}
+int drawDmTextLayer(const std::string& dir) {
+    return textLoop(dir, nullptr);
+}
 
 namespace {
-DmEmphasisSettings currentEmphasis() { return g.emphasisSource ? g.emphasisSource() : DmEmphasisSettings{}; }
+DmEmphasisSettings currentEmphasis() {
+    return g.emphasisSource ? g.emphasisSource() : DmEmphasisSettings{};
+}
 } // namespace
 
 int drawEmphasisLines(const std::string& dir) {
@@ -297,13 +313,17 @@ bool anyLineVisible(int flags[12]) {
     return false;
 }
 
-bool anyAreaVisible() { return visibilityOf(3001) > 0 || visibilityOf(3002) > 0; }
+bool anyAreaVisible() {
+    return visibilityOf(3001) > 0 || visibilityOf(3002) > 0;
+}
 
-bool anyTextVisible() { return anyVisibleIn(8110, 8189) || visibilityOf(8197) > 0; }
+bool anyTextVisible() {
+    return anyVisibleIn(8110, 8189) || visibilityOf(8197) > 0;
+}
 
 bool anyPointVisible() {
-    return anyVisibleOf({2219, 2238, 2419, 3404, 4263, 4264, 5101, 5221, 5226, 5227, 5228, 5241, 5242, 7199, 7201,
-                         7202, 7206, 7211, 7213, 8199}) ||
+    return anyVisibleOf({2219, 2238, 2419, 3404, 4263, 4264, 5101, 5221, 5226, 5227,
+                         5228, 5241, 5242, 7199, 7201, 7202, 7206, 7211, 7213, 8199}) ||
            anyVisibleIn(3503, 3570) || anyVisibleIn(4201, 4251) || anyVisibleIn(6205, 6241) ||
            anyVisibleIn(6311, 6340) || anyVisibleIn(7301, 7312);
 }
@@ -381,7 +401,9 @@ int buildingAt(const PlanePoint& p, LineRecordHeader& header, std::vector<PlaneP
     return found ? 1 : 0;
 }
 
-void drawDmMapStep(const RedrawContext&) { drawDmMap(); }
+void drawDmMapStep(const RedrawContext&) {
+    drawDmMap();
+}
 
 int bindDmMap() {
     registerRedrawStep(RedrawStep::BaseMap, drawDmMapStep);

@@ -73,8 +73,8 @@ int buildingAt(const PlanePoint& p, LineRecordHeader& header, std::vector<PlaneP
 // Presence tests on the visibility table. anyLineVisible fills flags[1..11] (one per layer
 // group; flags[0] unused, group 5 always 0) and returns whether any is set.
 bool anyLineVisible(int flags[12]);
-bool anyAreaVisible();  // code 3001 or 3002
-bool anyTextVisible();  // codes 8110..8189 or 8197
+bool anyAreaVisible(); // code 3001 or 3002
+bool anyTextVisible(); // codes 8110..8189 or 8197
 bool anyPointVisible();
 
 // --- wiring --------------------------------------------------------------------------------

@@ -22,7 +22,9 @@ void runStep(RedrawStep step, const RedrawContext& context) {
     if (RedrawHook hook = r.steps[static_cast<int>(step)]) hook(context);
 }
 
-bool ask(bool (*query)()) { return query && query(); }
+bool ask(bool (*query)()) {
+    return query && query();
+}
 
 void refreshAfterLimit() {
     if (r.services.refreshSelection) r.services.refreshSelection(1);
@@ -55,10 +57,16 @@ RedrawHook redrawStep(RedrawStep step) {
     return (i >= 0 && i < static_cast<int>(RedrawStep::Count)) ? r.steps[i] : nullptr;
 }
 
-void clearRedrawSteps() { r.steps.fill(nullptr); }
+void clearRedrawSteps() {
+    r.steps.fill(nullptr);
+}
 
-void setRedrawServices(const RedrawServices& services) { r.services = services; }
-const RedrawServices& redrawServices() { return r.services; }
+void setRedrawServices(const RedrawServices& services) {
+    r.services = services;
+}
+const RedrawServices& redrawServices() {
+    return r.services;
+}
 
 void bindSelectionServices(int (*selectionValid)(), void (*refreshSelection)(int level)) {
     r.services.selectionValid = selectionValid;

@@ -62,7 +62,8 @@ void updateBox() {
 void setAngle(double angle, int rotated) {
     g.t.angle = angle;
     g.t.rotated = rotated;
-    if (rotated) angleTerms(angle, g.cosA, g.sinA);
+    if (rotated)
+        angleTerms(angle, g.cosA, g.sinA);
     else {
         g.cosA = 1.0;
         g.sinA = 0.0;
@@ -79,9 +80,13 @@ int truncToDevice(double v) {
 
 } // namespace
 
-const ViewTransform& viewTransform() { return g.t; }
+const ViewTransform& viewTransform() {
+    return g.t;
+}
 
-void resetView() { g = ViewModule{}; }
+void resetView() {
+    g = ViewModule{};
+}
 
 void setWindow(double x0, double y0, double x1, double y1) {
     ViewTransform& t = g.t;
@@ -191,7 +196,9 @@ void resizeAboutCentre(double w, double h) {
 }
 } // namespace
 
-void fitPaperAtScale(double w, double h, double s) { resizeAboutCentre(w * s * 0.001, h * s * 0.001); }
+void fitPaperAtScale(double w, double h, double s) {
+    resizeAboutCentre(w * s * 0.001, h * s * 0.001);
+}
 
 double fitViewToPaper(double w, double h, double s) {
     const double pw = w * s * 0.001;
@@ -202,16 +209,21 @@ double fitViewToPaper(double w, double h, double s) {
     return s * k;
 }
 
-PlanePoint viewCentre() { return {(g.t.originX + g.t.farX) / 2.0, (g.t.originY + g.t.farY) / 2.0}; }
+PlanePoint viewCentre() {
+    return {(g.t.originX + g.t.farX) / 2.0, (g.t.originY + g.t.farY) / 2.0};
+}
 
 std::array<PlanePoint, 4> viewCorners() {
     const ViewTransform& t = g.t;
     const double c = g.cosA, s = g.sinA;
-    return {PlanePoint{t.originX, t.originY}, PlanePoint{t.originX + t.viewWidth * c, t.originY + t.viewWidth * s},
-            PlanePoint{t.farX, t.farY}, PlanePoint{t.originX - t.viewHeight * s, t.originY + t.viewHeight * c}};
+    return {PlanePoint{t.originX, t.originY},
+            PlanePoint{t.originX + t.viewWidth * c, t.originY + t.viewWidth * s}, PlanePoint{t.farX, t.farY},
+            PlanePoint{t.originX - t.viewHeight * s, t.originY + t.viewHeight * c}};
 }
 
-WorldBox viewBox() { return {g.t.boxMinX, g.t.boxMinY, g.t.boxMaxX, g.t.boxMaxY}; }
+WorldBox viewBox() {
+    return {g.t.boxMinX, g.t.boxMinY, g.t.boxMaxX, g.t.boxMaxY};
+}
 
 PixelSize pixelSize() {
     const ViewTransform& t = g.t;
@@ -282,7 +294,9 @@ void setDeviceViewportSize(int widthPixels, int heightPixels) {
     g.t.deviceBottom = heightPixels;
 }
 
-void setViewPhysicalWidth(double metres) { g.physicalWidthOverride = metres > 0.0 ? metres : 0.0; }
+void setViewPhysicalWidth(double metres) {
+    g.physicalWidthOverride = metres > 0.0 ? metres : 0.0;
+}
 
 double viewPhysicalWidth() {
     if (g.physicalWidthOverride > 0.0) return g.physicalWidthOverride;
@@ -293,7 +307,9 @@ void setWholeAreaTransitionScale(double scale) {
     engineSettings().transitionScale = scale < 0.0 ? 0 : static_cast<int>(scale);
 }
 
-double wholeAreaTransitionScale() { return engineSettings().transitionScale; }
+double wholeAreaTransitionScale() {
+    return engineSettings().transitionScale;
+}
 
 double updateScale() {
     const double physical = viewPhysicalWidth();
@@ -302,34 +318,56 @@ double updateScale() {
     return g.scale;
 }
 
-double scaleDenominator() { return g.scale; }
-int detailMode() { return g.detail; }
+double scaleDenominator() {
+    return g.scale;
+}
+int detailMode() {
+    return g.detail;
+}
 
 int refreshDetailMode() {
     g.detail = g.scale <= wholeAreaTransitionScale() ? 1 : 0;
     return g.detail;
 }
 
-void setScaleChanged(bool changed) { g.scaleChanged = changed; }
-bool scaleChanged() { return g.scaleChanged; }
-void setPrinting(bool printing) { g.printing = printing; }
-bool isPrinting() { return g.printing; }
-void setPrintScale(double scale) { g.printScale = scale; }
+void setScaleChanged(bool changed) {
+    g.scaleChanged = changed;
+}
+bool scaleChanged() {
+    return g.scaleChanged;
+}
+void setPrinting(bool printing) {
+    g.printing = printing;
+}
+bool isPrinting() {
+    return g.printing;
+}
+void setPrintScale(double scale) {
+    g.printScale = scale;
+}
 
-void setViewUi(Ui* ui) { g.ui = ui; }
-Ui* viewUi() { return g.ui ? g.ui : drawingSurface().ui; }
+void setViewUi(Ui* ui) {
+    g.ui = ui;
+}
+Ui* viewUi() {
+    return g.ui ? g.ui : drawingSurface().ui;
+}
 
 void showScale() {
     Ui* ui = viewUi();
     if (!ui) return;
     char text[96];
     const double scale = g.printing ? g.printScale : g.scale;
-    if (g.t.rotated) std::snprintf(text, sizeof text, "縮尺：1/%.0f [%.1f deg]", scale, g.t.angle);
-    else std::snprintf(text, sizeof text, "縮尺：1/%.0f", scale);
+    if (g.t.rotated)
+        std::snprintf(text, sizeof text, "縮尺：1/%.0f [%.1f deg]", scale, g.t.angle);
+    else
+        std::snprintf(text, sizeof text, "縮尺：1/%.0f", scale);
     ui->setTopPane(1, text);
 }
 
-void moveTo(int px, int py) { g.current = {px, py}; }
+void moveTo(int px, int py) {
+    g.current = {px, py};
+}
 
 void lineTo(int px, int py) {
     deviceSegmentAtOrigin(g.current.x, g.current.y, px, py);

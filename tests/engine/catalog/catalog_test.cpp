@@ -72,7 +72,10 @@ protected:
     }
     void writeStandard() {
         writeHeader(5);
-        writeMeshes({{1, {1}, 0, 0}, {1, {2}, 2000, 0}, {1, {3}, 0, 1500}, {1, {4}, 2000, 1500},
+        writeMeshes({{1, {1}, 0, 0},
+                     {1, {2}, 2000, 0},
+                     {1, {3}, 0, 1500},
+                     {1, {4}, 2000, 1500},
                      {2, {4, 1}, 2000, 2250}});
     }
     void writeMosaic(int count) {
@@ -96,9 +99,9 @@ TEST_F(CatalogTest, MeshesMustReachHalfAMetreIntoTheWindow) {
         double minX;
         std::vector<int> expected;
     } cases[] = {
-        {2000.0, {1, 3}},        // only shares the edge x = 2000 with meshes 0 and 2
-        {1999.6, {1, 3}},        // 0.4 m into meshes 0 and 2: not enough
-        {1999.4, {0, 1, 2, 3}},  // 0.6 m: drawn
+        {2000.0, {1, 3}},       // only shares the edge x = 2000 with meshes 0 and 2
+        {1999.6, {1, 3}},       // 0.4 m into meshes 0 and 2: not enough
+        {1999.4, {0, 1, 2, 3}}, // 0.6 m: drawn
     };
     for (const Case& c : cases) EXPECT_EQ(select({c.minX, 100.0, 3000.0, 2000.0}), c.expected) << c.minX;
     // Level 2 meshes are only found at level 2; a level-1 walk stops before them.

@@ -26,7 +26,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // Colour number n is drawn as RGB (n, 0, 0), so every call tells which style drew it.
-Rgb colourOf(int n) { return Rgb{static_cast<unsigned char>(n), 0, 0}; }
+Rgb colourOf(int n) {
+    return Rgb{static_cast<unsigned char>(n), 0, 0};
+}
 
 struct Row {
     int code, kind, pattern, shown, width, colour, symbolRow, extra1, extra2, extra3;
@@ -34,15 +36,15 @@ struct Row {
 
 // Feature rows 1..n of the fixture (the tables are padded to 195 rows, then symbol rows follow).
 const Row kRows[] = {
-    {2101, 2, 1, 1, 2, 3, 0, 0, 0, 0},   // road line, dashed, width 2
-    {2203, 2, 0, 0, 1, 4, 0, 0, 0, 0},   // hidden line
-    {3001, 3, 0, 1, 1, 5, 0, 0, 0, 0},   // building outline
-    {3003, 2, 0, 1, 1, 6, 0, 0, 0, 0},   // building line, stored in the area layer too
-    {8121, 9, 0, 1, 1, 7, 0, 0, 0, 0},   // road annotation
-    {3503, 1, 0, 1, 2, 8, 0, 0, 0, 0},   // building symbol: marker of its own
-    {4201, 1, 0, 1, 1, 9, 1, 0, 0, 0},   // small object: marker of symbol row 196
-    {4202, 1, 0, 1, 1, 10, 0, 0, 0, 0},  // point without a marker
-    {8110, 9, 0, 1, 1, 11, 0, 0, 0, 0},  // ward-name annotation code
+    {2101, 2, 1, 1, 2, 3, 0, 0, 0, 0},    // road line, dashed, width 2
+    {2203, 2, 0, 0, 1, 4, 0, 0, 0, 0},    // hidden line
+    {3001, 3, 0, 1, 1, 5, 0, 0, 0, 0},    // building outline
+    {3003, 2, 0, 1, 1, 6, 0, 0, 0, 0},    // building line, stored in the area layer too
+    {8121, 9, 0, 1, 1, 7, 0, 0, 0, 0},    // road annotation
+    {3503, 1, 0, 1, 2, 8, 0, 0, 0, 0},    // building symbol: marker of its own
+    {4201, 1, 0, 1, 1, 9, 1, 0, 0, 0},    // small object: marker of symbol row 196
+    {4202, 1, 0, 1, 1, 10, 0, 0, 0, 0},   // point without a marker
+    {8110, 9, 0, 1, 1, 11, 0, 0, 0, 0},   // ward-name annotation code
     {8122, 9, 0, 1, 1, 13, 0, 1, 10, 60}, // slanted annotation
 };
 const Row kSymbolRow = {9901, 1, 0, 0, 1, 12, 0, 0, 0, 0}; // row 196
@@ -50,11 +52,14 @@ const Row kSymbolRow = {9901, 1, 0, 0, 1, 12, 0, 0, 0, 0}; // row 196
 std::string defLine(const Row& r) {
     return std::to_string(r.code) + ",0," + std::to_string(r.kind) + "," + std::to_string(r.pattern) + "," +
            std::to_string(r.shown) + "," + std::to_string(r.width) + "," + std::to_string(r.colour) + "," +
-           std::to_string(r.colour) + "," + std::to_string(r.colour) + "," + std::to_string(r.symbolRow) + "," +
-           std::to_string(r.extra1) + "," + std::to_string(r.extra2) + "," + std::to_string(r.extra3) + "\n";
+           std::to_string(r.colour) + "," + std::to_string(r.colour) + "," + std::to_string(r.symbolRow) +
+           "," + std::to_string(r.extra1) + "," + std::to_string(r.extra2) + "," + std::to_string(r.extra3) +
+           "\n";
 }
 
-void put(const std::string& path, const std::string& bytes) { ASSERT_EQ(writeFileAtomically(path, bytes), 0); }
+void put(const std::string& path, const std::string& bytes) {
+    ASSERT_EQ(writeFileAtomically(path, bytes), 0);
+}
 
 class DmMapTest : public ::testing::Test {
 protected:
@@ -213,11 +218,11 @@ protected:
 TEST_F(DmMapTest, DeletedAndHiddenRecordsAreReadPastAndTheRestDrawnInTheirStyle) {
     LayerBuffer lines(kGeometryLine);
     lines.addLine(line(1, 2101), {{10, 10}, {20, 10}});
-    lines.addLine(line(2, 2101), {{30, 10}, {40, 10}, {50, 10}}, 12); // deleted
-    lines.addLine(line(3, 2203), {{60, 10}, {70, 10}});               // hidden code
-    lines.addLine(line(4, 5555), {{60, 20}, {70, 20}});               // no style row
+    lines.addLine(line(2, 2101), {{30, 10}, {40, 10}, {50, 10}}, 12);          // deleted
+    lines.addLine(line(3, 2203), {{60, 10}, {70, 10}});                        // hidden code
+    lines.addLine(line(4, 5555), {{60, 20}, {70, 20}});                        // no style row
     lines.addLine(line(5, 2101), {{80, 10}, {90, 10}, {95, 20}, {99, 20}}, 9); // live
-    lines.addLine(line(6, 2101), {{800, 800}, {900, 900}});           // outside the view
+    lines.addLine(line(6, 2101), {{800, 800}, {900, 900}});                    // outside the view
     ASSERT_EQ(lines.write(mesh, kDmLineLayer), 0);
     setVisibility(5555, 1);
 
@@ -334,8 +339,8 @@ TEST_F(DmMapTest, PointsDrawTheirMarkerOrNothing) {
     ASSERT_EQ(drawnIn(8).size(), 1u); // own glyph
     EXPECT_EQ(drawnIn(8)[0].points, (std::vector<DevicePoint>{{95, 200}, {105, 200}}));
     EXPECT_EQ(drawnIn(8)[0].pen.width, 2);
-    EXPECT_EQ(drawnIn(9).size(), 1u);  // glyph from the symbol row
-    EXPECT_TRUE(drawnIn(10).empty());  // glyph number 0
+    EXPECT_EQ(drawnIn(9).size(), 1u); // glyph from the symbol row
+    EXPECT_TRUE(drawnIn(10).empty()); // glyph number 0
     EXPECT_EQ(markerAttributes().scale, 1.0);
     EXPECT_EQ(markerAttributes().angle, 0.0);
 }
@@ -395,7 +400,9 @@ TEST_F(DmMapTest, WardNamesOverTheDetailMapOnlyWithCode8110) {
     EXPECT_FALSE(drawnIn(kWardNameScreenColour).empty());
 }
 
-DmEmphasisSettings emphasisOn() { return DmEmphasisSettings{true, 2, 3, 12}; }
+DmEmphasisSettings emphasisOn() {
+    return DmEmphasisSettings{true, 2, 3, 12};
+}
 
 TEST_F(DmMapTest, EmphasisRedrawsTheEmphasisedCodesInTheEmphasisStyle) {
     LayerBuffer lines(kGeometryLine);
@@ -443,7 +450,7 @@ TEST_F(DmMapTest, PresenceTests) {
         int code;
         int lineGroup; // 0: no line group
         bool point;
-    } cases[] = {{5221, 0, true}, {5222, 7, false}, {7202, 0, true}, {7203, 11, false},
+    } cases[] = {{5221, 0, true}, {5222, 7, false}, {7202, 0, true},  {7203, 11, false},
                  {4207, 6, true}, {3503, 0, true},  {6201, 9, false}, {3404, 4, true}};
     for (const Case& c : cases) {
         v.entries.fill(0);

@@ -21,9 +21,9 @@ bool mono = false;
 int standardRules = 0;
 std::vector<bool> colourSwitches;
 
-template <int N>
-void recordStep(const RedrawContext& context) {
-    static const char* names[] = {"pass0", "shadow", "base", "pass1", "range", "clip", "regions", "legendorder", "decorations"};
+template <int N> void recordStep(const RedrawContext& context) {
+    static const char* names[] = {"pass0", "shadow",  "base",        "pass1",      "range",
+                                  "clip",  "regions", "legendorder", "decorations"};
     order.push_back(std::string(names[N]) + (context.printing ? "/p" : ""));
 }
 
@@ -111,8 +111,8 @@ TEST_F(RedrawTest, ZoomLimitsBringTheScaleBackWithTheirMessages) {
     } cases[] = {
         {60.0, 2.0f, 50.0, "最大拡大を超えました"},
         {200000.0, 0.5f, 300000.0, "最小縮小を超えました"},
-        {100.0, 2.0f, 50.0, nullptr},            // exactly 50 is allowed
-        {150000.0, 0.5f, 300000.0, nullptr},     // exactly 300000 is allowed
+        {100.0, 2.0f, 50.0, nullptr},        // exactly 50 is allowed
+        {150000.0, 0.5f, 300000.0, nullptr}, // exactly 300000 is allowed
     };
     for (const Case& c : cases) {
         ui.prompts.clear();
@@ -151,7 +151,8 @@ TEST_F(RedrawTest, PrintingDrawsDecorationsAndTheFrameInPrintColours) {
     setPrinting(true);
     setPrintScale(2000.0);
     redrawMap();
-    EXPECT_EQ(order, (Order{"pass0/p", "shadow/p", "base/p", "pass1/p", "clip/p", "regions/p", "decorations/p"}));
+    EXPECT_EQ(order,
+              (Order{"pass0/p", "shadow/p", "base/p", "pass1/p", "clip/p", "regions/p", "decorations/p"}));
     EXPECT_EQ(colourSwitches, (std::vector<bool>{true, false}));
     EXPECT_EQ(standardRules, 0); // not while printing
     EXPECT_EQ(ui.topPane[1], "縮尺：1/2000 [30.0 deg]");

@@ -21,11 +21,11 @@ TEST_F(ViewTransformTest, UnrotatedCornersMapToTheDeviceEdgesAndFractionsAreCutT
         double x, y;
         DevicePoint expected;
     } cases[] = {
-        {1800.0, 2600.0, {800, 0}},   // far corner
-        {1000.0, 2000.0, {0, 600}},   // origin at the bottom left
-        {1000.7, 2000.3, {0, 599}},   // 0.7 -> 0; 599.7 -> 599
-        {999.3, 1999.6, {0, 600}},    // -0.7 -> 0 (not -1); 600.4 -> 600
-        {998.5, 2601.5, {-1, -1}},    // -1.5 -> -1
+        {1800.0, 2600.0, {800, 0}}, // far corner
+        {1000.0, 2000.0, {0, 600}}, // origin at the bottom left
+        {1000.7, 2000.3, {0, 599}}, // 0.7 -> 0; 599.7 -> 599
+        {999.3, 1999.6, {0, 600}},  // -0.7 -> 0 (not -1); 600.4 -> 600
+        {998.5, 2601.5, {-1, -1}},  // -1.5 -> -1
     };
     for (const Case& c : cases) {
         DevicePoint p = worldToDevice(c.x, c.y);
@@ -54,7 +54,8 @@ TEST_F(ViewTransformTest, QuarterTurnMapsNorthAlongTheBottomRowAndEastBelowIt) {
 TEST_F(ViewTransformTest, DeviceToWorldInvertsWorldToDevice) {
     for (double angle : {0.0, 30.0, -123.4}) {
         setRotatedWindow(5000.0, -3000.0, 1600.0, 1200.0, angle); // 2 m per pixel
-        for (DevicePoint d : {DevicePoint{0, 0}, DevicePoint{799, 1}, DevicePoint{400, 300}, DevicePoint{17, 583}}) {
+        for (DevicePoint d :
+             {DevicePoint{0, 0}, DevicePoint{799, 1}, DevicePoint{400, 300}, DevicePoint{17, 583}}) {
             PlanePoint w = deviceToWorld(d.x, d.y);
             // Back through the forward transform: the pixel again (give or take the truncation).
             DevicePoint back = worldToDevice(w.x + 1e-6, w.y + 1e-6);
@@ -124,7 +125,7 @@ TEST_F(ViewTransformTest, FittingToPaper) {
     setWindow(0.0, 0.0, 2000.0, 500.0); // twice as wide as high relative to A4 landscape below
     // Paper 200 x 100 mm: at 1/1000 it covers 200 x 100 m; the view is 10 x 5 times that.
     double scale = fitViewToPaper(200.0, 100.0, 1000.0);
-    EXPECT_DOUBLE_EQ(scale, 10000.0); // set by the width
+    EXPECT_DOUBLE_EQ(scale, 10000.0);                             // set by the width
     EXPECT_DOUBLE_EQ(fitViewToPaper(200.0, 100.0, 5.0), 10000.0); // independent of s
     EXPECT_NEAR(viewTransform().viewWidth, 2000.0, 1e-9);
     EXPECT_NEAR(viewTransform().viewHeight, 1000.0, 1e-9);
