@@ -65,6 +65,9 @@ int sunForDate(int month, int day, SunDate& sun) {
 
 namespace {
 constexpr double kBoxMargin = 1e-7;
+// Below this sine of the angle between an edge and the shadow direction the facing is decided
+// from the angles themselves.
+constexpr double kFacingSineThreshold = 1e-9;
 // asin that tolerates a ratio pushed just beyond +-1 by rounding.
 double clampedAsin(double v) { return std::asin(std::clamp(v, -1.0, 1.0)); }
 } // namespace
@@ -104,10 +107,19 @@ double shadowLength(double height, double planeHeight, double tanAltitude) {
 
 void edgeFacing(int n, const PlanePoint* figure, double direction, std::int16_t* facing) {
     const double rad = direction * kPi / 180.0;
-    const double dirAngle = vectorAngle(std::sin(rad), std::cos(rad));
+    const double dx = std::cos(rad), dy = std::sin(rad);
+    const double dirAngle = vectorAngle(dy, dx);
     for (int k = 0; k + 1 < n; ++k) {
-        const double edgeAngle = vectorAngle(figure[k + 1].y - figure[k].y, figure[k + 1].x - figure[k].x);
-        double b = edgeAngle - dirAngle;
+        const double ex = figure[k + 1].x - figure[k].x, ey = figure[k + 1].y - figure[k].y;
+        // Clearly to the left of the direction, b lies in (0, pi'): displaced; clearly to the
+        // right, in (pi', 2pi'): kept. Only edges (nearly) parallel to it need the angles.
+        const double cross = dx * ey - dy * ex;
+        const double len = std::sqrt(ex * ex + ey * ey);
+        if (std::fabs(cross) > kFacingSineThreshold * len) {
+            facing[k] = cross > 0 ? -1 : 1;
+            continue;
+        }
+        double b = vectorAngle(ey, ex) - dirAngle;
         if (b < 0) b += 2.0 * kPi;
         facing[k] = b <= kPi ? -1 : 1;
     }

@@ -1,0 +1,173 @@
+#include "shadow/forecast/forecast.h"
+
+#include "interaction/coords/coords.h"
+#include "platform/binio.h"
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+namespace solvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<PlanePoint> box(double x0, double y0, double w, double h) {
+    return {{x0, y0}, {x0 + w, y0}, {x0 + w, y0 + h}, {x0, y0 + h}, {x0, y0}};
+}
+
+class ForecastTest : public testing::Test {
+protected:
+    void SetUp() override {
+        setEllipsoid(kBessel);
+        clearShadowStudy();
+        setStudyLocation(35.68, 139.76);
+        file_ = (fs::temp_directory_path() /
+                 ("forecast_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + ".bin"))
+                    .string();
+        fs::remove(file_);
+        result_ = std::make_unique<ForecastResult>();
+    }
+    void TearDown() override {
+        releaseShadowStudy();
+        fs::remove(file_);
+    }
+    static void setTarget(const std::vector<PlanePoint>& t) {
+        ASSERT_EQ(setTargetFigure({}, t.data(), static_cast<int>(t.size())), 0);
+    }
+    static void addMain(const std::vector<PlanePoint>& b, double height) {
+        const int n = addMainBuilding({}, b.data(), static_cast<int>(b.size()));
+        mainHeightsArray()[n - 1] = height;
+    }
+    std::string file_;
+    std::unique_ptr<ForecastResult> result_;
+};
+
+TEST(ForecastDate, DayIndices) {
+    struct Case {
+        int index, month, day;
+    };
+    const Case cases[] = {{0, 1, 1}, {15, 1, 31}, {16, 2, 2}, {29, 2, 28}, {30, 3, 2}, {182, 12, 31}};
+    for (const Case& c : cases) {
+        int m = 0, d = 0;
+        ASSERT_EQ(forecastDate(c.index, m, d), 0);
+        EXPECT_EQ(m, c.month) << c.index;
+        EXPECT_EQ(d, c.day) << c.index;
+    }
+    int m = 0, d = 0;
+    EXPECT_EQ(forecastDate(183, m, d), -1);
+    EXPECT_EQ(forecastDate(-1, m, d), -1);
+}
+
+TEST(ForecastSun, SunriseAndSunsetOfTokyo) {
+    const double phi = 35.68 * kPi / 180.0;
+    SunDate sun;
+    sunForDate(12, 22, sun);
+    double rise = 0, set = 0;
+    ASSERT_EQ(sunriseSunset(phi, 139.76, sun, rise, set), 0);
+    // The sun's centre on the horizon, without refraction: some minutes after the almanac's
+    // 6:47 and before its 16:32, symmetric about the solar noon.
+    for (double t : {rise, set}) {
+        const double h = clockHourAngle(t, 139.76, sun.equationOfTime) * kPi / 180.0;
+        EXPECT_LT(std::fabs(sunAltitudeAzimuth(phi, sun.declination, h).altitude), kRootTolerance);
+    }
+    EXPECT_NEAR(rise, 6 + 51.6 / 60, 1.0 / 60);
+    EXPECT_NEAR((rise + set) / 2, 12 - (139.76 - 135) / 15 - sun.equationOfTime / 60, 1e-3);
+    // Latitudes without a sunrise in the morning bracket give up.
+    EXPECT_EQ(sunriseSunset(80 * kPi / 180.0, 139.76, sun, rise, set), -1);
+}
+
+TEST_F(ForecastTest, NoTargetIsRefusedAndWritesNothing) {
+    addMain(box(0, 0, 10, 10), 10);
+    EXPECT_EQ(runForecastTo(file_), kForecastNoTarget);
+    EXPECT_FALSE(fileExists(file_));
+}
+
+TEST_F(ForecastTest, FileSizesAndLayout) {
+    setTarget(box(0, 30, 10, 10));
+    ASSERT_EQ(runForecastTo(file_, result_.get()), 0);
+    EXPECT_EQ(fileSize(file_), 2936);
+
+    beginMainBuildings();
+    addMain(box(0, 0, 10, 10), 20);
+    addMain(box(40, 0, 10, 10), 20);
+    beginSurroundingBuildings();
+    const auto s = box(-40, 0, 10, 10);
+    surroundingHeightsArray()[addSurroundingBuilding({}, s.data(), 5) - 1] = 20;
+    ASSERT_EQ(runForecastTo(file_, result_.get()), 0);
+    EXPECT_EQ(fileSize(file_), 77600);
+
+    const std::string bytes = *readWholeFile(file_);
+    ByteReader r(bytes);
+    EXPECT_DOUBLE_EQ(r.f64(), result_->sunrise[0]);
+    r.seek(1464 + 182 * 8);
+    EXPECT_DOUBLE_EQ(r.f64(), result_->sunset[182]);
+    EXPECT_EQ(r.i32(), 2);
+    // Record of main building 1, day index 0: intervals, count, unused bytes.
+    r.seek(2932 + kForecastBuildingBytes);
+    const ForecastRecord& rec = result_->main[1][0];
+    for (int j = 0; j < kForecastMaxIntervals; ++j) {
+        EXPECT_DOUBLE_EQ(r.f64(), j < rec.count ? rec.intervals[j].start : 0.0);
+        EXPECT_DOUBLE_EQ(r.f64(), j < rec.count ? rec.intervals[j].end : 0.0);
+    }
+    EXPECT_EQ(r.i32(), rec.count);
+    r.seek(2932 + 2 * kForecastBuildingBytes);
+    EXPECT_EQ(r.i32(), 1);
+    EXPECT_GT(result_->intervalCount(), 0);
+}
+
+TEST_F(ForecastTest, IntervalsAtTheEndsOfTheScan) {
+    // A building standing on the target covers it all day: one interval from sunrise + 0.25
+    // to sunset - 0.25 exactly, every day.
+    setTarget(box(-50, -50, 100, 100));
+    beginMainBuildings();
+    addMain(box(-5, -5, 10, 10), 10);
+    ASSERT_EQ(computeForecast(shadowStudy(), *result_), 0);
+    for (int k : {0, 91, 182}) {
+        const ForecastRecord& rec = result_->main[0][k];
+        ASSERT_EQ(rec.count, 1) << k;
+        EXPECT_EQ(rec.intervals[0].start, result_->sunrise[k] + 0.25);
+        EXPECT_EQ(rec.intervals[0].end, result_->sunset[k] - 0.25);
+    }
+}
+
+TEST_F(ForecastTest, BoundariesAreBisectedAndShadowFallsNorth) {
+    // A tall building south of the target shades it around noon only; one north of it never.
+    const auto target = box(0, 40, 10, 10);
+    setTarget(target);
+    beginMainBuildings();
+    addMain(box(0, 0, 10, 10), 30);
+    addMain(box(0, 100, 10, 10), 30);
+    ASSERT_EQ(computeForecast(shadowStudy(), *result_), 0);
+    const ShadowStudy& st = shadowStudy();
+    const ForecastTarget t = forecastTarget(st.target);
+    const double phi = 35.68 * kPi / 180.0;
+    const int k = 177; // 20 December
+    SunDate sun;
+    int month = 0, day = 0;
+    forecastDate(k, month, day);
+    sunForDate(month, day, sun);
+    const ForecastRecord& rec = result_->main[0][k];
+    ASSERT_EQ(rec.count, 1);
+    const ForecastInterval iv = rec.intervals[0];
+    EXPECT_GT(iv.start, result_->sunrise[k] + 0.25);
+    EXPECT_LT(iv.end, result_->sunset[k] - 0.25);
+    EXPECT_LT(iv.start, 12.0);
+    EXPECT_GT(iv.end, 12.0);
+    // The true change lies within half the final bracket (0.5 / 32 h) of each boundary.
+    const double half = 0.5 / 32 + 1e-9;
+    EXPECT_FALSE(shadowTouchesTarget(st.main[0], 30, t, phi, 139.76, sun, iv.start - half));
+    EXPECT_TRUE(shadowTouchesTarget(st.main[0], 30, t, phi, 139.76, sun, iv.start + half));
+    EXPECT_TRUE(shadowTouchesTarget(st.main[0], 30, t, phi, 139.76, sun, iv.end - half));
+    EXPECT_FALSE(shadowTouchesTarget(st.main[0], 30, t, phi, 139.76, sun, iv.end + half));
+    // The midsummer sun is too high for the shadow to reach 30 m.
+    EXPECT_EQ(result_->main[0][86].count, 0);
+    for (int d = 0; d < kForecastDays; ++d) EXPECT_EQ(result_->main[1][d].count, 0);
+}
+
+} // namespace
+} // namespace solvane
