@@ -60,6 +60,16 @@ Converter& toCp932() {
 
 } // namespace
 
+std::string cutCp932(std::string_view text, size_t maxBytes) {
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t len = isCp932LeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1;
+        if (i + len > maxBytes || i + len > text.size()) break;
+        i += len;
+    }
+    return std::string(text.substr(0, i));
+}
+
 std::optional<std::string> cp932ToUtf8(std::string_view cp932) { return toUtf8().run(cp932, false); }
 std::optional<std::string> utf8ToCp932(std::string_view utf8) { return toCp932().run(utf8, false); }
 std::string cp932ToUtf8Lossy(std::string_view cp932) { return toUtf8().run(cp932, true).value_or(std::string()); }

@@ -254,16 +254,6 @@ PointRecord decodePointRecord(std::string_view bytes) {
     return r;
 }
 
-std::string cutCp932(std::string_view text, size_t maxBytes) {
-    size_t i = 0;
-    while (i < text.size()) {
-        size_t len = isCp932LeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1;
-        if (i + len > maxBytes || i + len > text.size()) break;
-        i += len;
-    }
-    return std::string(text.substr(0, i));
-}
-
 std::string encodeTextRecord(const TextRecord& r) {
     ByteWriter w;
     w.i32(r.first);

@@ -16,6 +16,7 @@
 //
 // Return codes (all operations): 0 success; negative values as listed per function.
 
+#include "platform/text.h"
 #include "platform/types.h"
 
 #include <cstdint>
@@ -132,8 +133,6 @@ std::string encodeKeyRecord(const KeyRecord& r);
 KeyRecord decodeKeyRecord(std::string_view bytes48);
 std::string encodeNameRecord(const NameRecord& r);
 NameRecord decodeNameRecord(std::string_view bytes80);
-// Cuts CP932 text to at most maxBytes without splitting a two-byte character.
-std::string cutCp932(std::string_view text, size_t maxBytes);
 
 // ---- Reading ----
 

@@ -148,17 +148,6 @@ double parseReal(std::string_view token) {
     return value;
 }
 
-std::string cutCp932(std::string_view text, size_t maxBytes) {
-    size_t i = 0;
-    while (i < text.size()) {
-        const size_t width = isCp932LeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1;
-        if (i + width > maxBytes) break;
-        i += width;
-    }
-    if (i > text.size()) i = text.size();
-    return std::string(text.substr(0, i));
-}
-
 std::optional<std::vector<std::string>> readTextLines(const std::string& path, size_t maxChars) {
     const std::optional<std::string> content = readWholeFile(path);
     if (!content) return std::nullopt;

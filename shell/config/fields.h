@@ -2,6 +2,8 @@
 // The field splitter and the blank-line rule shared by every text-table reader, plus the small
 // token helpers and the line reader those readers use. All text stays CP932 bytes.
 
+#include "platform/text.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -56,8 +58,6 @@ std::int16_t parseDecimal16(std::string_view token);
 // Real conversion of the leading part of token (as strtod, in the "C" locale); 0.0 when none.
 double parseReal(std::string_view token);
 
-// Cuts a CP932 byte string to at most maxBytes without splitting a two-byte character.
-std::string cutCp932(std::string_view text, size_t maxBytes);
 
 // Reads a text file as lines. Each line is cut at its line feed (a carriage return before it is
 // dropped, as a text-mode read would) and then to at most maxChars bytes; the rest of an over-long
