@@ -1,0 +1,397 @@
+// The input mailbox, the waits and the rubber-band trackers.
+
+#include "interaction/input/input.h"
+
+#include "engine/surface/surface.h"
+#include "engine/view/view_transform.h"
+#include "shell/frame/command_frame.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace solvane {
+namespace {
+
+struct InputModule {
+    InputEvent mailbox;
+    bool runningDistance = false;
+    CursorKind cursor = CursorKind::Arrow;      // the cursor set last through this module
+    CursorKind rubberSaved = CursorKind::Arrow; // beginRubberMode / endRubberMode
+};
+
+InputModule g;
+
+void showCursor(Ui& ui, CursorKind cursor) {
+    g.cursor = cursor;
+    ui.setCursor(cursor);
+}
+
+// One round of the message pump: the mailbox code of the event dispatched (0 when it was no
+// mouse event of the view), or kInputClosed.
+int pumpOne(Ui& ui, InputEvent& event) {
+    g.mailbox.code = kMouseNone;
+    if (!ui.pumpEvent()) return kInputClosed;
+    event = g.mailbox;
+    return event.code;
+}
+
+bool isButton(int code) {
+    return code == kMouseLeft || code == kMouseRight || code == kMouseLeftModified;
+}
+bool isCancelClick(int code) {
+    return code == kMouseRight || code == kMouseLeftModified;
+}
+
+// The inverting raster mode and the cross cursor for the lifetime of a tracker.
+class RubberScope {
+public:
+    explicit RubberScope(Ui& ui) : ui_(ui), saved_(g.cursor) {
+        setInvertMode();
+        showCursor(ui_, CursorKind::Cross);
+    }
+    ~RubberScope() {
+        showCursor(ui_, saved_);
+        setCopyMode();
+    }
+    RubberScope(const RubberScope&) = delete;
+    RubberScope& operator=(const RubberScope&) = delete;
+
+private:
+    Ui& ui_;
+    CursorKind saved_;
+};
+
+void segment(DevicePoint a, DevicePoint b) {
+    deviceSegmentAtOrigin(a.x, a.y, b.x, b.y);
+}
+
+// A polyline of device points at the drawing origin.
+void polylineAtOrigin(const DevicePoint* points, int count) {
+    if (count < 2) return;
+    const DevicePoint o = drawingOrigin();
+    DevicePoint shifted[kCirclePointCapacity];
+    // Drawn in pieces through a small buffer: the callers' lists may be long.
+    int i = 0;
+    while (i < count - 1) {
+        int take = 0;
+        for (int k = i; k < count && take < kCirclePointCapacity; ++k, ++take)
+            shifted[take] = {points[k].x + o.x, points[k].y + o.y};
+        devicePolyline(shifted, take);
+        i += take - 1;
+    }
+}
+
+void rectangle(DevicePoint a, DevicePoint b) {
+    const DevicePoint pts[5] = {a, {b.x, a.y}, b, {a.x, b.y}, a};
+    polylineAtOrigin(pts, 5);
+}
+
+void circle(DevicePoint centre, int radius) {
+    DevicePoint pts[kCirclePointCapacity];
+    int n = circlePoints(centre, radius, pts);
+    polylineAtOrigin(pts, n + 1);
+}
+
+int radiusBetween(DevicePoint centre, DevicePoint p) {
+    return std::max(std::abs(p.x - centre.x), std::abs(p.y - centre.y));
+}
+
+void showRunningDistance(Ui& ui, double metres) {
+    char text[64];
+    std::snprintf(text, sizeof text, "移動距離：%.2f (m)", metres);
+    setCommandText(ui, text);
+}
+
+double worldLength(int count, const PlanePoint* points) {
+    double sum = 0.0;
+    for (int i = 1; i < count; ++i)
+        sum += std::hypot(points[i].x - points[i - 1].x, points[i].y - points[i - 1].y);
+    return sum;
+}
+
+// The polyline input of both trackers.
+int polylineInput(Ui& ui, int max, DevicePoint* points, PlanePoint* world, bool withPan) {
+    if (max < 1 || !points) return -1;
+    RubberScope scope(ui);
+    int n = 0;
+    bool rubber = false; // a rubber segment from points[n - 1] to last is on the screen
+    DevicePoint last{};
+
+    auto end = [&](int result) {
+        if (g.runningDistance) setCommandText(ui, " ");
+        ui.flushView();
+        return result;
+    };
+    auto removeDrawn = [&] {
+        if (rubber) segment(points[n - 1], last);
+        polylineAtOrigin(points, n);
+    };
+
+    for (;;) {
+        InputEvent e;
+        const int code = pumpOne(ui, e);
+        const DevicePoint p{e.x, e.y};
+        if (code == kInputClosed) {
+            if (!withPan) removeDrawn();
+            return end(-1);
+        }
+        if (code == kMouseMove) {
+            if (n < 1) continue;
+            if (rubber) segment(points[n - 1], last);
+            last = p;
+            segment(points[n - 1], last);
+            rubber = true;
+            ui.flushView();
+            continue;
+        }
+        if (code == kMouseLeftModified) {
+            if (!withPan) {
+                removeDrawn();
+                return end(-1);
+            }
+            // The map follows the click: it becomes the centre and the points move with it.
+            const ViewTransform& t = viewTransform();
+            const int dx = t.deviceWidth / 2 - p.x, dy = t.deviceHeight / 2 - p.y;
+            panToDevicePoint(ui, p.x, p.y);
+            for (int i = 0; i < n; ++i) points[i] = {points[i].x + dx, points[i].y + dy};
+            setInvertMode();
+            rubber = false; // the redraw removed it
+            continue;
+        }
+        if (code != kMouseLeft && code != kMouseRight) continue;
+
+        if (n < max) {
+            points[n] = p;
+            if (world) world[n] = deviceToWorld(p.x, p.y);
+            if (n >= 1) {
+                // The rubber segment becomes the fixed one.
+                if (rubber && !(last == p)) segment(points[n - 1], last);
+                if (!rubber || !(last == p)) segment(points[n - 1], p);
+            }
+            ++n;
+        }
+        rubber = false;
+        if (code == kMouseRight || n >= max) return end(n);
+        if (g.runningDistance && n >= 2)
+            showRunningDistance(ui, world ? worldLength(n, world) : deviceWorldLength(n, points));
+        ui.flushView();
+    }
+}
+
+} // namespace
+
+// ---- Mailbox --------------------------------------------------------------------------------
+
+void postInputEvent(int x, int y, int code) {
+    g.mailbox = InputEvent{x, y, code};
+}
+InputEvent lastInputEvent() {
+    return g.mailbox;
+}
+void resetInput() {
+    g = InputModule{};
+}
+
+// ---- Waits ----------------------------------------------------------------------------------
+
+int waitClick(Ui& ui, DevicePoint& point) {
+    for (;;) {
+        InputEvent e;
+        const int code = pumpOne(ui, e);
+        if (code == kInputClosed) return kInputClosed;
+        if (isButton(code)) {
+            point = {e.x, e.y};
+            return code;
+        }
+    }
+}
+
+int waitClickOrMove(Ui& ui, DevicePoint start, int tolerance, DevicePoint& point) {
+    for (;;) {
+        InputEvent e;
+        const int code = pumpOne(ui, e);
+        if (code == kInputClosed) return kInputClosed;
+        if (isButton(code)) {
+            point = {e.x, e.y};
+            return code;
+        }
+        if (code == kMouseMove &&
+            (std::abs(e.x - start.x) > tolerance || std::abs(e.y - start.y) > tolerance)) {
+            point = {e.x, e.y};
+            return 0;
+        }
+    }
+}
+
+// ---- Trackers -------------------------------------------------------------------------------
+
+int trackLine(Ui& ui, DevicePoint start, DevicePoint& end) {
+    RubberScope scope(ui);
+    bool shown = false;
+    DevicePoint last{};
+    for (;;) {
+        InputEvent e;
+        const int code = pumpOne(ui, e);
+        const DevicePoint p{e.x, e.y};
+        if (code == kMouseMove) {
+            if (shown) segment(start, last);
+            last = p;
+            segment(start, last);
+            shown = true;
+            ui.flushView();
+        } else if (code == kMouseLeft) {
+            if (shown && !(last == p)) segment(start, last);
+            if (!shown || !(last == p)) segment(start, p);
+            end = p;
+            ui.flushView();
+            return 0;
+        } else if (code == kInputClosed || isCancelClick(code)) {
+            if (shown) segment(start, last);
+            ui.flushView();
+            return -1;
+        }
+    }
+}
+
+int trackRectangle(Ui& ui, DevicePoint& lower, DevicePoint& upper) {
+    RubberScope scope(ui);
+    bool anchored = false;
+    DevicePoint anchor{}, last{};
+    for (;;) {
+        InputEvent e;
+        const int code = pumpOne(ui, e);
+        const DevicePoint p{e.x, e.y};
+        if (code == kInputClosed || isCancelClick(code)) {
+            if (anchored) rectangle(anchor, last);
+            ui.flushView();
+            return -1;
+        }
+        if (code == kMouseMove) {
+            if (!anchored) continue;
+            rectangle(anchor, last);
+            last = p;
+            rectangle(anchor, last);
+            ui.flushView();
+        } else if (code == kMouseLeft) {
+            if (!anchored) {
+                anchored = true;
+                anchor = last = p;
+                rectangle(anchor, last);
+                ui.flushView();
+                continue;
+            }
+            rectangle(anchor, last);
+            ui.flushView();
+            lower = {std::min(anchor.x, p.x), std::min(anchor.y, p.y)};
+            upper = {std::max(anchor.x, p.x), std::max(anchor.y, p.y)};
+            return 0;
+        }
+    }
+}
+
+int circlePointCount(int radius) {
+    if (radius <= 9) return 8;
+    if (radius <= 49) return 16;
+    return 32;
+}
+
+int circlePoints(DevicePoint centre, int radius, DevicePoint out[kCirclePointCapacity]) {
+    const int n = circlePointCount(radius);
+    for (int i = 0; i < n; ++i) {
+        const double a = (i * 360.0 / n) * kViewDegreeToRadian;
+        out[i] = {static_cast<int>(centre.x + radius * std::cos(a)),
+                  static_cast<int>(centre.y + radius * std::sin(a))};
+    }
+    out[n] = out[0];
+    return n;
+}
+
+int trackCircle(Ui& ui, DevicePoint& centre, int& radius) {
+    RubberScope scope(ui);
+    bool placed = false;
+    DevicePoint c{};
+    int r = 1;
+    for (;;) {
+        InputEvent e;
+        const int code = pumpOne(ui, e);
+        const DevicePoint p{e.x, e.y};
+        if (code == kInputClosed || isCancelClick(code)) {
+            if (placed) circle(c, r);
+            ui.flushView();
+            return -1;
+        }
+        if (code == kMouseMove) {
+            if (!placed) continue;
+            circle(c, r);
+            r = radiusBetween(c, p);
+            circle(c, r);
+            ui.flushView();
+        } else if (code == kMouseLeft) {
+            if (!placed) {
+                placed = true;
+                c = p;
+                r = 1;
+                circle(c, r);
+                ui.flushView();
+                continue;
+            }
+            circle(c, r);
+            ui.flushView();
+            centre = c;
+            radius = radiusBetween(c, p);
+            return 0;
+        }
+    }
+}
+
+int trackPolyline(Ui& ui, int max, DevicePoint* points) {
+    return polylineInput(ui, max, points, nullptr, false);
+}
+
+int trackPolylineWithPan(Ui& ui, int max, DevicePoint* points, PlanePoint* worldPoints) {
+    return polylineInput(ui, max, points, worldPoints, true);
+}
+
+void setRunningDistance(int on) {
+    g.runningDistance = on == 1;
+}
+bool runningDistance() {
+    return g.runningDistance;
+}
+
+double deviceWorldLength(int count, const DevicePoint* points) {
+    double sum = 0.0;
+    for (int i = 1; i < count; ++i) {
+        const PlanePoint a = deviceToWorld(points[i - 1].x, points[i - 1].y);
+        const PlanePoint b = deviceToWorld(points[i].x, points[i].y);
+        sum += std::hypot(b.x - a.x, b.y - a.y);
+    }
+    return sum;
+}
+
+void beginRubberMode(Ui& ui) {
+    g.rubberSaved = g.cursor;
+    setInvertMode();
+    showCursor(ui, CursorKind::Cross);
+}
+
+void endRubberMode(Ui& ui) {
+    showCursor(ui, g.rubberSaved);
+    setCopyMode();
+}
+
+void movePointerTo(Ui& ui, int x, int y) {
+    const DevicePoint o = drawingOrigin();
+    ui.movePointer(o.x + x, o.y + y);
+}
+
+int cutAtRepeatedPoint(int count, const DevicePoint* points) {
+    if (count <= 1 || !points) return count;
+    for (int i = 1; i < count; ++i)
+        if (points[i] == points[i - 1]) return i;
+    return count;
+}
+
+} // namespace solvane

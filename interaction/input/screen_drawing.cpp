@@ -1,0 +1,64 @@
+// Screen drawing for the commands and the immediate redraws through the off-screen image.
+
+#include "engine/catalog/catalog.h"
+#include "engine/surface/surface.h"
+#include "engine/view/redraw.h"
+#include "engine/view/view_transform.h"
+#include "interaction/input/input.h"
+
+namespace solvane {
+namespace {
+
+void restoreRasterOp(RasterOp op) {
+    switch (op) {
+    case RasterOp::Copy:
+        setCopyMode();
+        break;
+    case RasterOp::MergePenNot:
+        setMarkMode();
+        break;
+    case RasterOp::Invert:
+        setInvertMode();
+        break;
+    }
+}
+
+} // namespace
+
+ScreenDrawing::ScreenDrawing(Ui& ui) {
+    if (drawingSurface().screenDrawing) {
+        bound_ = true;
+    } else {
+        bound_ = beginScreenDrawing(ui) == 0;
+        owner_ = bound_;
+    }
+    const SurfaceSize area = areaSize();
+    if (area.width > 0 && area.height > 0) setDeviceViewport();
+}
+
+ScreenDrawing::~ScreenDrawing() {
+    if (owner_) endScreenDrawing();
+}
+
+void immediateRedraw(Ui& ui, bool throughOffscreen) {
+    const RasterOp before = drawingSurface().rasterOp;
+    const int flag = offscreenFlag();
+    setOffscreen(throughOffscreen ? 1 : 0);
+    beginOffscreen();
+    setCopyMode();
+    fillWhite();
+    redrawMap();
+    endOffscreen();
+    setOffscreen(flag);
+    restoreRasterOp(before);
+    ui.flushView();
+}
+
+void panToDevicePoint(Ui& ui, int x, int y) {
+    const PlanePoint p = deviceToWorld(x, y);
+    centreOn(p.x, p.y);
+    refreshSelection(1);
+    immediateRedraw(ui, true);
+}
+
+} // namespace solvane

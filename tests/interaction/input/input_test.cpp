@@ -1,0 +1,230 @@
+#include "interaction/input/input.h"
+
+#include "tests/interaction/screen_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace solvane {
+namespace {
+
+using testing_support::seg;
+
+class InputTest : public ::testing::Test, public testing_support::ScreenFixture {
+protected:
+    void SetUp() override {
+        setUpScreen();
+        ASSERT_EQ(beginScreenDrawing(ui), 0);
+    }
+    void TearDown() override { tearDownScreen(); }
+};
+
+struct PolylineCase {
+    const char* name;
+    int max;
+    std::vector<InputEvent> events;
+    int expected;
+    bool eventLeft; // the input ended before the last event
+};
+
+TEST_F(InputTest, PolylineCountsByTheWayTheInputEnds) {
+    const PolylineCase cases[] = {
+        {"right click first", 5, {{10, 10, kMouseRight}}, 1, false},
+        {"fifth left click ends at max",
+         5,
+         {{1, 1, 1}, {2, 2, 1}, {3, 3, 1}, {4, 4, 1}, {5, 5, 1}, {6, 6, 1}},
+         5,
+         true},
+        {"right click as fifth point", 5, {{1, 1, 1}, {2, 2, 1}, {3, 3, 1}, {4, 4, 1}, {5, 5, 2}}, 5, false},
+        {"max of one", 1, {{7, 7, 1}, {8, 8, 1}}, 1, true},
+        {"modified click cancels", 5, {{1, 1, 1}, {2, 2, 1}, {9, 9, kMouseLeftModified}}, -1, false},
+        {"window closing cancels", 5, {{1, 1, 1}}, -1, false},
+    };
+    for (const PolylineCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedUi local;
+        local.setScreenDevice(&screen);
+        local.mouseSink = postInputEvent;
+        for (const InputEvent& e : c.events) local.queueMouse(e.x, e.y, e.code);
+        DevicePoint pts[8];
+        EXPECT_EQ(trackPolyline(local, c.max, pts), c.expected);
+        if (c.expected > 0) {
+            const InputEvent& lastUsed = c.events[static_cast<size_t>(c.expected) - 1];
+            EXPECT_EQ(pts[c.expected - 1], (DevicePoint{lastUsed.x, lastUsed.y}));
+        }
+        EXPECT_EQ(local.pumpEvent(), c.eventLeft);
+    }
+}
+
+TEST_F(InputTest, PolylineLeavesItsSegmentsAndCancelRemovesThem) {
+    click(10, 10);
+    move(40, 10);
+    move(50, 20);
+    click(50, 20);
+    move(60, 60);
+    click(70, 30, kMouseRight);
+    DevicePoint pts[10];
+    ASSERT_EQ(trackPolyline(ui, 10, pts), 3);
+    EXPECT_EQ(invertedSegments(), (std::set{seg(10, 10, 50, 20), seg(50, 20, 70, 30)}));
+    EXPECT_EQ(ui.cursors.back(), CursorKind::Arrow);
+    EXPECT_EQ(screen.rasterOp(), RasterOp::Copy);
+
+    screen.clear();
+    click(10, 10);
+    move(40, 10);
+    click(40, 10);
+    move(80, 80);
+    click(80, 80, kMouseLeftModified);
+    EXPECT_EQ(trackPolyline(ui, 10, pts), -1);
+    EXPECT_TRUE(invertedSegments().empty());
+}
+
+TEST_F(InputTest, RunningDistanceIsShownAfterEachClickAndClearedAtTheEnd) {
+    std::vector<std::string> seen;
+    ui.mouseSink = [&](int x, int y, int code) {
+        seen.push_back(ui.topPane[0]);
+        postInputEvent(x, y, code);
+    };
+    setRunningDistance(1);
+    click(0, 600);  // world (0, 0)
+    click(30, 560); // world (30, 40): 50 m
+    click(30, 600); // world (30, 0): 40 m more
+    click(30, 600, kMouseRight);
+    DevicePoint pts[10];
+    EXPECT_EQ(trackPolyline(ui, 10, pts), 4);
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[2], "移動距離：50.00 (m)");
+    EXPECT_EQ(seen[3], "移動距離：90.00 (m)");
+    EXPECT_EQ(ui.topPane[0], " ");
+    setRunningDistance(0);
+}
+
+TEST_F(InputTest, PolylineWithPanRecentresOnModifiedClickAndKeepsThePointsOnTheMap) {
+    click(100, 100);
+    click(600, 500, kMouseLeftModified); // pan: world (600, 100) becomes the centre
+    move(400, 300);
+    click(420, 300, kMouseRight);
+    DevicePoint pts[10];
+    PlanePoint world[10];
+    ASSERT_EQ(trackPolylineWithPan(ui, 10, pts, world), 2);
+    EXPECT_EQ(viewCentre(), (PlanePoint{600.0, 100.0}));
+    // The first point followed the map by (400 - 600, 300 - 500).
+    EXPECT_EQ(pts[0], (DevicePoint{-100, -100}));
+    EXPECT_EQ(world[0], (PlanePoint{100.0, 500.0}));
+    EXPECT_EQ(world[1], (PlanePoint{620.0, 100.0}));
+    // The rubber segment after the pan was drawn without removing one.
+    EXPECT_EQ(invertedSegments().count(seg(-100, -100, 420, 300)), 1u);
+}
+
+TEST_F(InputTest, RectangleFollowsThePointerAndReturnsSortedCorners) {
+    click(100, 50);
+    move(20, 80);
+    move(150, 10);
+    click(150, 10);
+    DevicePoint lower, upper;
+    ASSERT_EQ(trackRectangle(ui, lower, upper), 0);
+    EXPECT_EQ(lower, (DevicePoint{100, 10}));
+    EXPECT_EQ(upper, (DevicePoint{150, 50}));
+    const auto lines = polylines();
+    const std::vector<DevicePoint> left{{100, 50}, {20, 50}, {20, 80}, {100, 80}, {100, 50}};
+    const std::vector<DevicePoint> right{{100, 50}, {150, 50}, {150, 10}, {100, 10}, {100, 50}};
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), left), 2); // drawn and removed
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), right), 2);
+    EXPECT_TRUE(invertedSegments().empty());
+
+    click(5, 5, kMouseRight);
+    EXPECT_EQ(trackRectangle(ui, lower, upper), -1);
+}
+
+TEST_F(InputTest, CircleRadiusIsTheLargerOffsetAndItsPointCountFollowsTheRadius) {
+    click(100, 100);
+    move(130, 140);
+    click(130, 140);
+    DevicePoint centre;
+    int radius = 0;
+    ASSERT_EQ(trackCircle(ui, centre, radius), 0);
+    EXPECT_EQ(centre, (DevicePoint{100, 100}));
+    EXPECT_EQ(radius, 40);
+    const auto lines = polylines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().size(), 17u); // 16 points, closed
+    EXPECT_EQ(lines.back().front(), (DevicePoint{140, 100}));
+    EXPECT_TRUE(invertedSegments().empty());
+
+    for (auto [r, n] : {std::pair{1, 8}, {9, 8}, {10, 16}, {49, 16}, {50, 32}})
+        EXPECT_EQ(circlePointCount(r), n) << r;
+    DevicePoint pts[kCirclePointCapacity];
+    ASSERT_EQ(circlePoints({0, 0}, 10, pts), 16);
+    EXPECT_EQ(pts[4], (DevicePoint{0, 10})); // 90 degrees, the fraction cut
+    EXPECT_EQ(pts[2], (DevicePoint{7, 7}));
+}
+
+TEST_F(InputTest, LineEndsOnLeftClickAndIsRemovedOnCancel) {
+    move(50, 50);
+    click(60, 70);
+    DevicePoint end;
+    ASSERT_EQ(trackLine(ui, {10, 10}, end), 0);
+    EXPECT_EQ(end, (DevicePoint{60, 70}));
+    EXPECT_EQ(invertedSegments(), (std::set{seg(10, 10, 60, 70)}));
+
+    screen.clear();
+    move(50, 50);
+    click(50, 50, kMouseLeftModified);
+    EXPECT_EQ(trackLine(ui, {10, 10}, end), -1);
+    EXPECT_TRUE(invertedSegments().empty());
+}
+
+TEST_F(InputTest, WaitsReportButtonsMovesBeyondTheToleranceAndClosing) {
+    DevicePoint p;
+    move(104, 100);
+    EXPECT_EQ(waitClickOrMove(ui, {100, 100}, 3, p), 0);
+    EXPECT_EQ(p, (DevicePoint{104, 100}));
+
+    move(103, 103);
+    move(97, 97);
+    click(99, 98, kMouseRight);
+    EXPECT_EQ(waitClickOrMove(ui, {100, 100}, 3, p), kMouseRight);
+    EXPECT_EQ(p, (DevicePoint{99, 98}));
+
+    move(1, 1);
+    click(5, 6, kMouseLeftModified);
+    EXPECT_EQ(waitClick(ui, p), kMouseLeftModified);
+    EXPECT_EQ(p, (DevicePoint{5, 6}));
+    EXPECT_EQ(waitClick(ui, p), kInputClosed);
+}
+
+TEST_F(InputTest, CutAtRepeatedPoint) {
+    const std::vector<DevicePoint> a{{1, 1}, {5, 5}, {5, 5}, {9, 9}};
+    const std::vector<DevicePoint> b{{1, 1}, {5, 5}, {9, 9}};
+    const std::vector<DevicePoint> c{{1, 1}, {5, 1}, {5, 5}};
+    EXPECT_EQ(cutAtRepeatedPoint(4, a.data()), 2);
+    EXPECT_EQ(cutAtRepeatedPoint(3, b.data()), 3);
+    EXPECT_EQ(cutAtRepeatedPoint(3, c.data()), 3); // one equal coordinate is no repeat
+    EXPECT_EQ(cutAtRepeatedPoint(1, a.data()), 1);
+    EXPECT_EQ(cutAtRepeatedPoint(0, a.data()), 0);
+}
+
+TEST_F(InputTest, RubberModeAndPointerMovesUseTheDrawingOrigin) {
+    endScreenDrawing();
+    setScreenPosition(5, 7);
+    ASSERT_EQ(beginScreenDrawing(ui), 0);
+    beginRubberMode(ui);
+    EXPECT_EQ(screen.rasterOp(), RasterOp::Invert);
+    EXPECT_EQ(ui.cursors.back(), CursorKind::Cross);
+    movePointerTo(ui, 10, 20);
+    EXPECT_EQ(ui.pointerMoves.back(), (DevicePoint{15, 27}));
+    endRubberMode(ui);
+    EXPECT_EQ(screen.rasterOp(), RasterOp::Copy);
+    EXPECT_EQ(ui.cursors.back(), CursorKind::Arrow);
+
+    move(30, 30);
+    click(30, 30);
+    DevicePoint end;
+    ASSERT_EQ(trackLine(ui, {10, 10}, end), 0);
+    EXPECT_EQ(invertedSegments(), (std::set{seg(15, 17, 35, 37)}));
+}
+
+} // namespace
+} // namespace solvane
