@@ -5,10 +5,10 @@ set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/setup.sh
 ./scripts/build.sh >/dev/null
-if [ ! -f sample/syspath.def ] && [ -x build/tools/solvane-tool ] && build/tools/solvane-tool help 2>/dev/null | grep -q mkdata; then
+if [ ! -f sample/syspath.def ] && [ -x build/tools/cli/solvane-tool ] && build/tools/cli/solvane-tool help 2>/dev/null | grep -q mkdata; then
   echo "Generating the sample data tree into sample/ ..."
   rm -rf sample.partial
-  build/tools/solvane-tool mkdata sample.partial --preset standard
+  build/tools/cli/solvane-tool mkdata sample.partial --preset standard
   mv sample.partial sample
 fi
 mkdir -p sample

@@ -3,7 +3,11 @@
 #include "engine/dm/dm_map.h"
 #include "engine/font/stroke_font.h"
 #include "engine/marker/markers.h"
+#include "interaction/coords/coords.h"
+#include "interaction/search/search.h"
 #include "shadow/study/shadow_study.h"
+#include "shell/config/syspath.h"
+#include "shell/startup/engine.h"
 
 namespace solvane {
 
@@ -15,6 +19,12 @@ void registerAllModules() {
     registerStrokeFontSteps();
     registerMarkerSteps();
     registerShadowStudySteps();
+
+    setStartupStep(kStepCoordinateConstants, [] { return selectCoordinateVariant(0) < 0 ? -1 : 0; });
+    setStartupStep(kStepSearchTables, [] { return loadSearchTables(definitionDirectory()) < 0 ? -1 : 0; });
+    setReleaseStep(kReleaseSearchTables, [] { releaseSearchTables(); });
+
+    registerSearchCommands();
 }
 
 } // namespace solvane
