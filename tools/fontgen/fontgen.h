@@ -72,6 +72,13 @@ struct MarkerRequest {
     MapSymbol symbol = MapSymbol::Generic;
 };
 
+// The Japanese name of a symbol kind (UTF-8), e.g. for the feature names of a sample tree.
+const char* mapSymbolName(MapSymbol symbol);
+
+// A symbol for every DM point code that the map draws with a marker (the point codes of the
+// layer groups), in code order: the assignment used by the sample data tree.
+std::vector<MarkerRequest> defaultMarkerRequests();
+
 // Writes "dmstidx.bin", "dmhcode.bin" and "dmstrok.bin" into defDir: glyph i is the symbol of
 // requests[i] (marker number i + 1), about 2.5 m across at scale 1. 0, or -2 on a write error.
 int generateMarkers(const std::string& defDir, const std::vector<MarkerRequest>& requests);

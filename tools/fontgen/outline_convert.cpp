@@ -372,14 +372,54 @@ namespace {
 struct Path {
     std::vector<int> pixels; // padded indices
     bool spur = false;       // from an end point to a junction
+    int startCluster = -1;   // junction cluster at either end, or -1
+    int endCluster = -1;
 };
 
-std::vector<Path> tracePaths(const Padded& img) {
+// Junction pixels (three or more neighbours) that touch each other form one junction; its
+// centre stands for all of them, so that the strokes meeting there end in one point.
+struct Junctions {
+    std::vector<int> clusterOf; // per pixel, -1 when not a junction pixel
+    std::vector<Vec2> centre;   // pixel coordinates
+};
+
+struct Traced {
     std::vector<Path> paths;
+    Junctions junctions;
+};
+
+Traced tracePaths(const Padded& img) {
+    Traced traced;
+    std::vector<Path>& paths = traced.paths;
     const int count = static_cast<int>(img.px.size());
     std::vector<std::uint8_t> degree(img.px.size(), 0);
     for (int p = 0; p < count; ++p)
         if (img.px[p]) degree[p] = static_cast<std::uint8_t>(img.neighbours(p));
+    Junctions& junctions = traced.junctions;
+    junctions.clusterOf.assign(img.px.size(), -1);
+    for (int p = 0; p < count; ++p) {
+        if (degree[p] < 3 || junctions.clusterOf[p] >= 0) continue;
+        int id = static_cast<int>(junctions.centre.size());
+        std::vector<int> stack{p};
+        junctions.clusterOf[p] = id;
+        double sx = 0, sy = 0;
+        int n = 0;
+        while (!stack.empty()) {
+            int q = stack.back();
+            stack.pop_back();
+            sx += q % img.w - 1;
+            sy += q / img.w - 1;
+            ++n;
+            for (int o : img.nb) {
+                int r = q + o;
+                if (degree[r] >= 3 && junctions.clusterOf[r] < 0) {
+                    junctions.clusterOf[r] = id;
+                    stack.push_back(r);
+                }
+            }
+        }
+        junctions.centre.push_back({sx / n, sy / n});
+    }
     std::vector<std::uint8_t> visited(img.px.size(), 0);
     auto isNode = [&](int p) { return degree[p] != 2; };
 
@@ -393,7 +433,8 @@ std::vector<Path> tracePaths(const Padded& img) {
             int q = n + o;
             if (!img.px[q]) continue;
             if (isNode(q)) {
-                if (q > n) paths.push_back({{n, q}, false});
+                bool sameJunction = junctions.clusterOf[n] >= 0 && junctions.clusterOf[n] == junctions.clusterOf[q];
+                if (q > n && !sameJunction) paths.push_back({{n, q}, false});
                 continue;
             }
             if (visited[q]) continue;
@@ -422,6 +463,8 @@ std::vector<Path> tracePaths(const Padded& img) {
     }
     for (Path& path : paths) {
         int a = path.pixels.front(), b = path.pixels.back();
+        path.startCluster = junctions.clusterOf[a];
+        path.endCluster = junctions.clusterOf[b];
         if (!isNode(a) || !isNode(b) || path.pixels.size() < 2) continue;
         path.spur = (degree[a] == 1 && degree[b] >= 3) || (degree[b] == 1 && degree[a] >= 3);
     }
@@ -450,7 +493,7 @@ std::vector<Path> tracePaths(const Padded& img) {
         path.pixels.push_back(p);
         paths.push_back(std::move(path));
     }
-    return paths;
+    return traced;
 }
 
 } // namespace
@@ -477,9 +520,10 @@ std::vector<std::vector<GridPoint>> centreLineStrokes(const GlyphShape& shape, i
     for (std::uint8_t v : img.px) skeleton += v;
     double strokeWidth = skeleton > 0 ? double(inkCount) / double(skeleton) : 1.0;
     size_t spurLength = static_cast<size_t>(std::max(2.0, 0.7 * strokeWidth));
-    std::vector<Path> paths;
+    Traced traced;
     for (int round = 0; round < 3; ++round) {
-        paths = tracePaths(img);
+        traced = tracePaths(img);
+        const std::vector<Path>& paths = traced.paths;
         bool pruned = false;
         for (const Path& path : paths) {
             if (!path.spur || path.pixels.size() > spurLength) continue;
@@ -495,16 +539,22 @@ std::vector<std::vector<GridPoint>> centreLineStrokes(const GlyphShape& shape, i
         if (!pruned) break;
         removeStaircases(img);
     }
-    if (!paths.empty()) paths = tracePaths(img);
+    traced = tracePaths(img);
 
     const double scale = 255.0 / size;
     auto toVec = [&](int p) {
         int x = p % img.w - 1, y = p / img.w - 1;
         return Vec2{(x + 0.5) * scale, 255.0 - (y + 0.5) * scale};
     };
-    for (const Path& path : paths) {
+    auto centreOf = [&](int cluster) {
+        Vec2 c = traced.junctions.centre[static_cast<size_t>(cluster)];
+        return Vec2{(c.x + 0.5) * scale, 255.0 - (c.y + 0.5) * scale};
+    };
+    for (const Path& path : traced.paths) {
         std::vector<Vec2> pts;
         for (int p : path.pixels) pts.push_back(toVec(p));
+        if (path.startCluster >= 0) pts.front() = centreOf(path.startCluster);
+        if (path.endCluster >= 0) pts.back() = centreOf(path.endCluster);
         pts = simplifyOpen(pts, 0.9 * scale);
         std::vector<GridPoint> stroke;
         for (const Vec2& v : pts) {
