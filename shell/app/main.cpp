@@ -1,12 +1,70 @@
-// The window program.
+// The window program: the engine starts before any window; the first paint measures the screen,
+// sets up the drawing surface and shows the whole map; every paint draws the map into the view's
+// backing image through the ordered redraw.
 
-#include <QApplication>
-#include <QMainWindow>
+#include "engine/catalog/catalog.h"
+#include "engine/surface/surface.h"
+#include "engine/view/redraw.h"
+#include "engine/view/view_transform.h"
+#include "platform/files.h"
+#include "shell/frame/command_frame.h"
+#include "shell/startup/engine.h"
+#include "shell/window/solvane_app.h"
+#include "shell/wiring/modules.h"
+
+namespace {
+
+using namespace solvane;
+
+void applyClientMetrics(const ClientMetrics& client) {
+    setAreaSize(client.width, client.height);
+    setScreenPosition(client.screenX, client.screenY);
+}
+
+void firstPaint(const DeviceMeasurement& device, const ClientMetrics& client) {
+    applyClientMetrics(client);
+    setDrawingOrigin(0, 0);
+    setDeviceResolution(device.widthPixels, device.heightPixels);
+    setDeviceSizeMm(device.widthMm, device.heightMm);
+    initSurface();
+    if (Ui* ui = viewUi()) setPrompt(*ui, " ");
+    setDeviceViewport();
+    showWholeMap();
+}
+
+void paint(Device& device, const ClientMetrics& client) {
+    applyClientMetrics(client);
+    setDrawingOrigin(0, 0);
+    bindPaintDevice(&device);
+    setDeviceViewport();
+    const bool offscreen = beginOffscreen() == 0 && offscreenFlag() > 0;
+    fillWhite();
+    redrawMap();
+    if (offscreen) endOffscreen();
+    unbindPaintDevice();
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle("Solvane");
-    window.showMaximized();
-    return app.exec();
+    AppSetup setup;
+    setup.startEngine = [] {
+        registerAllModules();
+        return initEngine();
+    };
+    setup.releaseEngine = [] { releaseEngine(); };
+    setup.frameSetup = [] {
+        FrameSetup frame;
+        frame.forecastProgramPresent = fileExists(kForecastProgram);
+        return frame;
+    };
+    setup.viewHooks.firstPaint = firstPaint;
+    setup.viewHooks.paint = paint;
+    setup.frameCreated = [](CMainFrame& frame) {
+        QtUi& ui = frame.ui();
+        setSurfaceUi(&ui);
+        setViewUi(&ui);
+        setClientMetricsSink(applyClientMetrics);
+    };
+    return runSolvane(argc, argv, setup);
 }
