@@ -259,6 +259,15 @@ void registerMarkerSteps() {
     });
     setReleaseStep(kReleaseMarkers, [] { releaseMarkers(); });
     setReleaseStep(kReleaseUserSymbols, [] { releaseUserSymbols(); });
+    static bool reporterAdded = false;
+    if (reporterAdded) return;
+    reporterAdded = true;
+    addInfoReporter([](std::vector<std::string>& lines) {
+        lines.push_back("DM markers: " +
+                        (markersAvailable() ? std::to_string(markerGlyphCount()) + " glyphs" : std::string("unavailable")));
+        lines.push_back("user symbols: " + (userSymbolsAvailable() ? std::to_string(listUserSymbols().size())
+                                                                   : std::string("unavailable")));
+    });
 }
 
 } // namespace solvane
