@@ -1,0 +1,157 @@
+#include "qt_test_support.h"
+#include "resources/command_ids.h"
+#include "shell/frame/command_frame.h"
+#include "shell/window/main_frame.h"
+#include "shell/window/solvane_doc.h"
+#include "shell/window/solvane_view.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <tuple>
+#include <vector>
+
+namespace solvane {
+namespace {
+
+class ViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        frame = std::make_unique<CMainFrame>(doc, FrameSetup{});
+        frame->resize(900, 650);
+        view = frame->view();
+        frame->ui().mouseSink = [this](int x, int y, int code) { events.emplace_back(x, y, code); };
+    }
+    void start() {
+        frame->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    }
+    void TearDown() override {
+        frame.reset();
+        clearCommandRoutes();
+        while (paintSuppression() > 0) resumePaint();
+    }
+    QRgb shownAt(int x, int y) { return view->grab().toImage().pixel(x, y); }
+
+    CSolvaneDoc doc;
+    std::unique_ptr<CMainFrame> frame;
+    CSolvaneView* view = nullptr;
+    std::vector<std::tuple<int, int, int>> events;
+};
+
+TEST_F(ViewTest, MouseButtonsAndMovesReachTheMailboxWithTheirCodes) {
+    struct Case {
+        Qt::MouseButton button;
+        Qt::KeyboardModifiers modifiers;
+        int code;
+    };
+    const Case cases[] = {
+        {Qt::LeftButton, Qt::NoModifier, kMouseLeft},
+        {Qt::LeftButton, Qt::ShiftModifier, kMouseLeftModified},
+        {Qt::LeftButton, Qt::ControlModifier, kMouseLeftModified},
+        {Qt::LeftButton, Qt::ShiftModifier | Qt::ControlModifier, kMouseLeftModified},
+        {Qt::LeftButton, Qt::AltModifier, kMouseLeft},
+        {Qt::RightButton, Qt::ShiftModifier, kMouseRight},
+    };
+    start();
+    for (const Case& c : cases) {
+        events.clear();
+        QTest::mouseClick(view, c.button, c.modifiers, QPoint(17, 23));
+        ASSERT_FALSE(events.empty());
+        EXPECT_EQ(events.front(), std::make_tuple(17, 23, c.code));
+    }
+    events.clear();
+    QTest::mouseMove(view, QPoint(40, 50));
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back(), std::make_tuple(40, 50, static_cast<int>(kMouseMove)));
+    // With another button held a modified left press is a plain one.
+    EXPECT_EQ(CSolvaneView::leftButtonCode(Qt::LeftButton | Qt::RightButton, Qt::ShiftModifier), kMouseLeft);
+}
+
+TEST_F(ViewTest, PumpHandsOverOneEventAtATimeAndKeepsClicks) {
+    start();
+    // Everything arrives inside one dispatch; the moves between the clicks collapse to the last.
+    QTimer::singleShot(0, view, [this] {
+        QTest::mousePress(view, Qt::LeftButton, {}, QPoint(5, 6));
+        QTest::mouseMove(view, QPoint(7, 8));
+        QTest::mouseMove(view, QPoint(9, 10));
+        QTest::mousePress(view, Qt::RightButton, {}, QPoint(11, 12));
+    });
+    const std::vector<std::tuple<int, int, int>> expected = {
+        {5, 6, kMouseLeft}, {9, 10, kMouseMove}, {11, 12, kMouseRight}};
+    for (int i = 0; i < 200 && events.size() < expected.size(); ++i) {
+        const size_t before = events.size();
+        ASSERT_TRUE(frame->ui().pumpEvent());
+        EXPECT_LE(events.size(), before + 1);
+    }
+    EXPECT_EQ(std::vector(events.begin(), events.begin() + std::min(events.size(), expected.size())), expected);
+}
+
+TEST_F(ViewTest, PaintCopiesTheBackingImageRenderedByTheHook) {
+    int firstPaints = 0;
+    DeviceMeasurement measured;
+    QColor fill(200, 30, 30);
+    view->setHooks({[&](const DeviceMeasurement& m, const ClientMetrics&) {
+                        ++firstPaints;
+                        measured = m;
+                    },
+                    [&](Device& device, const ClientMetrics& client) {
+                        device.fillRect(DeviceRect{0, 0, client.width, client.height},
+                                        Rgb{static_cast<unsigned char>(fill.red()), static_cast<unsigned char>(fill.green()),
+                                            static_cast<unsigned char>(fill.blue())});
+                    }});
+    start();
+    view->requestRedraw();
+    QTRY_VERIFY(view->renderCount() > 0);
+    QTRY_COMPARE(QColor(shownAt(10, 10)), fill);
+    EXPECT_EQ(firstPaints, 1);
+    EXPECT_GT(measured.widthPixels, 0);
+    EXPECT_GT(measured.widthMm, 0.0);
+
+    // While painting is suppressed the view keeps what it shows.
+    const int renders = view->renderCount();
+    suppressPaint();
+    fill = QColor(0, 0, 255);
+    frame->ui().invalidateView();
+    QTest::qWait(30);
+    EXPECT_EQ(view->renderCount(), renders);
+    EXPECT_EQ(QColor(shownAt(10, 10)), QColor(200, 30, 30));
+    resumePaint();
+    frame->ui().invalidateView();
+    QTRY_COMPARE(QColor(shownAt(10, 10)), fill);
+    EXPECT_EQ(firstPaints, 1);
+}
+
+TEST_F(ViewTest, FigureDrawnTwiceInInvertModeVanishes) {
+    start();
+    view->requestRedraw();
+    QTRY_VERIFY(view->renderCount() > 0);
+    Device* screen = frame->ui().screenDevice();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen, frame->ui().screenDevice()); // the same device for the whole run
+    screen->setRasterOp(RasterOp::Invert);
+    const DevicePoint line[] = {{20, 30}, {120, 30}};
+    screen->setPen(Pen{PenStyle::Solid, 1, Rgb{0, 0, 0}});
+    screen->polyline(line, 2);
+    frame->ui().flushView();
+    EXPECT_EQ(QColor(shownAt(60, 30)), QColor(Qt::black));
+    screen->polyline(line, 2);
+    frame->ui().flushView();
+    EXPECT_EQ(QColor(shownAt(60, 30)), QColor(Qt::white));
+    screen->setRasterOp(RasterOp::Copy);
+}
+
+TEST_F(ViewTest, ClientMetricsGoToTheSinkWhenTheFrameRefreshesThem) {
+    start();
+    std::vector<ClientMetrics> seen;
+    setClientMetricsSink([&](const ClientMetrics& m) { seen.push_back(m); });
+    refreshClientMetrics(frame->ui());
+    setClientMetricsSink(nullptr);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].width, view->width());
+    EXPECT_EQ(seen[0].height, view->height());
+}
+
+} // namespace
+} // namespace solvane
