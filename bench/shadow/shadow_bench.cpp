@@ -115,7 +115,10 @@ void BM_TimeChangeDiagram20Drawn(benchmark::State& state) {
     state.counters["points"] = static_cast<double>(dev.points_) / static_cast<double>(state.iterations());
     releaseSurface();
 }
-BENCHMARK(BM_TimeChangeDiagram20Drawn)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_TimeChangeDiagram20Drawn)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 } // namespace solvane

@@ -14,20 +14,28 @@ namespace solvane {
 
 const char* studyOutlineKindName(StudyOutlineKind kind) {
     switch (kind) {
-    case StudyOutlineKind::Shadow: return "shadow";
-    case StudyOutlineKind::CliffShadow: return "cliffShadow";
-    case StudyOutlineKind::SiteH: return "siteH";
-    case StudyOutlineKind::Site2H: return "site2H";
-    case StudyOutlineKind::MainH: return "mainH";
+    case StudyOutlineKind::Shadow:
+        return "shadow";
+    case StudyOutlineKind::CliffShadow:
+        return "cliffShadow";
+    case StudyOutlineKind::SiteH:
+        return "siteH";
+    case StudyOutlineKind::Site2H:
+        return "site2H";
+    case StudyOutlineKind::MainH:
+        return "mainH";
     }
     return "";
 }
 
 const char* studyOutlineSetName(StudyOutlineSet set) {
     switch (set) {
-    case StudyOutlineSet::Main: return "main";
-    case StudyOutlineSet::Surrounding: return "surrounding";
-    case StudyOutlineSet::None: break;
+    case StudyOutlineSet::Main:
+        return "main";
+    case StudyOutlineSet::Surrounding:
+        return "surrounding";
+    case StudyOutlineSet::None:
+        break;
     }
     return nullptr;
 }
@@ -37,14 +45,15 @@ namespace {
 // The sun of one diagram hour, reduced to what the shadows need.
 struct DiagramSun {
     bool up = false;
-    double direction = 0.0;   // degrees
+    double direction = 0.0; // degrees
     double tanAltitude = 0.0;
 };
 
 DiagramSun sunAtHour(const ShadowStudy& study, const SunDate& date, int hour) {
     const ShadowSettings& s = study.settings;
     const double phi = s.latitude * kPi / 180.0;
-    const double h = diagramHourAngle(hour, study.solarTimeMode, s.longitude, date.equationOfTime) * kPi / 180.0;
+    const double h =
+        diagramHourAngle(hour, study.solarTimeMode, s.longitude, date.equationOfTime) * kPi / 180.0;
     const SunPosition p = sunAltitudeAzimuth(phi, date.declination, h);
     DiagramSun sun;
     sun.tanAltitude = std::tan(p.altitude);
@@ -99,8 +108,9 @@ void cliffShadows(const ShadowStudy& study, const DiagramSun& sun, double planeH
     PlanePoint out[5];
     for (int i = 0; i < std::min<int>(s.cliffCount, kShadowMaxCliffs); ++i) {
         const CliffWall& c = study.cliffs[i];
-        const int m = cliffShadow(c.points[0], c.points[1], s.cliffHeights[i].startDiff, s.cliffHeights[i].endDiff,
-                                  planeHeight, sun.direction, sun.tanAltitude, out);
+        const int m =
+            cliffShadow(c.points[0], c.points[1], s.cliffHeights[i].startDiff, s.cliffHeights[i].endDiff,
+                        planeHeight, sun.direction, sun.tanAltitude, out);
         if (m <= 0) continue;
         o.kind = StudyOutlineKind::CliffShadow;
         o.set = StudyOutlineSet::None;
@@ -130,7 +140,8 @@ void forEachDiagramOutline(const ShadowStudy& study, const StudyOutlineVisitor& 
             o.hour = hour;
             o.plane = s.diagramValue1;
             o.colour = kDiagramHourColours[k];
-            forEachBuilding(study, [&](const BuildingRef& b) { buildingShadow(b, sun, plane, false, *w, o, visit); });
+            forEachBuilding(
+                study, [&](const BuildingRef& b) { buildingShadow(b, sun, plane, false, *w, o, visit); });
             cliffShadows(study, sun, plane, o, visit);
         }
         break;
@@ -159,11 +170,13 @@ void forEachDiagramOutline(const ShadowStudy& study, const StudyOutlineVisitor& 
         o.hour = s.diagramValue1;
         o.plane = s.diagramValue2;
         o.colour = kPlaneShadowColour;
-        forEachBuilding(study, [&](const BuildingRef& b) { buildingShadow(b, sun, plane, false, *w, o, visit); });
+        forEachBuilding(study,
+                        [&](const BuildingRef& b) { buildingShadow(b, sun, plane, false, *w, o, visit); });
         cliffShadows(study, sun, plane, o, visit);
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -194,7 +207,8 @@ int forEachStudyOutline(const ShadowStudy& study, const StudyOutlineVisitor& vis
         }
     }
     // Site edge lines at H and 2H.
-    if (s.plannedHeight >= kMinPlannedHeight && s.siteSet > 0 && s.siteEdgeMode > 0 && study.siteEdgeCount > 0) {
+    if (s.plannedHeight >= kMinPlannedHeight && s.siteSet > 0 && s.siteEdgeMode > 0 &&
+        study.siteEdgeCount > 0) {
         const int capacity = kEdgeLinePointsPerPoint * study.site.count();
         std::unique_ptr<PlanePoint[]> buf(new (std::nothrow) PlanePoint[capacity]);
         if (!buf) {
@@ -210,7 +224,8 @@ int forEachStudyOutline(const ShadowStudy& study, const StudyOutlineVisitor& vis
                 o.count = m;
                 visit(o);
             };
-            if (s.siteEdgeMode == 1 || s.siteEdgeMode == 3) line(study.siteH, StudyOutlineKind::SiteH, kEdgeHColour);
+            if (s.siteEdgeMode == 1 || s.siteEdgeMode == 3)
+                line(study.siteH, StudyOutlineKind::SiteH, kEdgeHColour);
             if (s.siteEdgeMode == 2 || s.siteEdgeMode == 3)
                 line(study.site2H, StudyOutlineKind::Site2H, kEdge2HColour);
         }
@@ -242,8 +257,12 @@ void drawHatched(const ShadowFigure& f, int colour, int fillKind, double hatchAn
     drawArea(f.count(), f.points);
 }
 
-void drawSurrounding(const ShadowFigure& f) { drawHatched(f, kSurroundingColour, kFillHatch, 0.0); }
-void drawMain(const ShadowFigure& f) { drawHatched(f, kMainColour, kFillHatch, 90.0); }
+void drawSurrounding(const ShadowFigure& f) {
+    drawHatched(f, kSurroundingColour, kFillHatch, 0.0);
+}
+void drawMain(const ShadowFigure& f) {
+    drawHatched(f, kMainColour, kFillHatch, 90.0);
+}
 
 void drawOutline(const StudyOutline& o) {
     if (!meetsView(o.points, o.count)) return;
@@ -270,7 +289,9 @@ void drawOutline(const StudyOutline& o) {
     }
 }
 
-void redrawHook(const RedrawContext&) { drawShadowStudy(); }
+void redrawHook(const RedrawContext&) {
+    drawShadowStudy();
+}
 
 } // namespace
 
@@ -301,10 +322,14 @@ void drawShadowStudy() {
 void drawBuildingNow(int kind, int i) {
     const ShadowStudy& study = shadowStudy();
     if (i < 0 || i >= kShadowMaxBuildings) return;
-    if (kind == 1) drawMain(study.main[i]);
-    else if (kind == 2) drawSurrounding(study.surrounding[i]);
+    if (kind == 1)
+        drawMain(study.main[i]);
+    else if (kind == 2)
+        drawSurrounding(study.surrounding[i]);
 }
 
-void registerShadowRedrawStep() { registerRedrawStep(RedrawStep::ShadowStudy, redrawHook); }
+void registerShadowRedrawStep() {
+    registerRedrawStep(RedrawStep::ShadowStudy, redrawHook);
+}
 
 } // namespace solvane

@@ -98,8 +98,9 @@ int insidePolygon(int n, const PlanePoint* pts, PlanePoint p) {
     for (int i = 0; i + 1 < n; ++i) {
         const PlanePoint a = pts[i], b = pts[i + 1];
         const bool straddles = (a.y <= p.y) != (b.y <= p.y);
-        const bool nearBox = p.x >= std::min(a.x, b.x) - kNearBoundary && p.x <= std::max(a.x, b.x) + kNearBoundary &&
-                             p.y >= std::min(a.y, b.y) - kNearBoundary && p.y <= std::max(a.y, b.y) + kNearBoundary;
+        const bool nearBox =
+            p.x >= std::min(a.x, b.x) - kNearBoundary && p.x <= std::max(a.x, b.x) + kNearBoundary &&
+            p.y >= std::min(a.y, b.y) - kNearBoundary && p.y <= std::max(a.y, b.y) + kNearBoundary;
         if (!straddles && !nearBox) continue;
         const double ex = b.x - a.x, ey = b.y - a.y;
         const double px = p.x - a.x, py = p.y - a.y;
@@ -158,11 +159,12 @@ bool touches(const ShadowFigure& building, double height, const ForecastTarget& 
         const PlanePoint p = w.outline[i - 1], q = w.outline[i];
         const double pxmin = std::min(p.x, q.x) - kBoxMargin, pxmax = std::max(p.x, q.x) + kBoxMargin;
         const double pymin = std::min(p.y, q.y) - kBoxMargin, pymax = std::max(p.y, q.y) + kBoxMargin;
-        if (pxmax < target.xmin || pxmin > target.xmax || pymax < target.ymin || pymin > target.ymax) continue;
+        if (pxmax < target.xmin || pxmin > target.xmax || pymax < target.ymin || pymin > target.ymax)
+            continue;
         for (int j = 1; j < target.count; ++j) {
             const PlanePoint ta = target.points[j - 1], tb = target.points[j];
-            if ((ta.x < pxmin && tb.x < pxmin) || (ta.x > pxmax && tb.x > pxmax) || (ta.y < pymin && tb.y < pymin) ||
-                (ta.y > pymax && tb.y > pymax))
+            if ((ta.x < pxmin && tb.x < pxmin) || (ta.x > pxmax && tb.x > pxmax) ||
+                (ta.y < pymin && tb.y < pymin) || (ta.y > pymax && tb.y > pymax))
                 continue;
             double u = 0.0;
             PlanePoint at;
@@ -186,8 +188,10 @@ bool touches(const ShadowFigure& building, double height, const ForecastTarget& 
 template <typename Touch> double boundary(double lo, double hi, bool rising, Touch&& touch) {
     for (int i = 0; i < kBoundaryBisections; ++i) {
         const double m = (lo + hi) / 2.0;
-        if (touch(m) == rising) hi = m;
-        else lo = m;
+        if (touch(m) == rising)
+            hi = m;
+        else
+            lo = m;
     }
     return (lo + hi) / 2.0;
 }
@@ -233,8 +237,8 @@ template <typename Touch> ForecastRecord dayRecord(double tStart, double tEnd, T
 
 } // namespace
 
-bool shadowTouchesTarget(const ShadowFigure& building, double height, const ForecastTarget& target, double phi,
-                         double longitude, const SunDate& sun, double t) {
+bool shadowTouchesTarget(const ShadowFigure& building, double height, const ForecastTarget& target,
+                         double phi, double longitude, const SunDate& sun, double t) {
     Workspace w;
     return touches(building, height, target, phi, longitude, sun, t, w);
 }
@@ -263,7 +267,8 @@ int computeForecast(const ShadowStudy& study, ForecastResult& result) {
             auto touch = [&](double t) { return touches(building, height, target, phi, lon, sun, t, w); };
             return dayRecord(rise + kScanMargin, set - kScanMargin, touch);
         };
-        for (int i = 0; i < result.mainCount; ++i) result.main[i][k] = record(study.main[i], s.mainHeights[i]);
+        for (int i = 0; i < result.mainCount; ++i)
+            result.main[i][k] = record(study.main[i], s.mainHeights[i]);
         for (int i = 0; i < result.surroundingCount; ++i)
             result.surrounding[i][k] = record(study.surrounding[i], s.surroundingHeights[i]);
     }
@@ -274,7 +279,7 @@ std::string encodeForecast(const ForecastResult& r) {
     ByteWriter w;
     for (double v : r.sunrise) w.f64(v);
     for (double v : r.sunset) w.f64(v);
-    auto records = [&w](int count, const ForecastRecord (*set)[kForecastDays]) {
+    auto records = [&w](int count, const ForecastRecord(*set)[kForecastDays]) {
         w.i32(count);
         for (int i = 0; i < count; ++i)
             for (int k = 0; k < kForecastDays; ++k) {
@@ -307,6 +312,8 @@ int runForecastTo(const std::string& path, ForecastResult* out) {
     return writeFileAtomically(path, encodeForecast(*result)) < 0 ? kForecastWriteFailed : 0;
 }
 
-int runForecast() { return runForecastTo(joinPath(workDirectory(), kForecastFileName)); }
+int runForecast() {
+    return runForecastTo(joinPath(workDirectory(), kForecastFileName));
+}
 
 } // namespace solvane

@@ -15,11 +15,11 @@
 
 namespace solvane {
 
-inline constexpr int kForecastDays = 183;        // day numbers 1, 3, ..., 365
+inline constexpr int kForecastDays = 183; // day numbers 1, 3, ..., 365
 inline constexpr int kForecastMaxIntervals = 8;
 inline constexpr int kForecastRecordBytes = 136;
 inline constexpr int kForecastBuildingBytes = kForecastDays * kForecastRecordBytes; // 24888
-inline constexpr int kForecastTimeTableBytes = 2 * kForecastDays * 8;              // 2928
+inline constexpr int kForecastTimeTableBytes = 2 * kForecastDays * 8;               // 2928
 inline constexpr const char* kForecastFileName = "Vurazi.bin";
 
 // Constants of the search.
@@ -78,8 +78,8 @@ struct ForecastTarget {
     double xmin = 0.0, ymin = 0.0, xmax = 0.0, ymax = 0.0;
 };
 ForecastTarget forecastTarget(const ShadowFigure& target);
-bool shadowTouchesTarget(const ShadowFigure& building, double height, const ForecastTarget& target, double phi,
-                         double longitude, const SunDate& sun, double t);
+bool shadowTouchesTarget(const ShadowFigure& building, double height, const ForecastTarget& target,
+                         double phi, double longitude, const SunDate& sun, double t);
 
 // The whole forecast of a study. -1 (result untouched) when no target is set.
 int computeForecast(const ShadowStudy& study, ForecastResult& result);

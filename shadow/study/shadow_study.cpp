@@ -22,7 +22,8 @@ ShadowStudy& study() {
     return *g_study;
 }
 
-void storeFigure(ShadowFigure& figure, const ShadowFigureHeader& header, const PlanePoint* points, int count) {
+void storeFigure(ShadowFigure& figure, const ShadowFigureHeader& header, const PlanePoint* points,
+                 int count) {
     figure.header = header;
     figure.header.pointCount = static_cast<std::int16_t>(count);
     std::copy(points, points + count, figure.points);
@@ -39,8 +40,12 @@ void freeMainEdges(ShadowStudy& s) {
 
 } // namespace
 
-const ShadowStudy& shadowStudy() { return study(); }
-const ShadowSettings& shadowSettings() { return study().settings; }
+const ShadowStudy& shadowStudy() {
+    return study();
+}
+const ShadowSettings& shadowSettings() {
+    return study().settings;
+}
 
 // ---- Derived values ---------------------------------------------------------------------------
 
@@ -96,7 +101,8 @@ int rebuildMainEdges() {
             return -1;
         }
         s.mainEdges[i].edges.reset(edges);
-        s.mainEdges[i].count = buildOffsetEdges(f.count(), f.points, std::fabs(s.settings.mainHeights[i]), edges);
+        s.mainEdges[i].count =
+            buildOffsetEdges(f.count(), f.points, std::fabs(s.settings.mainHeights[i]), edges);
     }
     s.mainEdgesBuilt = count > 0;
     s.largestMainPointCount = largest;
@@ -121,7 +127,9 @@ int setSiteFigure(const ShadowFigureHeader& header, const PlanePoint* points, in
     return 0;
 }
 
-void setPlannedHeight(double height) { study().settings.plannedHeight = height; }
+void setPlannedHeight(double height) {
+    study().settings.plannedHeight = height;
+}
 
 void confirmSite() {
     ShadowStudy& s = study();
@@ -156,9 +164,13 @@ void endMainBuildings() {
     if (s.settings.mainCount > 0 && s.settings.siteSet <= 0) locateFrom(s.main[0]);
 }
 
-void confirmMainBuildings() { rebuildMainEdges(); }
+void confirmMainBuildings() {
+    rebuildMainEdges();
+}
 
-void dropMainBuildings() { beginMainBuildings(); }
+void dropMainBuildings() {
+    beginMainBuildings();
+}
 
 void beginSurroundingBuildings() {
     ShadowSettings& st = study().settings;
@@ -179,10 +191,16 @@ void endSurroundingBuildings() {
         locateFrom(s.surrounding[0]);
 }
 
-void dropSurroundingBuildings() { beginSurroundingBuildings(); }
+void dropSurroundingBuildings() {
+    beginSurroundingBuildings();
+}
 
-double* mainHeightsArray() { return study().settings.mainHeights; }
-double* surroundingHeightsArray() { return study().settings.surroundingHeights; }
+double* mainHeightsArray() {
+    return study().settings.mainHeights;
+}
+double* surroundingHeightsArray() {
+    return study().settings.surroundingHeights;
+}
 
 int setTargetFigure(const ShadowFigureHeader& header, const PlanePoint* points, int count) {
     ShadowStudy& s = study();
@@ -193,7 +211,9 @@ int setTargetFigure(const ShadowFigureHeader& header, const PlanePoint* points, 
     return 0;
 }
 
-void clearTarget() { study().settings.targetSet = 0; }
+void clearTarget() {
+    study().settings.targetSet = 0;
+}
 
 void setFlatTerrain() {
     ShadowSettings& st = study().settings;
@@ -202,7 +222,9 @@ void setFlatTerrain() {
     std::fill(std::begin(st.cliffHeights), std::end(st.cliffHeights), CliffHeights{});
 }
 
-void setCliffHeights(double startDiff, double endDiff) { study().pendingCliff = CliffHeights{startDiff, endDiff}; }
+void setCliffHeights(double startDiff, double endDiff) {
+    study().pendingCliff = CliffHeights{startDiff, endDiff};
+}
 
 int addCliffWallAt(PlanePoint start, PlanePoint end) {
     ShadowStudy& s = study();
@@ -230,10 +252,18 @@ void setShadowDate(std::int16_t month, std::int16_t day, Ui* ui) {
     if (ui) ui->setTopPane(0, "日影日付が設定されました");
 }
 
-int solarTimeMode() { return study().solarTimeMode; }
-void setSolarTimeMode(int mode) { study().solarTimeMode = mode == 1 ? 1 : 0; }
-void setSiteEdgeMode(std::int16_t mode) { study().settings.siteEdgeMode = mode; }
-void setMainEdgeMode(std::int16_t mode) { study().settings.mainEdgeMode = mode; }
+int solarTimeMode() {
+    return study().solarTimeMode;
+}
+void setSolarTimeMode(int mode) {
+    study().solarTimeMode = mode == 1 ? 1 : 0;
+}
+void setSiteEdgeMode(std::int16_t mode) {
+    study().settings.siteEdgeMode = mode;
+}
+void setMainEdgeMode(std::int16_t mode) {
+    study().settings.mainEdgeMode = mode;
+}
 
 int diagramTable(int kind, const int** values) {
     if (kind == 1) {
@@ -259,7 +289,8 @@ int chooseDiagram(int kind, int index) {
 }
 
 int chooseTimeHeightDiagram(int hourIndex, int heightIndex) {
-    if (hourIndex < 0 || hourIndex >= kDiagramHourCount || heightIndex < 0 || heightIndex >= kMeasurementHeightCount)
+    if (hourIndex < 0 || hourIndex >= kDiagramHourCount || heightIndex < 0 ||
+        heightIndex >= kMeasurementHeightCount)
         return -1;
     ShadowSettings& st = study().settings;
     st.diagramKind = 3;
@@ -268,7 +299,9 @@ int chooseTimeHeightDiagram(int hourIndex, int heightIndex) {
     return 0;
 }
 
-void setDiagramShown(int shown) { study().diagramShown = shown > 0 ? 1 : 0; }
+void setDiagramShown(int shown) {
+    study().diagramShown = shown > 0 ? 1 : 0;
+}
 
 void setDiagram(std::int16_t kind, std::int16_t value1, std::int16_t value2) {
     ShadowSettings& st = study().settings;
@@ -292,7 +325,9 @@ ShadowStudy* ensureStudy() {
 }
 } // namespace
 
-bool study_detail::studyExists() { return g_study != nullptr; }
+bool study_detail::studyExists() {
+    return g_study != nullptr;
+}
 
 int loadShadowStudy(const std::string& userMapDirectory) {
     ShadowStudy* s = ensureStudy();
@@ -304,6 +339,8 @@ int loadShadowStudy(const std::string& userMapDirectory) {
     return study_detail::loadStudyFiles(*s);
 }
 
-void releaseShadowStudy() { g_study.reset(); }
+void releaseShadowStudy() {
+    g_study.reset();
+}
 
 } // namespace solvane

@@ -30,7 +30,8 @@ inline constexpr double kMinPlannedHeight = 0.1;
 
 // Fixed tables of the study.
 inline constexpr int kMeasurementHeightCount = 14;
-inline constexpr int kMeasurementHeights[kMeasurementHeightCount] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 15, 20};
+inline constexpr int kMeasurementHeights[kMeasurementHeightCount] = {0, 1, 2, 3,  4,  5,  6,
+                                                                     7, 8, 9, 10, 12, 15, 20};
 inline constexpr int kDiagramHourCount = 9;
 inline constexpr int kDiagramHours[kDiagramHourCount] = {8, 9, 10, 11, 12, 13, 14, 15, 16};
 inline constexpr int kDiagramHourColours[kDiagramHourCount] = {1, 66, 5, 4, 42, 30, 3, 16, 2};
@@ -105,8 +106,8 @@ struct ShadowStudy {
     CliffWall cliffs[kShadowMaxCliffs];
 
     // Kept only while the program runs.
-    int diagramShown = 0;  // 1 while a diagram is to be drawn
-    int solarTimeMode = 0; // 0 standard time, 1 true solar time
+    int diagramShown = 0;      // 1 while a diagram is to be drawn
+    int solarTimeMode = 0;     // 0 standard time, 1 true solar time
     CliffHeights pendingCliff; // heights for the next addCliffWall
 
     // Site edge lines at H and 2H (built only for a set site with plannedHeight >= 0.1).

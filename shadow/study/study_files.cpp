@@ -160,8 +160,7 @@ int decodeShadowFiles(const std::string& settingsBytes, const std::string& figur
         return -1;
 
     ByteReader f(figureBytes);
-    if (s.siteSet > 0 &&
-        !readFigure(f, "site", kShadowMaxPoints, study.site.header, study.site.points, note))
+    if (s.siteSet > 0 && !readFigure(f, "site", kShadowMaxPoints, study.site.header, study.site.points, note))
         return -1;
     if (s.targetSet > 0 &&
         !readFigure(f, "target building", kShadowMaxPoints, study.target.header, study.target.points, note))
@@ -179,7 +178,8 @@ int decodeShadowFiles(const std::string& settingsBytes, const std::string& figur
         const std::string what = "cliff/wall " + std::to_string(i + 1);
         if (!readFigure(f, what, 2, c.header, c.points, note)) return -1;
         if (c.header.pointCount != 2) {
-            note = "shadefig.bin: " + what + " has " + std::to_string(c.header.pointCount) + " points (2 needed)";
+            note = "shadefig.bin: " + what + " has " + std::to_string(c.header.pointCount) +
+                   " points (2 needed)";
             return -1;
         }
     }
@@ -214,19 +214,24 @@ int saveShadowStudy() {
     if (!study_detail::studyExists()) return 0;
     const ShadowStudy& s = shadowStudy();
     int rc = 0;
-    if (writeFileAtomically(joinPath(s.userMapDirectory, kSettingsName, kExtension), encodeShadowSettings(s.settings)) <
-        0)
+    if (writeFileAtomically(joinPath(s.userMapDirectory, kSettingsName, kExtension),
+                            encodeShadowSettings(s.settings)) < 0)
         rc = -1;
-    if (writeFileAtomically(joinPath(s.userMapDirectory, kFiguresName, kExtension), encodeShadowFigures(s)) < 0 &&
+    if (writeFileAtomically(joinPath(s.userMapDirectory, kFiguresName, kExtension), encodeShadowFigures(s)) <
+            0 &&
         rc == 0)
         rc = -2;
     releaseShadowStudy();
     return rc;
 }
 
-int initShadowStudyStep() { return loadShadowStudy(lookupSystemPath("USRMAP")); }
+int initShadowStudyStep() {
+    return loadShadowStudy(lookupSystemPath("USRMAP"));
+}
 
-void releaseShadowStudyStep() { saveShadowStudy(); }
+void releaseShadowStudyStep() {
+    saveShadowStudy();
+}
 
 void registerShadowStudySteps() {
     setStartupStep(kStepShadowStudy, initShadowStudyStep);

@@ -10,36 +10,65 @@ namespace solvane {
 int eclipticLongitude(int month, int day, double& lambda) {
     const double d = day;
     switch (month) {
-    case 1: lambda = (d + 9) + 270; break;
-    case 2: lambda = (d + 40) + 270; break;
+    case 1:
+        lambda = (d + 9) + 270;
+        break;
+    case 2:
+        lambda = (d + 40) + 270;
+        break;
     case 3:
-        if (day == 21) lambda = 0;
-        else if (day > 21) lambda = (d - 21) * kSpringRate;
-        else lambda = 360 - (21 - d);
+        if (day == 21)
+            lambda = 0;
+        else if (day > 21)
+            lambda = (d - 21) * kSpringRate;
+        else
+            lambda = 360 - (21 - d);
         break;
-    case 4: lambda = (d + 10) * kSpringRate; break;
-    case 5: lambda = (d + 40) * kSpringRate; break;
+    case 4:
+        lambda = (d + 10) * kSpringRate;
+        break;
+    case 5:
+        lambda = (d + 40) * kSpringRate;
+        break;
     case 6:
-        if (day == 21) lambda = 90;
-        else if (day > 21) lambda = (d - 21) * kSummerRate + 90;
-        else lambda = 90 - (21 - d) * kSpringRate;
+        if (day == 21)
+            lambda = 90;
+        else if (day > 21)
+            lambda = (d - 21) * kSummerRate + 90;
+        else
+            lambda = 90 - (21 - d) * kSpringRate;
         break;
-    case 7: lambda = (d + 9) * kSummerRate + 90; break;
-    case 8: lambda = (d + 40) * kSummerRate + 90; break;
+    case 7:
+        lambda = (d + 9) * kSummerRate + 90;
+        break;
+    case 8:
+        lambda = (d + 40) * kSummerRate + 90;
+        break;
     case 9:
-        if (day == 23) lambda = 180;
-        else if (day > 23) lambda = (d - 23) + 180;
-        else lambda = 180 - (23 - d) * kSummerRate;
+        if (day == 23)
+            lambda = 180;
+        else if (day > 23)
+            lambda = (d - 23) + 180;
+        else
+            lambda = 180 - (23 - d) * kSummerRate;
         break;
-    case 10: lambda = (d + 7) + 180; break;
-    case 11: lambda = (d + 38) + 180; break;
+    case 10:
+        lambda = (d + 7) + 180;
+        break;
+    case 11:
+        lambda = (d + 38) + 180;
+        break;
     case 12:
         // Before the solstice December runs at the summer rate, after it at one degree a day.
-        if (day == 22) lambda = 270;
-        else if (day > 22) lambda = (d - 22) + 270;
-        else lambda = 270 - (22 - d) * kSummerRate;
+        if (day == 22)
+            lambda = 270;
+        else if (day > 22)
+            lambda = (d - 22) + 270;
+        else
+            lambda = 270 - (22 - d) * kSummerRate;
         break;
-    default: return -1;
+    default:
+        return -1;
     }
     return 0;
 }
@@ -69,20 +98,25 @@ constexpr double kBoxMargin = 1e-7;
 // from the angles themselves.
 constexpr double kFacingSineThreshold = 1e-9;
 // asin that tolerates a ratio pushed just beyond +-1 by rounding.
-double clampedAsin(double v) { return std::asin(std::clamp(v, -1.0, 1.0)); }
+double clampedAsin(double v) {
+    return std::asin(std::clamp(v, -1.0, 1.0));
+}
 } // namespace
 
 SunPosition sunAltitudeAzimuth(double phi, double delta, double hourAngle) {
     SunPosition p;
-    const double h = clampedAsin(std::cos(hourAngle) * std::cos(delta) * std::cos(phi) +
-                                 std::sin(delta) * std::sin(phi));
+    const double h =
+        clampedAsin(std::cos(hourAngle) * std::cos(delta) * std::cos(phi) + std::sin(delta) * std::sin(phi));
     const double sA = std::sin(hourAngle) * std::cos(delta) / std::cos(h);
     const double cA = (std::sin(h) * std::sin(phi) - std::sin(delta)) / (std::cos(h) * std::cos(phi));
     const double e = clampedAsin(sA);
     double a;
-    if (cA >= 0) a = e;
-    else if (sA >= 0) a = kPi - e;
-    else a = -e - kPi;
+    if (cA >= 0)
+        a = e;
+    else if (sA >= 0)
+        a = kPi - e;
+    else
+        a = -e - kPi;
     p.altitude = h;
     p.azimuth = a;
     return p;
@@ -98,7 +132,9 @@ double clockHourAngle(double t, double longitude, double equationOfTime) {
     return (t - 12.0) * 15.0 + longitude - kStandardMeridian + equationOfTime * kMinutesToDegrees;
 }
 
-double shadowDirection(double azimuth) { return 90.0 - azimuth * 180.0 / kPi; }
+double shadowDirection(double azimuth) {
+    return 90.0 - azimuth * 180.0 / kPi;
+}
 
 double shadowLength(double height, double planeHeight, double tanAltitude) {
     if (!(height >= 0.0) || !(height > planeHeight) || !(tanAltitude > 0.0)) return -1.0;
@@ -253,8 +289,8 @@ int buildOffsetEdges(int n, const PlanePoint* figure, double distance, OffsetEdg
         const OffsetEdge& later = edges[(k + 1) % count];
         double t = 0.0;
         PlanePoint at;
-        if (segmentIntersection(earlier.start.offset, earlier.end.offset, later.start.offset, later.end.offset, t,
-                                at) &&
+        if (segmentIntersection(earlier.start.offset, earlier.end.offset, later.start.offset,
+                                later.end.offset, t, at) &&
             t > 0.0 && t < 1.0)
             earlier.end.arc = 0;
     }
@@ -274,7 +310,8 @@ int arcPoints(PlanePoint centre, PlanePoint a, PlanePoint b, PlanePoint* out) {
     const double ct = std::cos(theta), st = std::sin(theta);
     const double rx = ux * ct - uy * st, ry = ux * st + uy * ct;
     // Rotating counterclockwise does not reach b: the corner turns the other way.
-    if (std::fabs(centre.x + rx - b.x) > kArcEndTolerance || std::fabs(centre.y + ry - b.y) > kArcEndTolerance)
+    if (std::fabs(centre.x + rx - b.x) > kArcEndTolerance ||
+        std::fabs(centre.y + ry - b.y) > kArcEndTolerance)
         return 1;
     int written = 1;
     for (int k = 1; k <= count - 1; ++k) {

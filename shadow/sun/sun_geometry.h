@@ -19,12 +19,12 @@ namespace solvane {
 
 // Constants of the sun and shadow computations.
 inline constexpr double kObliquityFactor = 0.13022222222222224; // epsilon = factor x pi' (23.44 degrees)
-inline constexpr double kSpringRate = 0.9782608695652174;       // degrees of ecliptic longitude per day (90/92)
-inline constexpr double kSummerRate = 0.9574468085106382;       // degrees per day (90/94)
-inline constexpr double kStandardMeridian = 135.0;              // degrees east
-inline constexpr double kMinutesToDegrees = 0.25;               // equation of time to hour angle
-inline constexpr double kArcStepDegrees = 15.0;                 // degrees per arc segment of an edge line
-inline constexpr double kArcEndTolerance = 1.0;                 // metres
+inline constexpr double kSpringRate = 0.9782608695652174; // degrees of ecliptic longitude per day (90/92)
+inline constexpr double kSummerRate = 0.9574468085106382; // degrees per day (90/94)
+inline constexpr double kStandardMeridian = 135.0;        // degrees east
+inline constexpr double kMinutesToDegrees = 0.25;         // equation of time to hour angle
+inline constexpr double kArcStepDegrees = 15.0;           // degrees per arc segment of an edge line
+inline constexpr double kArcEndTolerance = 1.0;           // metres
 // An arc of an edge line emits at most this many points (A and up to 11 intermediate points).
 inline constexpr int kMaxArcPoints = 12;
 
@@ -33,9 +33,9 @@ inline constexpr int kMaxArcPoints = 12;
 int eclipticLongitude(int month, int day, double& lambda);
 
 struct SunDate {
-    double lambda = 0.0;          // ecliptic longitude, degrees
-    double equationOfTime = 0.0;  // minutes
-    double declination = 0.0;     // radians
+    double lambda = 0.0;         // ecliptic longitude, degrees
+    double equationOfTime = 0.0; // minutes
+    double declination = 0.0;    // radians
 };
 // Equation of time and declination for a date. 0, or -1 for a month outside 1..12.
 int sunForDate(int month, int day, SunDate& sun);
@@ -61,7 +61,9 @@ double shadowDirection(double azimuth);
 void edgeFacing(int n, const PlanePoint* figure, double direction, std::int16_t* facing);
 
 // Capacity that always suffices for the outline of a footprint of n points.
-inline constexpr int prismOutlineCapacity(int n) { return n > 1 ? 2 * (n - 1) + 1 : 1; }
+inline constexpr int prismOutlineCapacity(int n) {
+    return n > 1 ? 2 * (n - 1) + 1 : 1;
+}
 // Outline of the footprint (n points, closed) swept along L (cos a, sin a). out needs
 // prismOutlineCapacity(n) points. Returns the point count (closed), 0 for n < 2.
 int prismShadowOutline(int n, const PlanePoint* figure, double direction, const std::int16_t* facing,
@@ -80,8 +82,8 @@ int cliffShadow(PlanePoint p1, PlanePoint p2, double startDiff, double endDiff, 
                 double direction, double tanAltitude, PlanePoint out[5]);
 
 struct OffsetVertex {
-    PlanePoint offset; // the offset point
-    PlanePoint vertex; // the figure's own vertex
+    PlanePoint offset;    // the offset point
+    PlanePoint vertex;    // the figure's own vertex
     std::int16_t arc = 0; // start vertex 0; end vertex 1, cleared at concave corners
 };
 struct OffsetEdge {

@@ -82,7 +82,9 @@ void buildFullStudy() {
 TEST_F(StudyTest, FreshInstallationDefaultsAndEmptyFiles) {
     const ShadowSettings& s = shadowSettings();
     EXPECT_EQ(s.siteEdgeMode, 2);
-    EXPECT_EQ(s.siteSet + s.mainCount + s.surroundingCount + s.targetSet + s.cliffCount + s.month + s.diagramKind, 0);
+    EXPECT_EQ(s.siteSet + s.mainCount + s.surroundingCount + s.targetSet + s.cliffCount + s.month +
+                  s.diagramKind,
+              0);
     EXPECT_EQ(shadowStudy().loadNote, "");
     EXPECT_EQ(saveShadowStudy(), 0);
     EXPECT_EQ(fileSize(path("shadedef.bin")), kShadowSettingsBytes);
@@ -199,8 +201,8 @@ TEST_F(StudyTest, LocationRule) {
     const double cx = -6637.157, cy = -35496.135;
     double lat = 0, lon = 0;
     // The closing point is left out of the box: without it the box is centred on (cx, cy).
-    const std::vector<PlanePoint> open = {{cx - 5, cy - 5}, {cx + 5, cy - 5}, {cx + 5, cy + 5}, {cx - 5, cy + 5},
-                                          {cx + 500, cy + 500}};
+    const std::vector<PlanePoint> open = {
+        {cx - 5, cy - 5}, {cx + 5, cy - 5}, {cx + 5, cy + 5}, {cx - 5, cy + 5}, {cx + 500, cy + 500}};
     ASSERT_EQ(figureLocation(open.data(), 5, lat, lon), 0);
     EXPECT_NEAR(lat, 35.68, 1e-6);
     EXPECT_NEAR(lon, 139.76, 1e-6);

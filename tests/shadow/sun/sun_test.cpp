@@ -15,18 +15,14 @@ constexpr double kDeg = 180.0 / kPi;
 struct DateCase {
     int month, day;
     double lambda;
-    double eot;       // minutes; NAN when not checked
-    double declDeg;   // NAN when not checked
+    double eot;     // minutes; NAN when not checked
+    double declDeg; // NAN when not checked
 };
 
 TEST(SunForDate, WorkedDates) {
     const DateCase cases[] = {
-        {3, 21, 0.0, -7.341036, 0.0},
-        {12, 22, 270.0, 1.967025, -23.44},
-        {12, 1, 249.893617, NAN, NAN},
-        {6, 21, 90.0, NAN, 23.44},
-        {9, 23, 180.0, NAN, 0.0},
-        {1, 1, 280.0, NAN, NAN},
+        {3, 21, 0.0, -7.341036, 0.0}, {12, 22, 270.0, 1.967025, -23.44}, {12, 1, 249.893617, NAN, NAN},
+        {6, 21, 90.0, NAN, 23.44},    {9, 23, 180.0, NAN, 0.0},          {1, 1, 280.0, NAN, NAN},
         {3, 20, 359.0, NAN, NAN},
     };
     for (const DateCase& c : cases) {
@@ -101,13 +97,11 @@ TEST(EdgeFacing, ParallelAndOppositeEdgesAreDisplaced) {
         int facing;
     };
     const Case cases[] = {
-        {90, {0, 1}, -1},   // along the shadow (b = 0)
-        {90, {0, -1}, -1},  // against it (b = pi')
-        {180, {1, 0}, -1},  // against it (b = pi')
-        {90, {1, 0}, 1},    // sun side of a counterclockwise figure
-        {90, {-1, 0}, -1},
-        {45, {1, 0}, 1},
-        {45, {0, 1}, -1},
+        {90, {0, 1}, -1},  // along the shadow (b = 0)
+        {90, {0, -1}, -1}, // against it (b = pi')
+        {180, {1, 0}, -1}, // against it (b = pi')
+        {90, {1, 0}, 1},   // sun side of a counterclockwise figure
+        {90, {-1, 0}, -1}, {45, {1, 0}, 1}, {45, {0, 1}, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.direction << " (" << c.edge.x << "," << c.edge.y << ")");
@@ -119,7 +113,8 @@ TEST(EdgeFacing, ParallelAndOppositeEdgesAreDisplaced) {
 }
 
 // A U-shaped footprint opening north, counterclockwise.
-const std::vector<PlanePoint> kU = {{0, 0}, {30, 0}, {30, 20}, {20, 20}, {20, 10}, {10, 10}, {10, 20}, {0, 20}, {0, 0}};
+const std::vector<PlanePoint> kU = {{0, 0},   {30, 0},  {30, 20}, {20, 20}, {20, 10},
+                                    {10, 10}, {10, 20}, {0, 20},  {0, 0}};
 
 std::vector<PlanePoint> shadowOf(const std::vector<PlanePoint>& fig, double a, double length) {
     const int n = static_cast<int>(fig.size());
@@ -168,10 +163,18 @@ TEST(LoopRemoval, ConcaveFootprintKeepsOuterBoundary) {
     o.resize(removeOutlineLoops(13, o.data()));
     const double dx = 7.5, dy = 15 * std::sin(60 * kPi / 180);
     const PlanePoint crossing{27.5 - 10 / std::tan(60 * kPi / 180), 10 + dy};
-    const std::vector<PlanePoint> expected = {{0, 0},          {30, 0},           {30 + dx, dy},
-                                              {30 + dx, 20 + dy}, {20 + dx, 20 + dy}, crossing,
-                                              {10 + dx, 10 + dy}, {10 + dx, 20 + dy}, {dx, 20 + dy},
-                                              {0, 20},         {0, 0},            {0, 0}};
+    const std::vector<PlanePoint> expected = {{0, 0},
+                                              {30, 0},
+                                              {30 + dx, dy},
+                                              {30 + dx, 20 + dy},
+                                              {20 + dx, 20 + dy},
+                                              crossing,
+                                              {10 + dx, 10 + dy},
+                                              {10 + dx, 20 + dy},
+                                              {dx, 20 + dy},
+                                              {0, 20},
+                                              {0, 0},
+                                              {0, 0}};
     ASSERT_EQ(o.size(), expected.size());
     for (size_t i = 0; i < o.size(); ++i) {
         EXPECT_NEAR(o[i].x, expected[i].x, 1e-9) << i;
