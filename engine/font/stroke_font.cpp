@@ -27,7 +27,9 @@ struct FontFiles {
     }
 };
 
-TextAttributes kanjiDefaults() { return TextAttributes{}; }
+TextAttributes kanjiDefaults() {
+    return TextAttributes{};
+}
 
 TextAttributes kolDefaults() {
     TextAttributes a;
@@ -61,7 +63,9 @@ bool readAt(std::FILE* f, long offset, void* out, size_t n) {
     return std::fread(out, 1, n, f) == n;
 }
 
-bool readBytes(std::FILE* f, void* out, size_t n) { return std::fread(out, 1, n, f) == n; }
+bool readBytes(std::FILE* f, void* out, size_t n) {
+    return std::fread(out, 1, n, f) == n;
+}
 
 bool readU16(std::FILE* f, int& v) {
     unsigned char b[2];
@@ -75,9 +79,9 @@ long glyphOffset(FontFiles& font, int code) {
     if (code < kFontFirstCode || code > kFontLastCode) return -1;
     unsigned char b[4];
     if (!readAt(font.index.get(), static_cast<long>(code - kFontFirstCode) * 4, b, 4)) return -1;
-    auto v = static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
-                                       static_cast<std::uint32_t>(b[2]) << 16 |
-                                       static_cast<std::uint32_t>(b[3]) << 24);
+    auto v = static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
+        static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24);
     return v < 0 ? -1 : static_cast<long>(v);
 }
 
@@ -107,13 +111,21 @@ struct TextLayout {
         double t = a.angle * rad;
         double c = std::cos(t), s = std::sin(t);
         switch (a.direction) {
-        case 1: dx = s * (a.height + a.spacing), dy = -c * (a.height + a.spacing); break;
-        case 2: dx = -c * (a.width + a.spacing), dy = -s * (a.width + a.spacing); break;
-        case 3: dx = -s * (a.height + a.spacing), dy = c * (a.height + a.spacing); break;
-        default: dx = c * (a.width + a.spacing), dy = s * (a.width + a.spacing); break;
+        case 1:
+            dx = s * (a.height + a.spacing), dy = -c * (a.height + a.spacing);
+            break;
+        case 2:
+            dx = -c * (a.width + a.spacing), dy = -s * (a.width + a.spacing);
+            break;
+        case 3:
+            dx = -s * (a.height + a.spacing), dy = c * (a.height + a.spacing);
+            break;
+        default:
+            dx = c * (a.width + a.spacing), dy = s * (a.width + a.spacing);
+            break;
         }
-        static const double kAlign[9][2] = {{0, 0},      {-0.5, 0},    {-1, 0},  {0, -0.5}, {-0.5, -0.5},
-                                            {-1, -0.5},  {0, -1},      {-0.5, -1}, {-1, -1}};
+        static const double kAlign[9][2] = {{0, 0},     {-0.5, 0}, {-1, 0},    {0, -0.5}, {-0.5, -0.5},
+                                            {-1, -0.5}, {0, -1},   {-0.5, -1}, {-1, -1}};
         int k = (a.alignment >= 1 && a.alignment <= 9) ? a.alignment - 1 : 0;
         ax = kAlign[k][0];
         ay = kAlign[k][1];
@@ -180,8 +192,10 @@ public:
         setFillColor(saved_.fillColour);
         setOutlineColor(saved_.outlineColour);
         setOutlineWidth(saved_.outlineWidth);
-        if (saved_.outlineOn) setOutlineOn();
-        else setOutlineOff();
+        if (saved_.outlineOn)
+            setOutlineOn();
+        else
+            setOutlineOff();
         setFillPattern(saved_.patternNumber);
         setHatchAngle(saved_.hatchAngle);
         setOutlineMode(saved_.outlineMode);
@@ -223,9 +237,13 @@ void drawKolGlyph(long offset, const TextLayout& layout, double ox, double oy) {
 
 // ---- lifecycle ---------------------------------------------------------------------------------
 
-int openKanjiFont(const std::string& dir) { return openFont(g.kanji, dir, "kstidx.bin", "kstrok.bin"); }
+int openKanjiFont(const std::string& dir) {
+    return openFont(g.kanji, dir, "kstidx.bin", "kstrok.bin");
+}
 
-int openKolFont(const std::string& dir) { return openFont(g.kol, dir, "kolidx.bin", "kol.bin"); }
+int openKolFont(const std::string& dir) {
+    return openFont(g.kol, dir, "kolidx.bin", "kol.bin");
+}
 
 int openStrokeFonts(const std::string& knjDir, const std::string& kolDir) {
     g.kanjiAttr = kanjiDefaults();
@@ -242,8 +260,12 @@ void closeStrokeFonts() {
     g.kolAttr = kolDefaults();
 }
 
-bool kanjiFontAvailable() { return g.kanji.available; }
-bool kolFontAvailable() { return g.kol.available; }
+bool kanjiFontAvailable() {
+    return g.kanji.available;
+}
+bool kolFontAvailable() {
+    return g.kol.available;
+}
 
 // ---- drawing -----------------------------------------------------------------------------------
 
@@ -309,38 +331,82 @@ void slantOff(TextAttributes& a) {
 }
 } // namespace
 
-void setKanjiHeight(double height) { setHeight(g.kanjiAttr, height); }
-void setKanjiWidth(double width) { setWidth(g.kanjiAttr, width); }
-void setKanjiSpacing(double spacing) { g.kanjiAttr.spacing = spacing; }
-void setKanjiDirection(int direction) { setDirection(g.kanjiAttr, direction); }
-void setKanjiAngle(double degrees) { g.kanjiAttr.angle = degrees; }
-void setKanjiSlantOn(double baseAngle, double includedAngle) { slantOn(g.kanjiAttr, baseAngle, includedAngle); }
-void setKanjiSlantOff() { slantOff(g.kanjiAttr); }
-void setKanjiAlignment(int alignment) { setAlignment(g.kanjiAttr, alignment); }
-void setKanjiColor(int colorCode) { g.kanjiAttr.strokeColor = colorCode; }
+void setKanjiHeight(double height) {
+    setHeight(g.kanjiAttr, height);
+}
+void setKanjiWidth(double width) {
+    setWidth(g.kanjiAttr, width);
+}
+void setKanjiSpacing(double spacing) {
+    g.kanjiAttr.spacing = spacing;
+}
+void setKanjiDirection(int direction) {
+    setDirection(g.kanjiAttr, direction);
+}
+void setKanjiAngle(double degrees) {
+    g.kanjiAttr.angle = degrees;
+}
+void setKanjiSlantOn(double baseAngle, double includedAngle) {
+    slantOn(g.kanjiAttr, baseAngle, includedAngle);
+}
+void setKanjiSlantOff() {
+    slantOff(g.kanjiAttr);
+}
+void setKanjiAlignment(int alignment) {
+    setAlignment(g.kanjiAttr, alignment);
+}
+void setKanjiColor(int colorCode) {
+    g.kanjiAttr.strokeColor = colorCode;
+}
 void setKanjiPenWidth(int width) {
     if (width > 0) g.kanjiAttr.strokePenWidth = width;
 }
 
-void setKolHeight(double height) { setHeight(g.kolAttr, height); }
-void setKolWidth(double width) { setWidth(g.kolAttr, width); }
-void setKolSpacing(double spacing) { g.kolAttr.spacing = spacing; }
-void setKolDirection(int direction) { setDirection(g.kolAttr, direction); }
-void setKolAngle(double degrees) { g.kolAttr.angle = degrees; }
-void setKolSlantOn(double baseAngle, double includedAngle) { slantOn(g.kolAttr, baseAngle, includedAngle); }
-void setKolSlantOff() { slantOff(g.kolAttr); }
-void setKolAlignment(int alignment) { setAlignment(g.kolAttr, alignment); }
+void setKolHeight(double height) {
+    setHeight(g.kolAttr, height);
+}
+void setKolWidth(double width) {
+    setWidth(g.kolAttr, width);
+}
+void setKolSpacing(double spacing) {
+    g.kolAttr.spacing = spacing;
+}
+void setKolDirection(int direction) {
+    setDirection(g.kolAttr, direction);
+}
+void setKolAngle(double degrees) {
+    g.kolAttr.angle = degrees;
+}
+void setKolSlantOn(double baseAngle, double includedAngle) {
+    slantOn(g.kolAttr, baseAngle, includedAngle);
+}
+void setKolSlantOff() {
+    slantOff(g.kolAttr);
+}
+void setKolAlignment(int alignment) {
+    setAlignment(g.kolAttr, alignment);
+}
 void setKolFillKind(int kind) {
     if (kind >= 0) g.kolAttr.fillKind = kind;
 }
-void setKolFillColor(int colorCode) { g.kolAttr.fillColor = colorCode; }
-void setKolOutlineColor(int colorCode) { g.kolAttr.outlineColor = colorCode; }
+void setKolFillColor(int colorCode) {
+    g.kolAttr.fillColor = colorCode;
+}
+void setKolOutlineColor(int colorCode) {
+    g.kolAttr.outlineColor = colorCode;
+}
 void setKolOutlineWidth(int width) {
     if (width > 0) g.kolAttr.outlinePenWidth = width;
 }
-void setKolHatchAngle(double degrees) { g.kolAttr.hatchAngle = degrees; }
+void setKolHatchAngle(double degrees) {
+    g.kolAttr.hatchAngle = degrees;
+}
 
-const TextAttributes& kanjiTextAttributes() { return g.kanjiAttr; }
-const TextAttributes& kolTextAttributes() { return g.kolAttr; }
+const TextAttributes& kanjiTextAttributes() {
+    return g.kanjiAttr;
+}
+const TextAttributes& kolTextAttributes() {
+    return g.kolAttr;
+}
 
 } // namespace solvane

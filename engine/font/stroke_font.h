@@ -30,24 +30,24 @@ inline constexpr int kMaxKolContourPoints = 512;
 
 // Text attributes of one font (defaults of KanjiFont; KolFont starts with height and width 1.0).
 struct TextAttributes {
-    double height = 25.0;      // character height, world units (m)
-    double width = 25.0;       // character width
-    double spacing = 0.0;      // added to width (horizontal) or height (vertical) per advance
-    int direction = 0;         // 0 left-to-right, 1 top-to-bottom, 2 right-to-left, 3 bottom-to-top
-    double angle = 0.0;        // text angle, degrees counter-clockwise
-    bool slant = false;        // glyph axes from baseAngle / baseAngle + includedAngle
-    double baseAngle = 0.0;    // degrees, absolute
+    double height = 25.0;   // character height, world units (m)
+    double width = 25.0;    // character width
+    double spacing = 0.0;   // added to width (horizontal) or height (vertical) per advance
+    int direction = 0;      // 0 left-to-right, 1 top-to-bottom, 2 right-to-left, 3 bottom-to-top
+    double angle = 0.0;     // text angle, degrees counter-clockwise
+    bool slant = false;     // glyph axes from baseAngle / baseAngle + includedAngle
+    double baseAngle = 0.0; // degrees, absolute
     double includedAngle = 90.0;
-    int alignment = 1;         // 1..9: cell origin bottom-left .. top-right (per character cell)
+    int alignment = 1; // 1..9: cell origin bottom-left .. top-right (per character cell)
     // KanjiFont strokes
-    int strokeColor = 0;       // colour code
+    int strokeColor = 0; // colour code
     int strokePenWidth = 1;
     // KolFont fill and outline
-    int fillKind = 0;          // 0 none, 1 solid, 2 hatch, 3 cross hatch, 9 pattern (nothing: no pattern set)
+    int fillKind = 0; // 0 none, 1 solid, 2 hatch, 3 cross hatch, 9 pattern (nothing: no pattern set)
     int fillColor = 0;
     int outlineColor = 0;
     int outlinePenWidth = 1;
-    bool outlineOn = true;     // always on
+    bool outlineOn = true; // always on
     double hatchAngle = 0.0;
 };
 
@@ -78,16 +78,16 @@ int drawAnkText(double x, double y, int count, std::string_view text);
 int drawKolText(double x, double y, int count, std::string_view text);
 
 // --- KanjiFont attribute setters (a value outside the range keeps the current one) ------
-void setKanjiHeight(double height);   // > 0
-void setKanjiWidth(double width);     // > 0
+void setKanjiHeight(double height); // > 0
+void setKanjiWidth(double width);   // > 0
 void setKanjiSpacing(double spacing);
 void setKanjiDirection(int direction); // 0..3
 void setKanjiAngle(double degrees);
 void setKanjiSlantOn(double baseAngle, double includedAngle);
-void setKanjiSlantOff(); // base angle 0, included angle 90
+void setKanjiSlantOff();               // base angle 0, included angle 90
 void setKanjiAlignment(int alignment); // 1..9
 void setKanjiColor(int colorCode);
-void setKanjiPenWidth(int width);     // > 0
+void setKanjiPenWidth(int width); // > 0
 
 // --- KolFont attribute setters -----------------------------------------------------------
 void setKolHeight(double height);
@@ -98,10 +98,10 @@ void setKolAngle(double degrees);
 void setKolSlantOn(double baseAngle, double includedAngle);
 void setKolSlantOff();
 void setKolAlignment(int alignment);
-void setKolFillKind(int kind);        // >= 0
+void setKolFillKind(int kind); // >= 0
 void setKolFillColor(int colorCode);
 void setKolOutlineColor(int colorCode);
-void setKolOutlineWidth(int width);   // > 0
+void setKolOutlineWidth(int width); // > 0
 void setKolHatchAngle(double degrees);
 
 // Current attributes (read-only views, for callers that save and restore them).

@@ -44,8 +44,8 @@ MarkerState g;
 struct Placement {
     double x0, y0, c, s, scale;
     Placement(double x, double y, double scaleFactor)
-        : x0(x), y0(y), c(std::cos(g.attributes.angle * kPi / 180.0)), s(std::sin(g.attributes.angle * kPi / 180.0)),
-          scale(scaleFactor) {}
+        : x0(x), y0(y), c(std::cos(g.attributes.angle * kPi / 180.0)),
+          s(std::sin(g.attributes.angle * kPi / 180.0)), scale(scaleFactor) {}
     DevicePoint operator()(double fx, double fy) const {
         double sx = fx * scale, sy = fy * scale;
         return worldToSurface(x0 + sx * c - sy * s, y0 + sx * s + sy * c);
@@ -54,7 +54,8 @@ struct Placement {
 
 void drawPieces(const std::vector<DevicePoint>& pts) {
     int n = static_cast<int>(pts.size());
-    for (int start : polylinePieceStarts(n)) devicePolyline(pts.data() + start, std::min(kPrimitivePieceSize, n - start));
+    for (int start : polylinePieceStarts(n))
+        devicePolyline(pts.data() + start, std::min(kPrimitivePieceSize, n - start));
 }
 
 void selectMarkerPen() {
@@ -62,7 +63,9 @@ void selectMarkerPen() {
     setPenWidth(g.attributes.penWidth);
 }
 
-bool readExact(std::FILE* f, void* out, size_t n) { return std::fread(out, 1, n, f) == n; }
+bool readExact(std::FILE* f, void* out, size_t n) {
+    return std::fread(out, 1, n, f) == n;
+}
 
 } // namespace
 
@@ -130,9 +133,15 @@ void releaseMarkers() {
     g.glyphs.clear();
 }
 
-bool markersAvailable() { return g.markersAvailable; }
-int markerGlyphCount() { return static_cast<int>(g.glyphs.size()); }
-const std::vector<std::uint16_t>& markerCodes() { return g.codes; }
+bool markersAvailable() {
+    return g.markersAvailable;
+}
+int markerGlyphCount() {
+    return static_cast<int>(g.glyphs.size());
+}
+const std::vector<std::uint16_t>& markerCodes() {
+    return g.codes;
+}
 
 int drawMarker(double x, double y, int markerNumber) {
     if (!g.markersAvailable) return -1;
@@ -185,8 +194,12 @@ void releaseUserSymbols() {
     g.symbolShapes.close();
 }
 
-bool userSymbolsAvailable() { return g.symbolsAvailable; }
-const std::vector<UserSymbolEntry>& listUserSymbols() { return g.symbols; }
+bool userSymbolsAvailable() {
+    return g.symbolsAvailable;
+}
+const std::vector<UserSymbolEntry>& listUserSymbols() {
+    return g.symbols;
+}
 
 int drawUserSymbol(double x, double y, int symbolNumber) {
     if (!g.symbolsAvailable) return -1;
@@ -238,16 +251,30 @@ int drawUserSymbol(double x, double y, int symbolNumber) {
 
 // ---- attributes ---------------------------------------------------------------------------------
 
-void setMarkerColor(int colorCode) { g.attributes.color = colorCode; }
+void setMarkerColor(int colorCode) {
+    g.attributes.color = colorCode;
+}
 void setMarkerPenWidth(int width) {
     if (width > 0) g.attributes.penWidth = width;
 }
-void setMarkerAngle(double degrees) { g.attributes.angle = degrees; }
-void setMarkerScale(double factor) { g.attributes.scale = factor; }
-void setSymbolSize(double size) { g.attributes.symbolSize = size < 0 ? 0.0 : size; }
-void setSymbolSize2(double size) { g.attributes.symbolSize2 = size < 0 ? 0.0 : size; }
-const MarkerAttributes& markerAttributes() { return g.attributes; }
-void resetMarkerAttributes() { g.attributes = MarkerAttributes{}; }
+void setMarkerAngle(double degrees) {
+    g.attributes.angle = degrees;
+}
+void setMarkerScale(double factor) {
+    g.attributes.scale = factor;
+}
+void setSymbolSize(double size) {
+    g.attributes.symbolSize = size < 0 ? 0.0 : size;
+}
+void setSymbolSize2(double size) {
+    g.attributes.symbolSize2 = size < 0 ? 0.0 : size;
+}
+const MarkerAttributes& markerAttributes() {
+    return g.attributes;
+}
+void resetMarkerAttributes() {
+    g.attributes = MarkerAttributes{};
+}
 
 // ---- start-up ----------------------------------------------------------------------------------
 
@@ -263,8 +290,8 @@ void registerMarkerSteps() {
     if (reporterAdded) return;
     reporterAdded = true;
     addInfoReporter([](std::vector<std::string>& lines) {
-        lines.push_back("DM markers: " +
-                        (markersAvailable() ? std::to_string(markerGlyphCount()) + " glyphs" : std::string("unavailable")));
+        lines.push_back("DM markers: " + (markersAvailable() ? std::to_string(markerGlyphCount()) + " glyphs"
+                                                             : std::string("unavailable")));
         lines.push_back("user symbols: " + (userSymbolsAvailable() ? std::to_string(listUserSymbols().size())
                                                                    : std::string("unavailable")));
     });

@@ -54,7 +54,7 @@ const std::vector<UserSymbolEntry>& listUserSymbols();
 
 // --- marker attributes ---------------------------------------------------------------------
 void setMarkerColor(int colorCode);
-void setMarkerPenWidth(int width);  // only values > 0 are taken
+void setMarkerPenWidth(int width);   // only values > 0 are taken
 void setMarkerAngle(double degrees); // counter-clockwise
 void setMarkerScale(double factor);  // MarkerFont scale factor
 void setSymbolSize(double size);     // user symbol size, world units; negative is stored as 0

@@ -17,7 +17,8 @@ int runMkfonts(const CliArgs& args) {
     std::string ttf;
     optionValue(args, "--ttf", ttf);
     if (ttf.empty()) ttf = findJapaneseTtf();
-    if (ttf.empty()) return fail("no Japanese TrueType font found (install fonts-ipaexfont-gothic or set SOLVANE_TTF)");
+    if (ttf.empty())
+        return fail("no Japanese TrueType font found (install fonts-ipaexfont-gothic or set SOLVANE_TTF)");
     auto start = std::chrono::steady_clock::now();
     int rc = generateStrokeFonts(out, out, ttf);
     if (rc == -1) return fail("cannot read the font " + ttf);

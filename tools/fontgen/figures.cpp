@@ -5,7 +5,9 @@
 
 namespace solvane::fontgen {
 
-void addLine(Figure& fig, std::vector<FigPoint> points, bool filled) { fig.push_back({std::move(points), filled}); }
+void addLine(Figure& fig, std::vector<FigPoint> points, bool filled) {
+    fig.push_back({std::move(points), filled});
+}
 
 void addCircle(Figure& fig, double cx, double cy, double r, int segments, bool filled) {
     FigLine line;
@@ -21,12 +23,14 @@ void addRect(Figure& fig, double x0, double y0, double x1, double y1, bool fille
     fig.push_back({{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}}, filled});
 }
 
-void addStar(Figure& fig, double cx, double cy, double r, double r2, int points, double rotationDeg, bool filled) {
+void addStar(Figure& fig, double cx, double cy, double r, double r2, int points, double rotationDeg,
+             bool filled) {
     FigLine line;
     line.filled = filled;
     int corners = r2 > 0 ? points * 2 : points;
     for (int i = 0; i <= corners; ++i) {
-        double a = (rotationDeg + 90.0) * std::numbers::pi / 180.0 + 2 * std::numbers::pi * (i % corners) / corners;
+        double a =
+            (rotationDeg + 90.0) * std::numbers::pi / 180.0 + 2 * std::numbers::pi * (i % corners) / corners;
         double rr = (r2 > 0 && (i % 2) == 1) ? r2 : r;
         line.points.push_back({cx + rr * std::cos(a), cy + rr * std::sin(a)});
     }
@@ -40,6 +44,8 @@ Figure transformed(const Figure& fig, double s, double dx, double dy) {
     return out;
 }
 
-void append(Figure& to, const Figure& from) { to.insert(to.end(), from.begin(), from.end()); }
+void append(Figure& to, const Figure& from) {
+    to.insert(to.end(), from.begin(), from.end());
+}
 
 } // namespace solvane::fontgen

@@ -25,7 +25,8 @@ void addCircle(Figure& fig, double cx, double cy, double r, int segments = 24, b
 // A closed axis-aligned rectangle.
 void addRect(Figure& fig, double x0, double y0, double x1, double y1, bool filled = false);
 // A closed regular star or polygon: `points` outer corners at radius r (inner radius r2 when r2 > 0).
-void addStar(Figure& fig, double cx, double cy, double r, double r2, int points, double rotationDeg, bool filled);
+void addStar(Figure& fig, double cx, double cy, double r, double r2, int points, double rotationDeg,
+             bool filled);
 // The figure scaled by s about the origin and moved by (dx, dy).
 Figure transformed(const Figure& fig, double s, double dx = 0.0, double dy = 0.0);
 void append(Figure& to, const Figure& from);

@@ -22,53 +22,53 @@ int generateStrokeFonts(const std::string& knjDir, const std::string& kolDir, co
 
 // Kinds of map symbol (地図記号) that a DM point code can be drawn with.
 enum class MapSymbol {
-    School,             // 文 小中学校
-    HighSchool,         // 文 in a circle
-    PostOffice,         // 〒 in a circle
-    Shrine,             // 鳥居
-    Temple,             // 卍
-    PoliceBox,          // X (交番)
-    PoliceStation,      // X in a circle
-    Hospital,           // cross in a circle
-    Clinic,             // cross
-    FireStation,        // fire hook (消防署)
-    WardOffice,         // double circle (区役所)
-    TownOffice,         // circle with a dot
-    Court,              // 裁判所
-    TaxOffice,          // 税務署
-    Factory,            // cogwheel
-    PowerStation,       // 発電所
-    Library,            // open book
-    Museum,             // 博物館
-    NursingHome,        // 老人ホーム
-    Lighthouse,         // 灯台
-    Chimney,            // 煙突
-    Monument,           // 記念碑
-    Statue,             // 立像
-    TriangulationPoint, // 三角点: triangle with a dot
-    Benchmark,          // 水準点: square with a dot
+    School,                 // 文 小中学校
+    HighSchool,             // 文 in a circle
+    PostOffice,             // 〒 in a circle
+    Shrine,                 // 鳥居
+    Temple,                 // 卍
+    PoliceBox,              // X (交番)
+    PoliceStation,          // X in a circle
+    Hospital,               // cross in a circle
+    Clinic,                 // cross
+    FireStation,            // fire hook (消防署)
+    WardOffice,             // double circle (区役所)
+    TownOffice,             // circle with a dot
+    Court,                  // 裁判所
+    TaxOffice,              // 税務署
+    Factory,                // cogwheel
+    PowerStation,           // 発電所
+    Library,                // open book
+    Museum,                 // 博物館
+    NursingHome,            // 老人ホーム
+    Lighthouse,             // 灯台
+    Chimney,                // 煙突
+    Monument,               // 記念碑
+    Statue,                 // 立像
+    TriangulationPoint,     // 三角点: triangle with a dot
+    Benchmark,              // 水準点: square with a dot
     ElectronicControlPoint, // 電子基準点
-    SpotHeight,         // 標高点: dot
-    DeciduousTree,      // 広葉樹
-    ConiferousTree,     // 針葉樹
-    BambooGrove,        // 竹林
-    Grassland,          // 荒地 / 草地
-    Field,              // 畑
-    PaddyField,         // 田
-    Orchard,            // 果樹園
-    TeaField,           // 茶畑
-    Cemetery,           // 墓地
-    Well,               // 井戸
-    Tower,              // 塔
-    Gate,               // 門
-    Bridge,             // 橋
-    Spring,             // 湧水
-    Waterfall,          // 滝
-    Generic,            // small circle (any other point feature)
+    SpotHeight,             // 標高点: dot
+    DeciduousTree,          // 広葉樹
+    ConiferousTree,         // 針葉樹
+    BambooGrove,            // 竹林
+    Grassland,              // 荒地 / 草地
+    Field,                  // 畑
+    PaddyField,             // 田
+    Orchard,                // 果樹園
+    TeaField,               // 茶畑
+    Cemetery,               // 墓地
+    Well,                   // 井戸
+    Tower,                  // 塔
+    Gate,                   // 門
+    Bridge,                 // 橋
+    Spring,                 // 湧水
+    Waterfall,              // 滝
+    Generic,                // small circle (any other point feature)
 };
 
 struct MarkerRequest {
-    int code = 0;                      // DM point code written into "dmhcode.bin"
+    int code = 0; // DM point code written into "dmhcode.bin"
     MapSymbol symbol = MapSymbol::Generic;
 };
 

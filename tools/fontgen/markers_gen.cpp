@@ -74,8 +74,10 @@ Figure house() {
 Figure symbolFigure(MapSymbol s) {
     Figure f;
     switch (s) {
-    case MapSymbol::School: return bunKanji();
-    case MapSymbol::HighSchool: return inCircle(bunKanji());
+    case MapSymbol::School:
+        return bunKanji();
+    case MapSymbol::HighSchool:
+        return inCircle(bunKanji());
     case MapSymbol::PostOffice: {
         Figure t;
         addLine(t, {{-0.6, 0.6}, {0.6, 0.6}});
@@ -93,10 +95,14 @@ Figure symbolFigure(MapSymbol s) {
         addLine(f, {{-0.8, 0.8}, {0, 0.8}, {0, -0.8}, {0.8, -0.8}});
         addLine(f, {{-0.8, -0.8}, {-0.8, 0}, {0.8, 0}, {0.8, 0.8}});
         return f;
-    case MapSymbol::PoliceBox: return crossX();
-    case MapSymbol::PoliceStation: return inCircle(crossX());
-    case MapSymbol::Hospital: return inCircle(plus());
-    case MapSymbol::Clinic: return plus();
+    case MapSymbol::PoliceBox:
+        return crossX();
+    case MapSymbol::PoliceStation:
+        return inCircle(crossX());
+    case MapSymbol::Hospital:
+        return inCircle(plus());
+    case MapSymbol::Clinic:
+        return plus();
     case MapSymbol::FireStation:
         addLine(f, {{0, -0.9}, {0, 0.25}});
         addLine(f, {{-0.65, 0.9}, {-0.65, 0.5}, {-0.35, 0.25}, {0.35, 0.25}, {0.65, 0.5}, {0.65, 0.9}});
@@ -117,7 +123,8 @@ Figure symbolFigure(MapSymbol s) {
         addLine(f, {{-0.85, 0}, {0, 0.5}, {0.85, 0}, {0, -0.5}, {-0.85, 0}});
         addLine(f, {{0, 0.95}, {0, -0.95}});
         return f;
-    case MapSymbol::Factory: return gear(1.0, 0.25, 8);
+    case MapSymbol::Factory:
+        return gear(1.0, 0.25, 8);
     case MapSymbol::PowerStation:
         f = gear(1.0, 0.25, 8);
         addLine(f, {{0.2, 0.55}, {-0.25, 0}, {0.25, 0}, {-0.2, -0.55}});
@@ -170,7 +177,9 @@ Figure symbolFigure(MapSymbol s) {
         addLine(f, {{0, 0.5}, {0, 0.95}});
         addLine(f, {{-0.25, 0.95}, {0.25, 0.95}});
         return f;
-    case MapSymbol::SpotHeight: addCircle(f, 0, 0, 0.2, 8); return f;
+    case MapSymbol::SpotHeight:
+        addCircle(f, 0, 0, 0.2, 8);
+        return f;
     case MapSymbol::DeciduousTree:
         addCircle(f, 0, 0.25, 0.6, 16);
         addLine(f, {{0, -0.35}, {0, -0.95}});
@@ -241,7 +250,8 @@ Figure symbolFigure(MapSymbol s) {
         addLine(f, {{-0.8, 0.8}, {0.8, 0.8}});
         for (double x : {-0.5, 0.0, 0.5}) addLine(f, {{x, 0.8}, {x, -0.9}});
         return f;
-    case MapSymbol::Generic: break;
+    case MapSymbol::Generic:
+        break;
     }
     addCircle(f, 0, 0, 0.5, 16);
     return f;

@@ -41,7 +41,8 @@ double pointSegmentDistance(Vec2 p, Vec2 a, Vec2 b) {
 }
 
 // Douglas-Peucker on an open polyline; keeps both ends.
-void simplifyRange(const std::vector<Vec2>& pts, size_t first, size_t last, double tol, std::vector<char>& keep) {
+void simplifyRange(const std::vector<Vec2>& pts, size_t first, size_t last, double tol,
+                   std::vector<char>& keep) {
     if (last <= first + 1) return;
     double best = -1;
     size_t at = first;
@@ -94,7 +95,9 @@ std::vector<Vec2> simplifyRing(const Contour& ring, double tol) {
     return out;
 }
 
-std::uint8_t toGrid(double v) { return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
+std::uint8_t toGrid(double v) {
+    return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L));
+}
 
 // A ring on the grid: rounded, without repeated neighbours; empty when fewer than 3 points remain.
 std::vector<GridPoint> gridRing(const Contour& ring) {
@@ -158,8 +161,10 @@ std::vector<KolContour> kolContours(const GlyphShape& shape) {
             for (size_t m = 0; m < members.size(); ++m) {
                 std::vector<GridPoint> ring = gridRing(simplifyRing(rings[members[m]], tol));
                 if (ring.empty()) continue;
-                if (m == 0) outer = ring;
-                else if (outer.empty()) break;
+                if (m == 0)
+                    outer = ring;
+                else if (outer.empty())
+                    break;
                 kc.points.insert(kc.points.end(), ring.begin(), ring.end());
                 kc.points.push_back(ring.front());
                 if (m > 0) {
@@ -193,8 +198,10 @@ std::vector<std::uint8_t> rasterize(const GlyphShape& shape, int size) {
             Vec2 a{c[i].x * size, (1.0 - c[i].y) * size};
             Vec2 b{c[(i + 1) % n].x * size, (1.0 - c[(i + 1) % n].y) * size};
             if (a.y == b.y) continue;
-            if (a.y < b.y) edges.push_back({a.x, a.y, b.x, b.y, 1});
-            else edges.push_back({b.x, b.y, a.x, a.y, -1});
+            if (a.y < b.y)
+                edges.push_back({a.x, a.y, b.x, b.y, 1});
+            else
+                edges.push_back({b.x, b.y, a.x, a.y, -1});
         }
     }
     std::vector<std::pair<double, int>> crossings;
@@ -357,7 +364,8 @@ void removeStaircases(Padded& img) {
 void thin(std::vector<std::uint8_t>& bitmap, int size) {
     Padded img(size);
     for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) img.px[img.at(x, y)] = bitmap[static_cast<size_t>(y) * size + x] ? 1 : 0;
+        for (int x = 0; x < size; ++x)
+            img.px[img.at(x, y)] = bitmap[static_cast<size_t>(y) * size + x] ? 1 : 0;
     zhangSuen(img);
     removeStaircases(img);
     for (int y = 0; y < size; ++y)
@@ -433,7 +441,8 @@ Traced tracePaths(const Padded& img) {
             int q = n + o;
             if (!img.px[q]) continue;
             if (isNode(q)) {
-                bool sameJunction = junctions.clusterOf[n] >= 0 && junctions.clusterOf[n] == junctions.clusterOf[q];
+                bool sameJunction =
+                    junctions.clusterOf[n] >= 0 && junctions.clusterOf[n] == junctions.clusterOf[q];
                 if (q > n && !sameJunction) paths.push_back({{n, q}, false});
                 continue;
             }

@@ -44,11 +44,16 @@ char32_t singleCodePoint(const std::string& s) {
     auto b = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
     char32_t cp;
     size_t len;
-    if (b(0) < 0x80) cp = b(0), len = 1;
-    else if ((b(0) & 0xE0) == 0xC0) cp = b(0) & 0x1F, len = 2;
-    else if ((b(0) & 0xF0) == 0xE0) cp = b(0) & 0x0F, len = 3;
-    else if ((b(0) & 0xF8) == 0xF0) cp = b(0) & 0x07, len = 4;
-    else return 0;
+    if (b(0) < 0x80)
+        cp = b(0), len = 1;
+    else if ((b(0) & 0xE0) == 0xC0)
+        cp = b(0) & 0x1F, len = 2;
+    else if ((b(0) & 0xF0) == 0xE0)
+        cp = b(0) & 0x0F, len = 3;
+    else if ((b(0) & 0xF8) == 0xF0)
+        cp = b(0) & 0x07, len = 4;
+    else
+        return 0;
     if (s.size() != len) return 0;
     for (size_t i = 1; i < len; ++i) cp = (cp << 6) | (b(i) & 0x3F);
     return cp;
@@ -175,7 +180,8 @@ int generateStrokeFonts(const std::string& knjDir, const std::string& kolDir, co
         }
     }
     for (const VerticalCell& v : kVerticalCells) {
-        auto src = std::find_if(jobs.begin(), jobs.end(), [&](const GlyphJob& j) { return j.code == v.source; });
+        auto src =
+            std::find_if(jobs.begin(), jobs.end(), [&](const GlyphJob& j) { return j.code == v.source; });
         if (src == jobs.end()) continue;
         GlyphJob job;
         job.code = v.cell;

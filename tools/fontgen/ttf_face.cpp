@@ -41,7 +41,8 @@ struct Flattener {
         int n = pieces(dev);
         for (int i = 1; i <= n; ++i) {
             double t = double(i) / n, u = 1 - t;
-            lineTo({u * u * a.x + 2 * u * t * c.x + t * t * p.x, u * u * a.y + 2 * u * t * c.y + t * t * p.y});
+            lineTo(
+                {u * u * a.x + 2 * u * t * c.x + t * t * p.x, u * u * a.y + 2 * u * t * c.y + t * t * p.y});
         }
     }
     void cubicTo(Vec2 c1, Vec2 c2, Vec2 p) {
@@ -52,12 +53,15 @@ struct Flattener {
         for (int i = 1; i <= n; ++i) {
             double t = double(i) / n, u = 1 - t;
             double b0 = u * u * u, b1 = 3 * u * u * t, b2 = 3 * u * t * t, b3 = t * t * t;
-            lineTo({b0 * a.x + b1 * c1.x + b2 * c2.x + b3 * p.x, b0 * a.y + b1 * c1.y + b2 * c2.y + b3 * p.y});
+            lineTo(
+                {b0 * a.x + b1 * c1.x + b2 * c2.x + b3 * p.x, b0 * a.y + b1 * c1.y + b2 * c2.y + b3 * p.y});
         }
     }
 };
 
-Vec2 toVec(const FT_Vector* v) { return {double(v->x), double(v->y)}; }
+Vec2 toVec(const FT_Vector* v) {
+    return {double(v->x), double(v->y)};
+}
 
 int moveToCb(const FT_Vector* to, void* user) {
     auto* f = static_cast<Flattener*>(user);
@@ -101,8 +105,10 @@ bool TtfFace::open(const std::string& path) {
     impl_->unitsPerEm = f->units_per_EM;
     // Japanese fonts usually place the em box exactly between descender and ascender;
     // otherwise assume the customary ideographic box of 0.12 em below the baseline.
-    if (f->ascender - f->descender == f->units_per_EM) impl_->emBottom = f->descender;
-    else impl_->emBottom = -0.12 * f->units_per_EM;
+    if (f->ascender - f->descender == f->units_per_EM)
+        impl_->emBottom = f->descender;
+    else
+        impl_->emBottom = -0.12 * f->units_per_EM;
     return true;
 }
 

@@ -78,7 +78,9 @@ void writeKolFont(const fs::path& dir, const KolGlyphs& glyphs) {
 
 // Glyph k of the test font: one horizontal stroke along the cell's baseline, ending at x = len,
 // so the length of a drawn stroke tells which glyph was drawn.
-Stroke bar(int len) { return {{0, 0}, {len, 0}}; }
+Stroke bar(int len) {
+    return {{0, 0}, {len, 0}};
+}
 
 constexpr int kA = 0x2341, kB = 0x2342, kC = 0x2343, kOne = 0x2331;
 constexpr int kOpenParen = 0x214A, kCloseParen = 0x214B, kVOpen = 0x2321, kVClose = 0x2322;
@@ -86,9 +88,15 @@ constexpr int kDiagonal = 0x2421; // "ぁ": one stroke from the cell's bottom le
 
 const Glyphs& testGlyphs() {
     static const Glyphs g = {
-        {kA, {bar(10)}},           {kB, {bar(20)}},           {kC, {bar(30)}},
-        {kOne, {bar(40)}},         {kOpenParen, {bar(50)}},   {kCloseParen, {bar(60)}},
-        {kVOpen, {bar(70)}},       {kVClose, {bar(80)}},      {0x2121, {}},
+        {kA, {bar(10)}},
+        {kB, {bar(20)}},
+        {kC, {bar(30)}},
+        {kOne, {bar(40)}},
+        {kOpenParen, {bar(50)}},
+        {kCloseParen, {bar(60)}},
+        {kVOpen, {bar(70)}},
+        {kVClose, {bar(80)}},
+        {0x2121, {}},
         {kDiagonal, {{{0, 0}, {255, 255}}}},
     };
     return g;
@@ -113,7 +121,17 @@ protected:
         KolGlyphs kol = {
             {kA, {{0, {{0, 0}, {255, 0}, {255, 255}, {0, 0}}}}},
             {kB,
-             {{1, {{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}, {20, 20}, {80, 20}, {80, 80}, {20, 20}, {0, 0}}}}},
+             {{1,
+               {{0, 0},
+                {100, 0},
+                {100, 100},
+                {0, 100},
+                {0, 0},
+                {20, 20},
+                {80, 20},
+                {80, 80},
+                {20, 20},
+                {0, 0}}}}},
             {kC, {{0, {{0, 0}, {10, 0}, {0, 0}}}, {0, {{0, 0}}, 513}, {0, {{5, 5}, {6, 6}}}}},
         };
         writeKolFont(dir, kol);
@@ -151,7 +169,8 @@ protected:
     // For each drawn stroke of the bar glyphs: (start point, length along the x axis).
     std::vector<std::pair<PlanePoint, double>> bars() const {
         std::vector<std::pair<PlanePoint, double>> out;
-        for (const auto& s : strokes()) out.push_back({s.front(), std::hypot(s.back().x - s.front().x, s.back().y - s.front().y)});
+        for (const auto& s : strokes())
+            out.push_back({s.front(), std::hypot(s.back().x - s.front().x, s.back().y - s.front().y)});
         return out;
     }
 
@@ -166,7 +185,7 @@ TEST_F(FontTest, AlignmentShiftsEachCellAroundItsOrigin) {
         int alignment;
         double dx, dy; // start of the diagonal relative to the anchor
     };
-    const Case cases[] = {{1, 0, 0},    {2, -100, 0},   {3, -200, 0},   {4, 0, -50},   {5, -100, -50},
+    const Case cases[] = {{1, 0, 0},      {2, -100, 0}, {3, -200, 0},    {4, 0, -50},    {5, -100, -50},
                           {6, -200, -50}, {7, 0, -100}, {8, -100, -100}, {9, -200, -100}};
     for (const Case& c : cases) {
         dev.clear();
@@ -301,9 +320,9 @@ TEST_F(FontTest, ShiftJisToJis) {
 
 TEST_F(FontTest, FullWidthTable) {
     const std::pair<unsigned char, std::uint16_t> cases[] = {
-        {' ', 0x8140}, {'!', 0x8149}, {'"', 0x8168}, {'\'', 0x8166}, {'-', 0x817C}, {'0', 0x824F},
-        {'9', 0x8258}, {'?', 0x8148}, {'@', 0x8197}, {'A', 0x8260},  {'Z', 0x8279}, {'\\', 0x818F},
-        {'_', 0x8151}, {'`', 0x8140}, {'a', 0x8281}, {'z', 0x829A},  {'|', 0x8162}, {'~', 0x8160},
+        {' ', 0x8140},  {'!', 0x8149},  {'"', 0x8168},  {'\'', 0x8166}, {'-', 0x817C},  {'0', 0x824F},
+        {'9', 0x8258},  {'?', 0x8148},  {'@', 0x8197},  {'A', 0x8260},  {'Z', 0x8279},  {'\\', 0x818F},
+        {'_', 0x8151},  {'`', 0x8140},  {'a', 0x8281},  {'z', 0x829A},  {'|', 0x8162},  {'~', 0x8160},
         {0x7F, 0x8140}, {0x1F, 0x8140}, {0x00, 0x8140}, {0xB1, 0x8140}, {0x82, 0x8140}, {0xFF, 0x8140},
     };
     for (auto [c, w] : cases) EXPECT_EQ(fullWidthOf(c), w) << int(c);

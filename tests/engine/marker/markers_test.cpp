@@ -57,7 +57,8 @@ protected:
     }
     std::string path(const char* name) const { return (dir / name).string(); }
 
-    void writeMarkers(const std::vector<std::uint16_t>& codes, const std::vector<std::vector<Points>>& glyphs) {
+    void writeMarkers(const std::vector<std::uint16_t>& codes,
+                      const std::vector<std::vector<Points>>& glyphs) {
         ByteWriter idx, hcode, strokes;
         for (size_t i = 0; i < glyphs.size(); ++i) {
             idx.i32(static_cast<std::int32_t>(strokes.size()));

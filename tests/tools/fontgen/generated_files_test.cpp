@@ -88,8 +88,9 @@ TEST_F(GeneratedFonts, CoverKanaLatinDigitsCommonKanjiAndVerticalForms) {
     for (int c = 0x2330; c <= 0x2339; ++c) codes.push_back(c); // digits
     for (int c = 0x2341; c <= 0x235A; ++c) codes.push_back(c); // capitals
     for (int c = 0x2321; c <= 0x232C; ++c) codes.push_back(c); // vertical forms
-    for (const char* k : {"東", "京", "都", "区", "市", "町", "村", "丁", "目", "番", "地", "道", "路", "川", "橋",
-                          "駅", "線", "学", "校", "病", "院", "郵", "便", "局", "公", "園", "神", "社", "寺", "鬱"})
+    for (const char* k :
+         {"東", "京", "都", "区", "市", "町", "村", "丁", "目", "番", "地", "道", "路", "川", "橋",
+          "駅", "線", "学", "校", "病", "院", "郵", "便", "局", "公", "園", "神", "社", "寺", "鬱"})
         codes.push_back(jisOf(k));
     int lastKanji = 0x7426; // 熙
     codes.push_back(lastKanji);
@@ -158,7 +159,8 @@ TEST_F(GeneratedFonts, CentreLinesFollowTheInk) {
             for (int dy = -reach; dy <= reach; ++dy)
                 for (int dx = -reach; dx <= reach; ++dx) {
                     int x = px + dx, y = py + dy;
-                    if (x >= 0 && y >= 0 && x < size && y < size && ink[static_cast<size_t>(y) * size + x]) return true;
+                    if (x >= 0 && y >= 0 && x < size && y < size && ink[static_cast<size_t>(y) * size + x])
+                        return true;
                 }
             return false;
         };

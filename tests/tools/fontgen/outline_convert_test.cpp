@@ -32,7 +32,8 @@ double distanceToStroke(const std::vector<GridPoint>& s, double x, double y) {
 
 TEST(OutlineConvert, KolContoursJoinHolesWithTheirOuterRing) {
     GlyphShape shape;
-    shape.contours = {rect(0.1, 0.1, 0.9, 0.9, false), rect(0.3, 0.3, 0.7, 0.7, true), rect(0.92, 0.1, 0.98, 0.2, false)};
+    shape.contours = {rect(0.1, 0.1, 0.9, 0.9, false), rect(0.3, 0.3, 0.7, 0.7, true),
+                      rect(0.92, 0.1, 0.98, 0.2, false)};
     std::vector<KolContour> out = kolContours(shape);
     ASSERT_EQ(out.size(), 2u);
     // The outer square with its hole: ring-aware, 5 + 5 points and the return to the start.
