@@ -395,6 +395,27 @@ TEST_F(FontTest, MissingFileMakesTheFontUnavailable) {
     EXPECT_EQ(kolTextAttributes().width, 1.0);
 }
 
+TEST_F(FontTest, TruncatedGlyphFileDrawsWhatIsComplete) {
+    // Ｂ has two strokes of which the second is cut off; Ｃ points beyond the end of the file.
+    Glyphs glyphs = {{kA, {bar(10)}}, {kB, {bar(20), bar(25)}}};
+    writeKanjiFont(dir, glyphs);
+    std::string strokes = *readWholeFile((dir / "kstrok.bin").string());
+    ASSERT_EQ(writeFileAtomically((dir / "kstrok.bin").string(), strokes.substr(0, strokes.size() - 3)), 0);
+    std::string index = *readWholeFile((dir / "kstidx.bin").string());
+    ByteWriter far;
+    far.i32(1 << 30);
+    index.replace(static_cast<size_t>(kC - kFontFirstCode) * 4, 4, far.data());
+    ASSERT_EQ(writeFileAtomically((dir / "kstidx.bin").string(), index), 0);
+    ASSERT_EQ(openKanjiFont(dir.string()), 0);
+    setKanjiHeight(255);
+    setKanjiWidth(255);
+    ASSERT_EQ(drawKanjiText(0, 100, 3, sjis({0x8260, 0x8261, 0x8262})), 0);
+    auto b = bars();
+    ASSERT_EQ(b.size(), 2u);
+    EXPECT_NEAR(b[0].second, 10, 1);
+    EXPECT_NEAR(b[1].second, 20, 1);
+}
+
 TEST_F(FontTest, KolContoursAreFilledAndOutlined) {
     setKolHeight(255);
     setKolWidth(255);
