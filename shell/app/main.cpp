@@ -6,6 +6,7 @@
 #include "engine/surface/surface.h"
 #include "engine/view/redraw.h"
 #include "engine/view/view_transform.h"
+#include "interaction/input/input.h"
 #include "platform/files.h"
 #include "shell/frame/command_frame.h"
 #include "shell/startup/engine.h"
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
     setup.viewHooks.paint = paint;
     setup.frameCreated = [](CMainFrame& frame) {
         QtUi& ui = frame.ui();
+        ui.mouseSink = postInputEvent;
         setSurfaceUi(&ui);
         setViewUi(&ui);
         setClientMetricsSink(applyClientMetrics);
