@@ -95,7 +95,7 @@ protected:
             const char* name;
         };
         const Row rows[] = {
-            {2101, 2, 1, 2, "道路"},  {2203, 2, 0, 1, "隠れ線"}, {3001, 3, 1, 1, "普通建物"},
+            {2101, 2, 1, 2, "道路"},   {2203, 2, 0, 1, "隠れ線"}, {3001, 3, 1, 1, "普通建物"},
             {3503, 1, 1, 1, "官公署"}, {7101, 2, 1, 1, "等高線"}, {8121, 9, 1, 1, "道路名"},
         };
         std::string names, styles;
@@ -128,8 +128,8 @@ protected:
         w.zeros(8);
         put(joinPath(root, "areadef"), w.data());
         ByteWriter m;
-        m.i16(1);  // level
-        m.i16(1);  // z1
+        m.i16(1); // level
+        m.i16(1); // z1
         m.zeros(12);
         m.f64(0.0);
         m.f64(0.0);
