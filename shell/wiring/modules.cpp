@@ -3,6 +3,7 @@
 #include "engine/dm/dm_map.h"
 #include "engine/font/stroke_font.h"
 #include "engine/marker/markers.h"
+#include "interaction/coordcmd/coordinate_commands.h"
 #include "interaction/coords/coords.h"
 #include "interaction/search/search.h"
 #include "shadow/study/shadow_study.h"
@@ -25,6 +26,7 @@ void registerAllModules() {
     setReleaseStep(kReleaseSearchTables, [] { releaseSearchTables(); });
 
     registerSearchCommands();
+    registerCoordinateCommands();
 }
 
 } // namespace solvane
