@@ -5,11 +5,21 @@
 namespace solvane {
 namespace {
 
-constexpr MenuEntry popup(const char* text) { return {MenuEntryKind::Popup, 0, text}; }
-constexpr MenuEntry item(int id, const char* text) { return {MenuEntryKind::Item, id, text}; }
-constexpr MenuEntry separator() { return {MenuEntryKind::Separator, 0, nullptr}; }
-constexpr MenuEntry end() { return {MenuEntryKind::End, 0, nullptr}; }
+constexpr MenuEntry popup(const char* text) {
+    return {MenuEntryKind::Popup, 0, text};
+}
+constexpr MenuEntry item(int id, const char* text) {
+    return {MenuEntryKind::Item, id, text};
+}
+constexpr MenuEntry separator() {
+    return {MenuEntryKind::Separator, 0, nullptr};
+}
+constexpr MenuEntry end() {
+    return {MenuEntryKind::End, 0, nullptr};
+}
 
+// The indentation shows the menu tree.
+// clang-format off
 constexpr MenuEntry kEntries[] = {
     popup("ファイル"),
         item(kCmdPrintStyle, "印刷様式の設定"),
@@ -275,6 +285,7 @@ constexpr MenuEntry kEntries[] = {
         item(kCmdAbout, "バージョン情報"),
     end(),
 };
+// clang-format on
 
 constexpr Accelerator kAccelEntries[] = {
     {kCmdFileNew, "Ctrl+N"},

@@ -51,7 +51,9 @@ void unregisterCommand(int id) {
     if (state().routes.erase(id) > 0) notifyRoute(id);
 }
 
-bool isCommandRouted(int id) { return state().routes.count(id) > 0; }
+bool isCommandRouted(int id) {
+    return state().routes.count(id) > 0;
+}
 
 void clearCommandRoutes() {
     std::map<int, Route> old;
@@ -59,7 +61,9 @@ void clearCommandRoutes() {
     for (const auto& [id, route] : old) notifyRoute(id);
 }
 
-void setRouteListener(std::function<void(int id)> listener) { state().routeListener = std::move(listener); }
+void setRouteListener(std::function<void(int id)> listener) {
+    state().routeListener = std::move(listener);
+}
 
 int runCommand(Ui& ui, int id) {
     auto it = state().routes.find(id);
@@ -76,37 +80,64 @@ int runCommand(Ui& ui, int id) {
     beginCommand(ui);
     CommandEnd end = route.handler(ui);
     switch (end) {
-    case CommandEnd::Redraw: requestRedraw(ui); break;
-    case CommandEnd::RefreshMetrics: refreshClientMetrics(ui); break;
-    case CommandEnd::Nothing: break;
+    case CommandEnd::Redraw:
+        requestRedraw(ui);
+        break;
+    case CommandEnd::RefreshMetrics:
+        refreshClientMetrics(ui);
+        break;
+    case CommandEnd::Nothing:
+        break;
     }
     endCommand(ui);
     return 0;
 }
 
-bool commandRunning() { return state().running; }
+bool commandRunning() {
+    return state().running;
+}
 
-void setPrompt(Ui& ui, const std::string& text) { ui.setPrompt(text); }
-void setCommandText(Ui& ui, const std::string& text) { ui.setTopPane(0, text); }
-void setScaleText(Ui& ui, const std::string& text) { ui.setTopPane(1, text); }
+void setPrompt(Ui& ui, const std::string& text) {
+    ui.setPrompt(text);
+}
+void setCommandText(Ui& ui, const std::string& text) {
+    ui.setTopPane(0, text);
+}
+void setScaleText(Ui& ui, const std::string& text) {
+    ui.setTopPane(1, text);
+}
 
-void beginCommand(Ui& ui) { ui.enableCommandUi(false); }
-void endCommand(Ui& ui) { ui.enableCommandUi(true); }
+void beginCommand(Ui& ui) {
+    ui.enableCommandUi(false);
+}
+void endCommand(Ui& ui) {
+    ui.enableCommandUi(true);
+}
 
-void requestRedraw(Ui& ui) { ui.invalidateView(); }
+void requestRedraw(Ui& ui) {
+    ui.invalidateView();
+}
 
-void setClientMetricsSource(std::function<ClientMetrics()> source) { state().metricsSource = std::move(source); }
-void setClientMetricsSink(std::function<void(const ClientMetrics&)> sink) { state().metricsSink = std::move(sink); }
+void setClientMetricsSource(std::function<ClientMetrics()> source) {
+    state().metricsSource = std::move(source);
+}
+void setClientMetricsSink(std::function<void(const ClientMetrics&)> sink) {
+    state().metricsSink = std::move(sink);
+}
 
 void refreshClientMetrics(Ui&) {
     if (!state().metricsSource || !state().metricsSink) return;
     state().metricsSink(state().metricsSource());
 }
 
-void suppressPaint() { ++state().paintSuppression; }
+void suppressPaint() {
+    ++state().paintSuppression;
+}
 void resumePaint() {
     if (state().paintSuppression > 0) --state().paintSuppression;
 }
-int paintSuppression() { return state().paintSuppression; }
+int paintSuppression() {
+    return state().paintSuppression;
+}
 
 } // namespace solvane

@@ -28,6 +28,8 @@ std::optional<std::string> commandToolTip(int id) {
     return text->substr(lf + 1);
 }
 
-std::string idlePrompt() { return shellString(kStrIdlePrompt).value_or(" "); }
+std::string idlePrompt() {
+    return shellString(kStrIdlePrompt).value_or(" ");
+}
 
 } // namespace solvane

@@ -25,7 +25,8 @@ ExitHooks& exitHooks() {
 std::size_t cutAtCharacter(std::string_view text, std::size_t limit) {
     std::size_t i = 0;
     while (i < text.size()) {
-        std::size_t step = (isCp932LeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) ? 2 : 1;
+        std::size_t step =
+            (isCp932LeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) ? 2 : 1;
         if (i + step > limit) break;
         i += step;
     }
@@ -33,8 +34,7 @@ std::size_t cutAtCharacter(std::string_view text, std::size_t limit) {
 }
 
 // Splits one file line into list lines of at most kLineBytes bytes.
-template <typename Add>
-bool addLine(std::string_view line, Add&& add) {
+template <typename Add> bool addLine(std::string_view line, Add&& add) {
     if (line.empty()) return add(line);
     while (!line.empty()) {
         std::size_t n = cutAtCharacter(line, kLineBytes);
@@ -81,7 +81,9 @@ CommandEnd runAbout(Ui& ui) {
     return CommandEnd::Nothing;
 }
 
-void setExitHooks(ExitHooks hooks) { exitHooks() = std::move(hooks); }
+void setExitHooks(ExitHooks hooks) {
+    exitHooks() = std::move(hooks);
+}
 
 void confirmExit(Ui& ui) {
     const ExitHooks& hooks = exitHooks();

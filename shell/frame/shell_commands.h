@@ -3,8 +3,8 @@
 // about box and the exit question.
 
 #include "platform/dialog.h"
-#include "shell/frame/command_frame.h"
 #include "platform/ui.h"
+#include "shell/frame/command_frame.h"
 
 #include <functional>
 #include <string>

@@ -40,9 +40,13 @@ QIcon iconFromSvg(const char* svg, QSize size) {
 
 } // namespace
 
-bool hasCommandIcon(int id) { return findSvg(id) != nullptr; }
+bool hasCommandIcon(int id) {
+    return findSvg(id) != nullptr;
+}
 
-QIcon commandIcon(int id) { return iconFromSvg(findSvg(id), QSize(kToolbarButtonWidth, kToolbarButtonHeight)); }
+QIcon commandIcon(int id) {
+    return iconFromSvg(findSvg(id), QSize(kToolbarButtonWidth, kToolbarButtonHeight));
+}
 
 QIcon applicationIcon() {
     QIcon icon;

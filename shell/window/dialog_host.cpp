@@ -3,7 +3,6 @@
 #include "shell/window/qt_ui.h"
 
 #include <QApplication>
-#include <algorithm>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,6 +21,7 @@
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -35,7 +35,8 @@ constexpr int kSwatchRole = Qt::UserRole + 1;
 class SwatchDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         QStyleOptionViewItem opt(option);
         initStyleOption(&opt, index);
         opt.text.clear();
@@ -131,9 +132,12 @@ private:
     void command(int id) {
         if (quiet_ > 0) return;
         Quiet q(*this);
-        if (id == template_.okId) handler_.onOk(*this);
-        else if (id == template_.cancelId) handler_.onCancel(*this);
-        else handler_.onCommand(*this, id);
+        if (id == template_.okId)
+            handler_.onOk(*this);
+        else if (id == template_.cancelId)
+            handler_.onCancel(*this);
+        else
+            handler_.onCommand(*this, id);
     }
     QWidget* widget(int id) const {
         auto it = controls_.find(id);
@@ -196,7 +200,8 @@ QWidget* HostContext::make(const DialogControl& c, QButtonGroup*& radioGroup) {
         QObject::connect(w, &QRadioButton::clicked, page_, [this, id = c.id] { command(id); });
         return w;
     }
-    case ControlKind::GroupBox: return new QGroupBox(text, page_);
+    case ControlKind::GroupBox:
+        return new QGroupBox(text, page_);
     case ControlKind::ListBox:
     case ControlKind::OwnerDrawList: {
         auto* w = new QListWidget(page_);
@@ -234,8 +239,10 @@ void HostContext::build() {
     for (const DialogControl& c : template_.controls) {
         QWidget* w = widget(c.id);
         if (!w || w->focusPolicy() == Qt::NoFocus) continue;
-        if (previous) QWidget::setTabOrder(previous, w);
-        else w->setFocus();
+        if (previous)
+            QWidget::setTabOrder(previous, w);
+        else
+            w->setFocus();
         previous = w;
     }
 }
@@ -244,12 +251,18 @@ std::string HostContext::text(int id) const {
     QWidget* w = widget(id);
     if (!w) return {};
     QString s;
-    if (auto* e = qobject_cast<QLineEdit*>(w)) s = e->text();
-    else if (auto* m = qobject_cast<QPlainTextEdit*>(w)) s = m->toPlainText();
-    else if (auto* l = qobject_cast<QLabel*>(w)) s = l->text();
-    else if (auto* b = qobject_cast<QAbstractButton*>(w)) s = b->text();
-    else if (auto* g = qobject_cast<QGroupBox*>(w)) s = g->title();
-    else if (auto* c = qobject_cast<QComboBox*>(w)) s = c->currentText();
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        s = e->text();
+    else if (auto* m = qobject_cast<QPlainTextEdit*>(w))
+        s = m->toPlainText();
+    else if (auto* l = qobject_cast<QLabel*>(w))
+        s = l->text();
+    else if (auto* b = qobject_cast<QAbstractButton*>(w))
+        s = b->text();
+    else if (auto* g = qobject_cast<QGroupBox*>(w))
+        s = g->title();
+    else if (auto* c = qobject_cast<QComboBox*>(w))
+        s = c->currentText();
     else if (auto* list = qobject_cast<QListWidget*>(w)) {
         QListWidgetItem* item = list->currentItem();
         if (item && item->isSelected()) s = item->data(Qt::UserRole).toString();
@@ -262,12 +275,18 @@ void HostContext::setText(int id, const std::string& utf8) {
     if (!w) return;
     Quiet q(*this);
     const QString s = QString::fromStdString(utf8);
-    if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(s);
-    else if (auto* m = qobject_cast<QPlainTextEdit*>(w)) m->setPlainText(s);
-    else if (auto* l = qobject_cast<QLabel*>(w)) l->setText(s);
-    else if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(s);
-    else if (auto* g = qobject_cast<QGroupBox*>(w)) g->setTitle(s);
-    else if (auto* c = qobject_cast<QComboBox*>(w)) c->setCurrentText(s);
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        e->setText(s);
+    else if (auto* m = qobject_cast<QPlainTextEdit*>(w))
+        m->setPlainText(s);
+    else if (auto* l = qobject_cast<QLabel*>(w))
+        l->setText(s);
+    else if (auto* b = qobject_cast<QAbstractButton*>(w))
+        b->setText(s);
+    else if (auto* g = qobject_cast<QGroupBox*>(w))
+        g->setTitle(s);
+    else if (auto* c = qobject_cast<QComboBox*>(w))
+        c->setCurrentText(s);
 }
 
 bool HostContext::isChecked(int id) const {
@@ -304,8 +323,10 @@ void HostContext::setVisible(int id, bool visible) {
 
 void HostContext::listClear(int id) {
     Quiet q(*this);
-    if (auto* list = qobject_cast<QListWidget*>(widget(id))) list->clear();
-    else if (auto* c = qobject_cast<QComboBox*>(widget(id))) c->clear();
+    if (auto* list = qobject_cast<QListWidget*>(widget(id)))
+        list->clear();
+    else if (auto* c = qobject_cast<QComboBox*>(widget(id)))
+        c->clear();
 }
 
 int HostContext::listAdd(int id, const std::string& utf8) {
@@ -371,14 +392,16 @@ int HostContext::messageBox(const std::string& text, const std::string& caption,
     return showMessageBox(dialog_, text, caption, kind);
 }
 
-QSize pixelSize(const QFont& font, int w, int h) { return QtDialogHost::toPixels(font, 0, 0, w, h).size(); }
+QSize pixelSize(const QFont& font, int w, int h) {
+    return QtDialogHost::toPixels(font, 0, 0, w, h).size();
+}
 
 } // namespace
 
 QFont QtDialogHost::dialogFont() {
     QFont font = QApplication::font();
-    static const char* const kPreferred[] = {"IPAexGothic", "IPAPGothic", "IPAGothic", "Noto Sans CJK JP",
-                                             "VL PGothic", "TakaoPGothic"};
+    static const char* const kPreferred[] = {"IPAexGothic",      "IPAPGothic", "IPAGothic",
+                                             "Noto Sans CJK JP", "VL PGothic", "TakaoPGothic"};
     const QStringList families = QFontDatabase::families();
     for (const char* name : kPreferred) {
         if (families.contains(QString::fromLatin1(name))) {
@@ -392,7 +415,8 @@ QFont QtDialogHost::dialogFont() {
 
 QPoint QtDialogHost::dialogBaseUnits(const QFont& font) {
     const QFontMetrics fm(font);
-    const int sample = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    const int sample =
+        fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     const int average = (sample / 26 + 1) / 2;
     return QPoint(std::max(average, 1), std::max(fm.height(), 1));
 }
@@ -423,7 +447,8 @@ int QtDialogHost::run(QWidget* parent, const DialogTemplate& dialog, DialogHandl
     return ctx.ended() ? ctx.result() : kDialogCancel;
 }
 
-int QtDialogHost::runSheet(QWidget* parent, const std::string& caption, const std::vector<PropertyPage>& pages) {
+int QtDialogHost::runSheet(QWidget* parent, const std::string& caption,
+                           const std::vector<PropertyPage>& pages) {
     HostDialog box(parent);
     box.setFont(dialogFont());
     box.setWindowTitle(QString::fromStdString(caption));

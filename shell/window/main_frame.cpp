@@ -120,7 +120,8 @@ void CMainFrame::buildMenus() {
         topMenus_[kCategoryMenuPosition]->menuAction()->setEnabled(categoryMenuUsable());
     if (static_cast<int>(topMenus_.size()) > kShadowMenuPosition) {
         const auto items = topMenus_[kShadowMenuPosition]->actions();
-        if (items.size() > kForecastItemPosition) items[kForecastItemPosition]->setEnabled(setup_.forecastProgramPresent);
+        if (items.size() > kForecastItemPosition)
+            items[kForecastItemPosition]->setEnabled(setup_.forecastProgramPresent);
     }
 }
 
@@ -177,7 +178,9 @@ void CMainFrame::setPromptText(const QString& text) {
     if (promptLabel_) promptLabel_->setText(text);
 }
 
-QString CMainFrame::promptText() const { return promptLabel_ ? promptLabel_->text() : QString(); }
+QString CMainFrame::promptText() const {
+    return promptLabel_ ? promptLabel_->text() : QString();
+}
 
 void CMainFrame::setTopPaneText(int pane, const QString& text) {
     if (pane >= 0 && pane < 2) panes_[pane]->setText(text);
@@ -218,8 +221,10 @@ void CMainFrame::setCommandUiEnabled(bool enabled) {
 }
 
 void CMainFrame::setCommandEnabled(int id, bool enabled) {
-    if (enabled) disabledIds_.erase(id);
-    else disabledIds_.insert(id);
+    if (enabled)
+        disabledIds_.erase(id);
+    else
+        disabledIds_.insert(id);
     refreshCommandState(id);
 }
 
@@ -266,8 +271,10 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
         case QEvent::Shortcut:
-        case QEvent::ShortcutOverride: return true;
-        default: break;
+        case QEvent::ShortcutOverride:
+            return true;
+        default:
+            break;
         }
     }
     return QMainWindow::eventFilter(watched, event);

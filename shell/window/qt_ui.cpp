@@ -24,11 +24,21 @@ int showMessageBox(QWidget* parent, const std::string& text, const std::string& 
     box.setWindowTitle(QString::fromStdString(caption.empty() ? std::string("Solvane") : caption));
     box.setText(QString::fromStdString(text));
     switch (icon) {
-    case kMbIconError: box.setIcon(QMessageBox::Critical); break;
-    case kMbIconQuestion: box.setIcon(QMessageBox::Question); break;
-    case kMbIconWarning: box.setIcon(QMessageBox::Warning); break;
-    case kMbIconInformation: box.setIcon(QMessageBox::Information); break;
-    default: box.setIcon(QMessageBox::NoIcon); break;
+    case kMbIconError:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case kMbIconQuestion:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case kMbIconWarning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case kMbIconInformation:
+        box.setIcon(QMessageBox::Information);
+        break;
+    default:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
     }
     QMessageBox::StandardButton escape = QMessageBox::Ok;
     switch (kind) {
@@ -47,17 +57,24 @@ int showMessageBox(QWidget* parent, const std::string& text, const std::string& 
         box.setDefaultButton(QMessageBox::Yes);
         escape = QMessageBox::No;
         break;
-    default: box.setStandardButtons(QMessageBox::Ok); break;
+    default:
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
     }
     box.setEscapeButton(escape);
     box.exec();
     QAbstractButton* clicked = box.clickedButton();
     switch (clicked ? box.standardButton(clicked) : escape) {
-    case QMessageBox::Ok: return kIdOk;
-    case QMessageBox::Yes: return kIdYes;
-    case QMessageBox::No: return kIdNo;
-    case QMessageBox::Cancel: return kIdCancel;
-    default: return kind == kMbOk ? kIdOk : kIdCancel;
+    case QMessageBox::Ok:
+        return kIdOk;
+    case QMessageBox::Yes:
+        return kIdYes;
+    case QMessageBox::No:
+        return kIdNo;
+    case QMessageBox::Cancel:
+        return kIdCancel;
+    default:
+        return kind == kMbOk ? kIdOk : kIdCancel;
     }
 }
 
@@ -66,7 +83,9 @@ void QtUi::attach(CMainFrame* frame, CSolvaneView* view) {
     view_ = view;
 }
 
-QWidget* QtUi::dialogParent() const { return frame_.data(); }
+QWidget* QtUi::dialogParent() const {
+    return frame_.data();
+}
 
 void QtUi::postMouse(int x, int y, int code) {
     if (pumping_ == 0) {
@@ -120,9 +139,15 @@ int QtUi::runPropertySheet(const std::string& caption, const std::vector<Propert
 void QtUi::setCursor(CursorKind cursor) {
     if (!view_) return;
     switch (cursor) {
-    case CursorKind::Arrow: view_->setCursor(Qt::ArrowCursor); break;
-    case CursorKind::Cross: view_->setCursor(Qt::CrossCursor); break;
-    case CursorKind::Wait: view_->setCursor(Qt::WaitCursor); break;
+    case CursorKind::Arrow:
+        view_->setCursor(Qt::ArrowCursor);
+        break;
+    case CursorKind::Cross:
+        view_->setCursor(Qt::CrossCursor);
+        break;
+    case CursorKind::Wait:
+        view_->setCursor(Qt::WaitCursor);
+        break;
     }
 }
 
@@ -150,7 +175,9 @@ void QtUi::flushView() {
     if (view_) view_->flush();
 }
 
-Device* QtUi::screenDevice() { return view_ ? view_->backingDevice() : nullptr; }
+Device* QtUi::screenDevice() {
+    return view_ ? view_->backingDevice() : nullptr;
+}
 
 bool QtUi::copyViewToClipboard() {
     if (!view_) return false;
@@ -166,7 +193,8 @@ bool QtUi::copyViewToClipboard() {
 int QtUi::startProgram(const std::string& program, const std::vector<std::string>& arguments) {
     QString path = QString::fromStdString(program);
     // A bare file name is looked for in the current directory first, then on the search path.
-    if (!path.contains(QLatin1Char('/')) && QFileInfo::exists(path)) path = QDir::current().absoluteFilePath(path);
+    if (!path.contains(QLatin1Char('/')) && QFileInfo::exists(path))
+        path = QDir::current().absoluteFilePath(path);
     QStringList args;
     for (const auto& a : arguments) args << QString::fromStdString(a);
     return QProcess::startDetached(path, args) ? 0 : -1;

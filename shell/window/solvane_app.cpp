@@ -11,7 +11,9 @@
 
 namespace solvane {
 
-void applyUiFont() { QApplication::setFont(QtDialogHost::dialogFont()); }
+void applyUiFont() {
+    QApplication::setFont(QtDialogHost::dialogFont());
+}
 
 int runSolvane(int argc, char** argv, const AppSetup& setup) {
     QApplication app(argc, argv);

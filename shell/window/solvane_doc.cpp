@@ -12,6 +12,8 @@ CSolvaneDoc::CSolvaneDoc() {
     fields_ = QString::fromStdString(strings).split(QLatin1Char('\n'));
 }
 
-QString CSolvaneDoc::field(int index) const { return index < fields_.size() ? fields_.at(index) : QString(); }
+QString CSolvaneDoc::field(int index) const {
+    return index < fields_.size() ? fields_.at(index) : QString();
+}
 
 } // namespace solvane

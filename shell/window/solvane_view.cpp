@@ -169,9 +169,15 @@ void CSolvaneView::forward(int x, int y, int code) {
 void CSolvaneView::mousePressEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     switch (event->button()) {
-    case Qt::LeftButton: forward(pos.x(), pos.y(), leftButtonCode(event->buttons(), event->modifiers())); break;
-    case Qt::RightButton: forward(pos.x(), pos.y(), kMouseRight); break;
-    default: QWidget::mousePressEvent(event); break;
+    case Qt::LeftButton:
+        forward(pos.x(), pos.y(), leftButtonCode(event->buttons(), event->modifiers()));
+        break;
+    case Qt::RightButton:
+        forward(pos.x(), pos.y(), kMouseRight);
+        break;
+    default:
+        QWidget::mousePressEvent(event);
+        break;
     }
 }
 

@@ -38,7 +38,9 @@ public:
 
     void setHooks(ViewHooks hooks) { hooks_ = std::move(hooks); }
     // Receives every forwarded mouse event: position in the client area and the event code.
-    void setMouseForward(std::function<void(int x, int y, int code)> forward) { forward_ = std::move(forward); }
+    void setMouseForward(std::function<void(int x, int y, int code)> forward) {
+        forward_ = std::move(forward);
+    }
 
     // The whole view is drawn again (soon, from the event loop), background erased.
     void requestRedraw();

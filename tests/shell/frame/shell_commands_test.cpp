@@ -28,7 +28,8 @@ protected:
         ProductDescriptionHandler handler(path);
         std::vector<std::string> items;
         ui.scriptDialog([&](ScriptedDialog& d) {
-            for (int i = 0; i < d.listCount(kCtlProductList); ++i) items.push_back(d.listItem(kCtlProductList, i));
+            for (int i = 0; i < d.listCount(kCtlProductList); ++i)
+                items.push_back(d.listItem(kCtlProductList, i));
             scriptRan = true;
             d.pressOk();
         });
@@ -73,11 +74,12 @@ TEST_F(ProductDescriptionTest, LongLinesContinueWithoutSplittingACharacter) {
     auto items = listed();
     ASSERT_EQ(items.size(), 2u);
     // 1 + 63 characters = 127 bytes fit the buffer; the rest follows on the next line.
-    EXPECT_EQ(items[0], "A" + [] {
-        std::string s;
-        for (int i = 0; i < 63; ++i) s += "地";
-        return s;
-    }());
+    EXPECT_EQ(
+        items[0], "A" + [] {
+            std::string s;
+            for (int i = 0; i < 63; ++i) s += "地";
+            return s;
+        }());
     EXPECT_EQ(items[1], "地地地地地地地");
 }
 

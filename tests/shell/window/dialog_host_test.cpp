@@ -85,8 +85,7 @@ public:
     bool cancelled = false;
 };
 
-template <typename T>
-T* control(QWidget* dialog, int id) {
+template <typename T> T* control(QWidget* dialog, int id) {
     return dialog->findChild<T*>(QtDialogHost::controlName(id));
 }
 

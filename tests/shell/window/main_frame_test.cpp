@@ -68,8 +68,10 @@ std::string stripLayout(QToolBar* bar) {
     for (QAction* a : bar->actions()) {
         if (!first) out << ' ';
         first = false;
-        if (a->isSeparator()) out << '|';
-        else out << a->data().toInt();
+        if (a->isSeparator())
+            out << '|';
+        else
+            out << a->data().toInt();
     }
     return out.str();
 }
@@ -78,8 +80,9 @@ TEST_F(FrameTest, MenuBarHoldsTheMenusInTheirPlaces) {
     open();
     QStringList titles;
     for (QAction* a : frame->menuBar()->actions()) titles << a->text();
-    EXPECT_EQ(titles, (QStringList{"ファイル", "表示", "地図検索", "図上検索", "ユーザマップ", "カテゴリーマップ",
-                                   "ＤＭ地形図編集", "影響日影図", "固有地域表示", "地図データ変換", "ヘルプ"}));
+    EXPECT_EQ(titles,
+              (QStringList{"ファイル", "表示", "地図検索", "図上検索", "ユーザマップ", "カテゴリーマップ",
+                           "ＤＭ地形図編集", "影響日影図", "固有地域表示", "地図データ変換", "ヘルプ"}));
     const QList<QAction*> shadow = frame->topMenus()[kShadowMenuPosition]->actions();
     ASSERT_GT(shadow.size(), kForecastItemPosition);
     EXPECT_EQ(shadow[kForecastItemPosition]->text(), "日影分布予想");
@@ -116,9 +119,12 @@ TEST_F(FrameTest, MenuBarHoldsTheMenusInTheirPlaces) {
 TEST_F(FrameTest, ToolbarsHoldTheirButtonsAndSeparatorsInOrder) {
     open();
     const char* expected[] = {
-        "31001 | | 31004 31007 31010 | | 31303 | 31304 31407 | 31405 31406 | | 31101 31102 | 31206 | | 31210 31215",
-        "31002 | | 31005 31008 31011 | | 31302 | 31103 31106 | 31401 31402 | | 31202 31203 | 31208 | | 31211 31214",
-        "31003 | | 31006 31009 31012 | | 31301 | 31104 31105 | 31403 31404 | | 31201 31204 | 31205 | | 31212 31213",
+        "31001 | | 31004 31007 31010 | | 31303 | 31304 31407 | 31405 31406 | | 31101 31102 | 31206 | | 31210 "
+        "31215",
+        "31002 | | 31005 31008 31011 | | 31302 | 31103 31106 | 31401 31402 | | 31202 31203 | 31208 | | 31211 "
+        "31214",
+        "31003 | | 31006 31009 31012 | | 31301 | 31104 31105 | 31403 31404 | | 31201 31204 | 31205 | | 31212 "
+        "31213",
     };
     for (int i = 0; i < 3; ++i) {
         QToolBar* bar = frame->toolbar(i);
@@ -161,7 +167,8 @@ TEST_F(FrameTest, UnroutedCommandsStayGreyedUntilRouted) {
     open();
     // The shell's own commands are routed by the frame and the application.
     registerShellCommands();
-    for (int id : {kCmdExit, kCmdProductDescription, kCmdAbout}) EXPECT_TRUE(frame->commandAction(id)->isEnabled());
+    for (int id : {kCmdExit, kCmdProductDescription, kCmdAbout})
+        EXPECT_TRUE(frame->commandAction(id)->isEnabled());
     for (int id : {kCmdPointMap, kCmdZoomIn, kCmdShadowSite, kCmdPrint})
         EXPECT_FALSE(frame->commandAction(id)->isEnabled()) << id;
     registerCommand(kCmdZoomIn, nothing);
@@ -231,7 +238,8 @@ TEST_F(FrameTest, StatusPanesShowTheirTexts) {
     EXPECT_EQ(frame->topPaneText(1), "縮尺：1/2500");
     EXPECT_EQ(frame->findChild<QWidget*>("scalePane")->width(), kScalePaneWidth);
     // The top bar lies above the view, the prompt line below it.
-    EXPECT_LT(frame->topBar()->mapTo(frame.get(), QPoint(0, 0)).y(), frame->view()->mapTo(frame.get(), QPoint(0, 0)).y());
+    EXPECT_LT(frame->topBar()->mapTo(frame.get(), QPoint(0, 0)).y(),
+              frame->view()->mapTo(frame.get(), QPoint(0, 0)).y());
     EXPECT_GT(frame->promptBar()->y(), frame->view()->mapTo(frame.get(), QPoint(0, 0)).y());
 }
 

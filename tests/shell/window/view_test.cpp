@@ -85,7 +85,8 @@ TEST_F(ViewTest, PumpHandsOverOneEventAtATimeAndKeepsClicks) {
         ASSERT_TRUE(frame->ui().pumpEvent());
         EXPECT_LE(events.size(), before + 1);
     }
-    EXPECT_EQ(std::vector(events.begin(), events.begin() + std::min(events.size(), expected.size())), expected);
+    EXPECT_EQ(std::vector(events.begin(), events.begin() + std::min(events.size(), expected.size())),
+              expected);
 }
 
 TEST_F(ViewTest, PaintCopiesTheBackingImageRenderedByTheHook) {
@@ -98,7 +99,8 @@ TEST_F(ViewTest, PaintCopiesTheBackingImageRenderedByTheHook) {
                     },
                     [&](Device& device, const ClientMetrics& client) {
                         device.fillRect(DeviceRect{0, 0, client.width, client.height},
-                                        Rgb{static_cast<unsigned char>(fill.red()), static_cast<unsigned char>(fill.green()),
+                                        Rgb{static_cast<unsigned char>(fill.red()),
+                                            static_cast<unsigned char>(fill.green()),
                                             static_cast<unsigned char>(fill.blue())});
                     }});
     start();
