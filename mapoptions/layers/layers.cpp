@@ -12,6 +12,7 @@
 #include "resources/command_ids.h"
 #include "resources/layer_dialogs.h"
 #include "shell/config/tables.h"
+#include "shell/startup/engine.h"
 
 #include <unistd.h>
 
@@ -277,6 +278,13 @@ int initLayers() {
     s.usePrintColours = usePrintColours;
     setRedrawServices(s);
     setDmEmphasisSource(dmEmphasis);
+    return 0;
+}
+
+int registerLayerSteps() {
+    static bool done = false;
+    if (!done) addStartupAction(kStepBindCatalog, initLayers);
+    done = true;
     return 0;
 }
 

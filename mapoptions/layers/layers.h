@@ -56,6 +56,9 @@ const LayerState& layerState();
 int initLayers();
 // Back to the start-up state without binding anything (tests, shutdown).
 void resetLayers();
+// Adds initLayers to the start-up step that binds the catalog to the view (after the feature
+// tables have set the visibility). Calling it again changes nothing. 0.
+int registerLayerSteps();
 
 // ---- Operations used by other modules -------------------------------------------------------
 

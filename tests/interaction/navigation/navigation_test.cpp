@@ -295,6 +295,19 @@ TEST_F(NavigationTest, DragScrollFollowsThePointerBeyondTheTolerance) {
     EXPECT_EQ(rangeResets, 1);
 }
 
+TEST_F(NavigationTest, DragScrollKeepsTheGrabbedPointUnderThePointerOnARotatedView) {
+    rotateAbout(400.0, 300.0, 90.0);
+    const PlanePoint grabbed = deviceToWorld(400, 300);
+    click(400, 300);
+    move(420, 300);
+    move(420, 340);
+    click(420, 340);
+    run(kCmdDragScroll);
+    const PlanePoint under = deviceToWorld(420, 340);
+    EXPECT_NEAR(under.x, grabbed.x, 1e-6);
+    EXPECT_NEAR(under.y, grabbed.y, 1e-6);
+}
+
 TEST_F(NavigationTest, DragZoomInToTheRightOutOtherwise) {
     click(400, 300);
     move(400, 310); // straight down: out
