@@ -5,6 +5,8 @@
 // the coincidence tests use the device points the user clicked.
 
 #include "platform/types.h"
+#include "platform/ui.h"
+#include "shell/frame/command_frame.h"
 
 #include <string>
 
@@ -35,5 +37,27 @@ std::string distanceText(double metres);        // "距離： %.2lf (m)"
 std::string areaText(double squareMetres);      // "面積：%.2lf（平方ｍ），%.2lf（坪）"
 std::string angleText(double degrees);          // "角度： %.2lf （度）"
 std::string northAngleText(double degrees);     // "真北からの角度： %.2lf （度）"
+
+// ---- Commands -------------------------------------------------------------------------------
+// Each takes its points with the mouse-input loops on the screen surface, shows its prompts in
+// the prompt line and its result in pane 0, and leaves what it drew on the screen (no redraw).
+
+inline constexpr const char* kSamePointText = "同一点が指示されています";
+inline constexpr const char* kCoincidingPointsText = "指定点が一致しています";
+
+// 31301: length of a clicked polyline, with the running distance while it is entered.
+CommandEnd runMeasureDistance(Ui& ui);
+// 31302: area of a clicked polygon in square metres and tsubo; the closing line is drawn.
+CommandEnd runMeasureArea(Ui& ui);
+// 31303: angle at a base point between two clicked directions.
+CommandEnd runMeasureAngle(Ui& ui);
+// 31211: angle from north of the direction between two clicked points.
+CommandEnd runTwoPointNorthAngle(Ui& ui);
+// 31210: angle from north of the nearest segment of a picked DM line or area element, which is
+// drawn in colour 3.
+CommandEnd runEdgeNorthAngle(Ui& ui);
+
+// Routes 31301, 31302, 31303, 31210 and 31211.
+void registerMeasureCommands();
 
 } // namespace solvane
