@@ -5,7 +5,9 @@
 #include "engine/marker/markers.h"
 #include "interaction/coordcmd/coordinate_commands.h"
 #include "interaction/coords/coords.h"
+#include "interaction/navigation/navigation.h"
 #include "interaction/search/search.h"
+#include "mapoptions/layers/layers.h"
 #include "shadow/study/shadow_study.h"
 #include "shell/config/syspath.h"
 #include "shell/startup/engine.h"
@@ -27,6 +29,10 @@ void registerAllModules() {
 
     registerSearchCommands();
     registerCoordinateCommands();
+
+    registerLayerSteps();
+    registerLayerCommands();
+    registerNavigationCommands();
 }
 
 } // namespace solvane
