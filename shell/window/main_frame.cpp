@@ -11,6 +11,7 @@
 #include "shell/window/solvane_view.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
 #include <QKeySequence>
@@ -60,6 +61,8 @@ CMainFrame::CMainFrame(CSolvaneDoc& document, const FrameSetup& setup, QWidget* 
         },
         kRouteUnframed);
     setRouteListener([this](int id) { refreshCommandState(id); });
+    // Input loops still running when the application quits end cancelled.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { ui_.setClosing(true); });
     refreshAllCommandStates();
 }
 

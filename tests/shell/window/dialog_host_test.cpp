@@ -5,6 +5,7 @@
 #include "shell/frame/shell_commands.h"
 #include "shell/window/dialog_host.h"
 #include "shell/window/main_frame.h"
+#include "shell/window/qt_ui.h"
 #include "shell/window/solvane_doc.h"
 
 #include <QCheckBox>
@@ -201,6 +202,45 @@ TEST(DialogHost, ProductDescriptionCommandListsTheFile) {
     }
     fs::current_path(previous);
     fs::remove_all(dir);
+}
+
+} // namespace
+} // namespace solvane
+
+namespace solvane {
+namespace {
+
+TEST(MessageBoxes, ClassicKindsOfferTheirButtonsAndAnswers) {
+    struct Case {
+        int kind;
+        QMessageBox::StandardButtons buttons;
+        QMessageBox::StandardButton press; // NoButton: Escape
+        int answer;
+    };
+    const Case cases[] = {
+        {kMbOk | kMbIconInformation, QMessageBox::Ok, QMessageBox::Ok, kIdOk},
+        {kMbOkCancel, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel, kIdCancel},
+        {kMbYesNo | kMbIconQuestion, QMessageBox::Yes | QMessageBox::No, QMessageBox::No, kIdNo},
+        {kMbYesNo, QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton, kIdNo},
+        {kMbYesNoCancel, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes, kIdYes},
+    };
+    for (const Case& c : cases) {
+        QMessageBox::StandardButtons offered;
+        QString title;
+        onNextModal([&](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            ASSERT_NE(box, nullptr);
+            offered = box->standardButtons();
+            title = box->windowTitle();
+            if (c.press == QMessageBox::NoButton)
+                QTest::keyClick(box, Qt::Key_Escape);
+            else
+                box->button(c.press)->click();
+        });
+        EXPECT_EQ(showMessageBox(nullptr, "本文", "", c.kind), c.answer) << c.kind;
+        EXPECT_EQ(offered, c.buttons) << c.kind;
+        EXPECT_EQ(title, "Solvane");
+    }
 }
 
 } // namespace
