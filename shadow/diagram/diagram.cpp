@@ -62,8 +62,10 @@ DiagramSun sunAtHour(const ShadowStudy& study, const SunDate& date, int hour) {
     return sun;
 }
 
-// Working buffers of one diagram: facings and an outline with room for its loop removal.
+// Working buffers of one diagram: the building turned counterclockwise, its facings, and an
+// outline with room for its loop removal.
 struct ShadowBuffers {
+    PlanePoint figure[kShadowMaxPoints];
     std::int16_t facing[kShadowMaxPoints];
     PlanePoint outline[prismOutlineCapacity(kShadowMaxPoints) + 1];
 };
@@ -83,15 +85,19 @@ template <typename Each> void forEachBuilding(const ShadowStudy& study, Each&& e
         each(BuildingRef{&study.surrounding[i], s.surroundingHeights[i], StudyOutlineSet::Surrounding, i});
 }
 
-// Shadow of one building on the plane planeHeight; the facing must be computed for sun.
+// Shadow of one building on the plane planeHeight. With facingReady the buffers hold the
+// building's counterclockwise copy and its facing for this sun already.
 void buildingShadow(const BuildingRef& b, const DiagramSun& sun, double planeHeight, bool facingReady,
                     ShadowBuffers& w, StudyOutline o, const StudyOutlineVisitor& visit) {
     const int n = b.figure->count();
     if (n < 2 || !sun.up) return;
     const double length = shadowLength(b.height, planeHeight, sun.tanAltitude);
     if (length < 0) return;
-    if (!facingReady) edgeFacing(n, b.figure->points, sun.direction, w.facing);
-    int m = prismShadowOutline(n, b.figure->points, sun.direction, w.facing, length, w.outline);
+    if (!facingReady) {
+        counterclockwiseCopy(n, b.figure->points, w.figure);
+        edgeFacing(n, w.figure, sun.direction, w.facing);
+    }
+    int m = prismShadowOutline(n, w.figure, sun.direction, w.facing, length, w.outline);
     m = removeOutlineLoops(m, w.outline);
     o.kind = StudyOutlineKind::Shadow;
     o.set = b.set;
@@ -152,7 +158,8 @@ void forEachDiagramOutline(const ShadowStudy& study, const StudyOutlineVisitor& 
         o.colour = kPlaneShadowColour;
         forEachBuilding(study, [&](const BuildingRef& b) {
             if (!(b.height >= 0.0) || b.figure->count() < 2) return;
-            edgeFacing(b.figure->count(), b.figure->points, sun.direction, w->facing);
+            counterclockwiseCopy(b.figure->count(), b.figure->points, w->figure);
+            edgeFacing(b.figure->count(), w->figure, sun.direction, w->facing);
             for (int j = 0; j < kMeasurementHeightCount; ++j) {
                 o.plane = kMeasurementHeights[j];
                 buildingShadow(b, sun, kMeasurementHeights[j], true, *w, o, visit);

@@ -127,17 +127,17 @@ struct Workspace {
     PlanePoint outline[prismOutlineCapacity(kShadowMaxPoints) + 1];
 };
 
-bool touches(const ShadowFigure& building, double height, const ForecastTarget& target, double phi,
+// The test on a counterclockwise footprint of n points.
+bool touches(const PlanePoint* figure, int n, double height, const ForecastTarget& target, double phi,
              double longitude, const SunDate& sun, double t, Workspace& w) {
-    const int n = building.count();
     if (n < 2 || target.count < 2) return false;
     const double h = clockHourAngle(t, longitude, sun.equationOfTime) * kPi / 180.0;
     const SunPosition pos = sunAltitudeAzimuth(phi, sun.declination, h);
     const double length = shadowLength(height, 0.0, std::tan(pos.altitude));
     if (length < 0) return false;
     const double a = shadowDirection(pos.azimuth);
-    edgeFacing(n, building.points, a, w.facing);
-    int m = prismShadowOutline(n, building.points, a, w.facing, length, w.outline);
+    edgeFacing(n, figure, a, w.facing);
+    int m = prismShadowOutline(n, figure, a, w.facing, length, w.outline);
 
     // Loop removal only takes points away or adds crossings on the outline's own edges, so an
     // outline whose raw box lies clearly apart from the target cannot touch it.
@@ -240,7 +240,10 @@ template <typename Touch> ForecastRecord dayRecord(double tStart, double tEnd, T
 bool shadowTouchesTarget(const ShadowFigure& building, double height, const ForecastTarget& target,
                          double phi, double longitude, const SunDate& sun, double t) {
     Workspace w;
-    return touches(building, height, target, phi, longitude, sun, t, w);
+    PlanePoint ccw[kShadowMaxPoints];
+    const int n = std::clamp(building.count(), 0, kShadowMaxPoints);
+    counterclockwiseCopy(n, building.points, ccw);
+    return touches(ccw, n, height, target, phi, longitude, sun, t, w);
 }
 
 int computeForecast(const ShadowStudy& study, ForecastResult& result) {
@@ -252,6 +255,22 @@ int computeForecast(const ShadowStudy& study, ForecastResult& result) {
     result.mainCount = std::clamp<int>(s.mainCount, 0, kShadowMaxBuildings);
     result.surroundingCount = std::clamp<int>(s.surroundingCount, 0, kShadowMaxBuildings);
     Workspace w;
+    // The footprints turned counterclockwise once, for the shadow rules.
+    struct Footprint {
+        PlanePoint points[kShadowMaxPoints];
+        int count = 0;
+        double height = 0.0;
+    };
+    std::unique_ptr<Footprint[]> feet(new (std::nothrow) Footprint[2 * kShadowMaxBuildings]);
+    if (!feet) return kForecastNoMemory;
+    auto prepare = [&](Footprint& f, const ShadowFigure& building, double height) {
+        f.count = std::clamp(building.count(), 0, kShadowMaxPoints);
+        f.height = height;
+        counterclockwiseCopy(f.count, building.points, f.points);
+    };
+    for (int i = 0; i < result.mainCount; ++i) prepare(feet[i], study.main[i], s.mainHeights[i]);
+    for (int i = 0; i < result.surroundingCount; ++i)
+        prepare(feet[kShadowMaxBuildings + i], study.surrounding[i], s.surroundingHeights[i]);
     for (int k = 0; k < kForecastDays; ++k) {
         int month = 0, day = 0;
         forecastDate(k, month, day);
@@ -262,15 +281,16 @@ int computeForecast(const ShadowStudy& study, ForecastResult& result) {
         if (result.sunStatus[k] < 0) rise = set = 12.0;
         result.sunrise[k] = rise;
         result.sunset[k] = set;
-        auto record = [&](const ShadowFigure& building, double height) {
+        auto record = [&](const Footprint& f) {
             if (result.sunStatus[k] < 0) return ForecastRecord{};
-            auto touch = [&](double t) { return touches(building, height, target, phi, lon, sun, t, w); };
+            auto touch = [&](double t) {
+                return touches(f.points, f.count, f.height, target, phi, lon, sun, t, w);
+            };
             return dayRecord(rise + kScanMargin, set - kScanMargin, touch);
         };
-        for (int i = 0; i < result.mainCount; ++i)
-            result.main[i][k] = record(study.main[i], s.mainHeights[i]);
+        for (int i = 0; i < result.mainCount; ++i) result.main[i][k] = record(feet[i]);
         for (int i = 0; i < result.surroundingCount; ++i)
-            result.surrounding[i][k] = record(study.surrounding[i], s.surroundingHeights[i]);
+            result.surrounding[i][k] = record(feet[kShadowMaxBuildings + i]);
     }
     return 0;
 }

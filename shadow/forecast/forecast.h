@@ -34,6 +34,7 @@ inline constexpr int kBoundaryBisections = 4;
 // Return codes.
 inline constexpr int kForecastNoTarget = -1;
 inline constexpr int kForecastWriteFailed = -2;
+inline constexpr int kForecastNoMemory = -3;
 
 struct ForecastInterval {
     double start = 0.0;
@@ -81,7 +82,8 @@ ForecastTarget forecastTarget(const ShadowFigure& target);
 bool shadowTouchesTarget(const ShadowFigure& building, double height, const ForecastTarget& target,
                          double phi, double longitude, const SunDate& sun, double t);
 
-// The whole forecast of a study. -1 (result untouched) when no target is set.
+// The whole forecast of a study. -1 (result untouched) when no target is set, -3 without memory
+// for the work buffers.
 int computeForecast(const ShadowStudy& study, ForecastResult& result);
 // The file's bytes.
 std::string encodeForecast(const ForecastResult& result);

@@ -81,8 +81,11 @@ void rebuildSiteEdges() {
     s.siteEdgeCount = 0;
     const ShadowSettings& st = s.settings;
     if (st.siteSet <= 0 || !(st.plannedHeight >= kMinPlannedHeight) || s.site.count() < 2) return;
-    buildOffsetEdges(s.site.count(), s.site.points, st.plannedHeight, s.siteH);
-    s.siteEdgeCount = buildOffsetEdges(s.site.count(), s.site.points, 2.0 * st.plannedHeight, s.site2H);
+    // Edge lines lie outside a counterclockwise figure; a clockwise site is walked the other way.
+    PlanePoint ccw[kShadowMaxPoints];
+    counterclockwiseCopy(s.site.count(), s.site.points, ccw);
+    buildOffsetEdges(s.site.count(), ccw, st.plannedHeight, s.siteH);
+    s.siteEdgeCount = buildOffsetEdges(s.site.count(), ccw, 2.0 * st.plannedHeight, s.site2H);
 }
 
 int rebuildMainEdges() {
@@ -101,8 +104,9 @@ int rebuildMainEdges() {
             return -1;
         }
         s.mainEdges[i].edges.reset(edges);
-        s.mainEdges[i].count =
-            buildOffsetEdges(f.count(), f.points, std::fabs(s.settings.mainHeights[i]), edges);
+        PlanePoint ccw[kShadowMaxPoints];
+        counterclockwiseCopy(f.count(), f.points, ccw);
+        s.mainEdges[i].count = buildOffsetEdges(f.count(), ccw, std::fabs(s.settings.mainHeights[i]), edges);
     }
     s.mainEdgesBuilt = count > 0;
     s.largestMainPointCount = largest;

@@ -141,6 +141,25 @@ double shadowLength(double height, double planeHeight, double tanAltitude) {
     return (height - planeHeight) / tanAltitude;
 }
 
+double signedArea(int n, const PlanePoint* figure) {
+    if (n < 1) return 0.0;
+    // Relative to the first point, so that large plane coordinates keep their precision.
+    const PlanePoint o = figure[0];
+    double s = 0.0;
+    for (int i = 0; i + 1 < n; ++i)
+        s += (figure[i].x - o.x) * (figure[i + 1].y - o.y) - (figure[i + 1].x - o.x) * (figure[i].y - o.y);
+    return s / 2.0;
+}
+
+bool counterclockwiseCopy(int n, const PlanePoint* figure, PlanePoint* out) {
+    const bool reverse = n > 2 && signedArea(n, figure) < 0.0;
+    if (reverse)
+        std::reverse_copy(figure, figure + n, out);
+    else
+        std::copy(figure, figure + n, out);
+    return reverse;
+}
+
 void edgeFacing(int n, const PlanePoint* figure, double direction, std::int16_t* facing) {
     const double rad = direction * kPi / 180.0;
     const double dx = std::cos(rad), dy = std::sin(rad);

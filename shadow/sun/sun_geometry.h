@@ -108,6 +108,14 @@ int offsetOutline(int edgeCount, const OffsetEdge* edges, PlanePoint* out, int c
 // emitted) into out (kMaxArcPoints). Returns the number of points written.
 int arcPoints(PlanePoint centre, PlanePoint a, PlanePoint b, PlanePoint* out);
 
+// The signed area of a closed figure by the shoelace formula, positive when it runs
+// counterclockwise in the (east, north) frame.
+double signedArea(int n, const PlanePoint* figure);
+// The facing, prism and offset rules hold for counterclockwise figures. Copies the figure into
+// out (n points) in counterclockwise order, reversed when it runs clockwise; returns true when
+// it was reversed.
+bool counterclockwiseCopy(int n, const PlanePoint* figure, PlanePoint* out);
+
 // Shadow length of a building of height over the plane, or a negative value when it throws
 // none (height < 0, height <= plane height, or the sun not above the horizon).
 double shadowLength(double height, double planeHeight, double tanAltitude);

@@ -48,6 +48,7 @@ int runForecastCommand(const CliArgs& args) {
                     result->sunset[k]);
     }
     std::printf("intervals=%d\n", result->intervalCount());
+    if (rc == kForecastNoMemory) return fail("not enough memory for the forecast");
     if (rc < 0) return fail("cannot write \"" + output + "\"");
     std::printf("written: %s\n", output.c_str());
     return 0;

@@ -145,6 +145,34 @@ TEST_F(DiagramTest, WhatIsShownAndWhatIsNot) {
     EXPECT_EQ(countKind(outlines(), "mainH"), 2);
 }
 
+TEST_F(DiagramTest, ClockwiseFiguresAreTurnedForShadowsAndEdgeLines) {
+    // The same square given clockwise and counterclockwise throws the same shadows.
+    const std::vector<PlanePoint> cw = {{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}};
+    setDiagram(1, 0, 0);
+    setDiagramShown(1);
+    std::vector<std::vector<PlanePoint>> shadows[2];
+    for (int pass = 0; pass < 2; ++pass) {
+        beginMainBuildings();
+        addMain(pass == 0 ? cw : box(0, 0, 10, 10), 10);
+        forEachStudyOutline(shadowStudy(), [&](const StudyOutline& o) {
+            shadows[pass].emplace_back(o.points, o.points + o.count);
+        });
+    }
+    ASSERT_EQ(shadows[0].size(), 9u);
+    EXPECT_EQ(shadows[0], shadows[1]);
+
+    // A clockwise site still gets its edge lines outside.
+    setSiteFigure({}, cw.data(), 5);
+    setPlannedHeight(5);
+    confirmSite();
+    const ShadowStudy& st = shadowStudy();
+    ASSERT_EQ(st.siteEdgeCount, 4);
+    for (int k = 0; k < 4; ++k) {
+        const PlanePoint p = st.siteH[k].start.offset;
+        EXPECT_TRUE(p.x < 0 || p.x > 10 || p.y < 0 || p.y > 10) << k;
+    }
+}
+
 constexpr Rgb kC0{0, 0, 0}, kC1{1, 1, 1}, kC3{3, 3, 3}, kC6{6, 6, 6}, kC8{8, 8, 8}, kC12{12, 12, 12},
     kC25{25, 25, 25}, kC42{42, 42, 42};
 
