@@ -10,7 +10,9 @@
 #include "shell/config/syspath.h"
 #include "shell/startup/engine.h"
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 namespace solvane {
 namespace {
@@ -236,6 +238,19 @@ void releaseShadowStudyStep() {
 void registerShadowStudySteps() {
     setStartupStep(kStepShadowStudy, initShadowStudyStep);
     setReleaseStep(kReleaseShadowStudy, releaseShadowStudyStep);
+    addInfoReporter([](std::vector<std::string>& lines) {
+        if (!study_detail::studyExists()) return;
+        const ShadowStudy& st = shadowStudy();
+        const ShadowSettings& s = st.settings;
+        char line[160];
+        std::snprintf(
+            line, sizeof line,
+            "shadow study: site %d, main %d, surrounding %d, target %d, cliffs %d, date %d-%d, diagram %d",
+            s.siteSet > 0, s.mainCount, s.surroundingCount, s.targetSet > 0, s.cliffCount, s.month, s.day,
+            s.diagramKind);
+        lines.push_back(line);
+        if (!st.loadNote.empty()) lines.push_back("shadow study refused: " + st.loadNote);
+    });
 }
 
 } // namespace solvane
