@@ -68,8 +68,8 @@ double dmPickTolerance();
 
 // Tests the records of the mesh under p for one element kind. deleted selects the deleted
 // records instead of the live ones (the restore picks; the edge and point kinds always look at
-// live records). 1 with dmPick() filled, 0 nothing found (also outside every mesh or when the
-// mesh lacks the layer's files).
+// live records). 1 with dmPick() filled, 0 nothing found (also outside every mesh, when the
+// mesh lacks the layer's files, or while the view shows the whole-area map).
 int findDmElement(DmElementKind kind, PlanePoint p, bool deleted = false);
 
 // The text box test of an annotation: p, turned about the anchor by minus the string angle,

@@ -202,6 +202,8 @@ bool annotationContains(const TextRecord& r, PlanePoint p, double sizeFactor) {
 
 int findDmElement(DmElementKind kind, PlanePoint p, bool deleted) {
     resetDmPick();
+    // Beyond the transition scale the DM layers are not drawn, so none of their elements can be hit.
+    if (!detailMode()) return 0;
     std::string dir;
     if (findMeshAt(p, &dir) == 0) return 0;
     const double tolerance = dmPickTolerance();

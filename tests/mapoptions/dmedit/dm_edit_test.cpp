@@ -1,5 +1,6 @@
 #include "mapoptions/dmedit/dm_edit.h"
 
+#include "engine/view/view_transform.h"
 #include "resources/command_ids.h"
 #include "tests/mapoptions/dmedit/dm_fixture.h"
 
@@ -80,6 +81,16 @@ TEST_F(DmEdit, MissingLayerFilesMakeAClickAMiss) {
     EXPECT_EQ(findDmElement(DmElementKind::Building, {150, 150}), 0);
     EXPECT_EQ(findDmElement(DmElementKind::Symbol, {500, 300}), 0);
     EXPECT_EQ(deletePickedDmElement(), -1); // nothing picked
+}
+
+TEST_F(DmEdit, NothingIsPickedWhileTheWholeAreaMapIsShown) {
+    setViewPhysicalWidth(800.0 / 50000.0); // 1/50000, beyond the transition scale
+    updateScale();
+    ASSERT_EQ(detailMode(), 0);
+    EXPECT_EQ(findDmElement(DmElementKind::Building, {150, 150}), 0);
+    setViewPhysicalWidth(800.0 / 2500.0);
+    updateScale();
+    EXPECT_EQ(findDmElement(DmElementKind::Building, {150, 150}), 1);
 }
 
 TEST_F(DmEdit, PickLoopWaitsAfterAMissAndEndsOnTheRightButton) {
