@@ -382,6 +382,10 @@ void endRubberMode(Ui& ui) {
     setCopyMode();
 }
 
+CursorKind inputCursor() {
+    return g.cursor;
+}
+
 void movePointerTo(Ui& ui, int x, int y) {
     const DevicePoint o = drawingOrigin();
     ui.movePointer(o.x + x, o.y + y);

@@ -85,6 +85,9 @@ double deviceWorldLength(int count, const DevicePoint* points);
 void beginRubberMode(Ui& ui);
 void endRubberMode(Ui& ui);
 
+// The cursor the input loops show now (the arrow outside them); redraws during a loop put it back.
+CursorKind inputCursor();
+
 // Puts the mouse pointer at a view position (drawing origin + point).
 void movePointerTo(Ui& ui, int x, int y);
 

@@ -48,6 +48,7 @@ void immediateRedraw(Ui& ui, bool throughOffscreen) {
     setCopyMode();
     fillWhite();
     redrawMap();
+    ui.setCursor(inputCursor()); // the redraw shows the arrow when it ends
     endOffscreen();
     setOffscreen(flag);
     restoreRasterOp(before);

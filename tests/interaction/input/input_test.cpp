@@ -102,6 +102,9 @@ TEST_F(InputTest, RunningDistanceIsShownAfterEachClickAndClearedAtTheEnd) {
 }
 
 TEST_F(InputTest, PolylineWithPanRecentresOnModifiedClickAndKeepsThePointsOnTheMap) {
+    RedrawServices services;
+    services.selectionValid = [] { return 1; };
+    setRedrawServices(services);
     click(100, 100);
     click(600, 500, kMouseLeftModified); // pan: world (600, 100) becomes the centre
     move(400, 300);
@@ -114,6 +117,8 @@ TEST_F(InputTest, PolylineWithPanRecentresOnModifiedClickAndKeepsThePointsOnTheM
     EXPECT_EQ(pts[0], (DevicePoint{-100, -100}));
     EXPECT_EQ(world[0], (PlanePoint{100.0, 500.0}));
     EXPECT_EQ(world[1], (PlanePoint{620.0, 100.0}));
+    // The cross stays through the redraw of the pan.
+    EXPECT_EQ(ui.cursors[ui.cursors.size() - 2], CursorKind::Cross);
     // The rubber segment after the pan was drawn without removing one.
     EXPECT_EQ(invertedSegments().count(seg(-100, -100, 420, 300)), 1u);
 }
