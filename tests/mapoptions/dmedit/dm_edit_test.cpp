@@ -1,5 +1,7 @@
 #include "mapoptions/dmedit/dm_edit.h"
 
+#include "engine/font/stroke_font.h"
+#include "engine/marker/markers.h"
 #include "engine/view/view_transform.h"
 #include "resources/command_ids.h"
 #include "tests/mapoptions/dmedit/dm_fixture.h"
@@ -180,6 +182,49 @@ TEST_F(DmEdit, RestoreShowsTheDeletedElementsInColourFive) {
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].pen.width, 2); // the road's line width
     EXPECT_EQ(shown[0].points, (std::vector<DevicePoint>{dev(100, 350), dev(300, 350)}));
+}
+
+TEST_F(DmEdit, RestoreShowsDeletedSymbolsAndAnnotationsWithTheirOwnGlyphs) {
+    // One marker glyph (a horizontal stroke) for code 3503, and fonts whose every character is
+    // one diagonal stroke.
+    ByteWriter idx, codes, strokes;
+    idx.i32(0);
+    codes.u16(3503);
+    strokes.u16(1);
+    strokes.u16(2);
+    for (float v : {-1.0f, 0.0f, 1.0f, 0.0f}) strokes.f32(v);
+    put(joinPath(root, "dmstidx.bin"), idx.data());
+    put(joinPath(root, "dmhcode.bin"), codes.data());
+    put(joinPath(root, "dmstrok.bin"), strokes.data());
+    ASSERT_EQ(loadMarkers(root), 0);
+    assignMarkerNumbers();
+    ByteWriter index, stroke;
+    for (int i = 0; i < kFontIndexEntries; ++i) index.i32(0);
+    stroke.u16(1);
+    stroke.u16(2);
+    for (int v : {0, 0, 255, 255}) stroke.u8(static_cast<std::uint8_t>(v));
+    put(joinPath(root, "kstidx.bin"), index.data());
+    put(joinPath(root, "kstrok.bin"), stroke.data());
+    ASSERT_EQ(openKanjiFont(root), 0);
+
+    clickAt(0, 0, kMouseRight);
+    ASSERT_EQ(runCommand(ui, kCmdDmSymbolRestore), 0);
+    EXPECT_EQ(drawnInColour(kColour5).size(), 1u); // the deleted symbol at (600, 300) only
+    for (const RecordedCall& c : drawnInColour(kColour5))
+        for (const DevicePoint& p : c.points) EXPECT_NEAR(p.x, 600, 10);
+
+    screen.clear();
+    clickAt(0, 0, kMouseRight);
+    ASSERT_EQ(runCommand(ui, kCmdDmTextRestore), 0);
+    const auto strokesShown = drawnInColour(kColour5);
+    EXPECT_EQ(strokesShown.size(), 2u); // two characters of the deleted annotation at (500, 450)
+    for (const RecordedCall& c : strokesShown)
+        for (const DevicePoint& p : c.points) {
+            EXPECT_GE(p.x, 500);
+            EXPECT_LE(p.x, 522);
+            EXPECT_GE(p.y, dev(0, 460).y);
+            EXPECT_LE(p.y, dev(0, 450).y);
+        }
 }
 
 TEST_F(DmEdit, FlaggingOnlyChangesLiveOrDeletedValues) {

@@ -16,7 +16,9 @@
 
 #include "engine/catalog/catalog.h"
 #include "engine/dm/dm_map.h"
+#include "engine/font/stroke_font.h"
 #include "engine/layerfile/layer_file.h"
+#include "engine/marker/markers.h"
 #include "mapoptions/dmedit/dm_edit.h"
 #include "platform/binio.h"
 #include "platform/files.h"
@@ -64,6 +66,8 @@ protected:
     }
 
     void TearDown() override {
+        closeStrokeFonts(); // a test may have opened them
+        releaseMarkers();
         stopModules();
         tearDownScreen();
         clearCommandRoutes();
