@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyledItemDelegate>
@@ -89,6 +90,14 @@ class HostContext : public DialogContext {
 public:
     HostContext(const DialogTemplate& t, DialogHandler& h, QWidget* page, HostDialog* dialog, bool sheetPage)
         : template_(t), handler_(h), page_(page), dialog_(dialog), sheetPage_(sheetPage) {}
+    // The widgets outlive this context (their dialog is deleted after it): they must not call
+    // back into it while they are torn down.
+    ~HostContext() override {
+        for (const QPointer<QWidget>& w : made_)
+            if (w) w->blockSignals(true);
+    }
+    HostContext(const HostContext&) = delete;
+    HostContext& operator=(const HostContext&) = delete;
 
     void build();
 
@@ -151,6 +160,7 @@ private:
     HostDialog* dialog_;
     bool sheetPage_;
     std::map<int, QWidget*> controls_;
+    std::vector<QPointer<QWidget>> made_;
     bool ended_ = false;
     int result_ = 0;
     int quiet_ = 0;
@@ -225,6 +235,7 @@ void HostContext::build() {
     std::vector<QWidget*> groupBoxes;
     for (const DialogControl& c : template_.controls) {
         QWidget* w = make(c, radioGroup);
+        made_.emplace_back(w);
         w->setObjectName(QtDialogHost::controlName(c.id));
         w->setGeometry(QtDialogHost::toPixels(font, c.x, c.y, c.width, c.height));
         if (c.flags & kControlDisabled) w->setEnabled(false);
