@@ -5,6 +5,8 @@
 #include "engine/marker/markers.h"
 #include "interaction/coordcmd/coordinate_commands.h"
 #include "interaction/coords/coords.h"
+#include "interaction/measure/measure.h"
+#include "mapoptions/dmedit/dm_edit.h"
 #include "interaction/navigation/navigation.h"
 #include "interaction/search/search.h"
 #include "mapoptions/layers/layers.h"
@@ -29,6 +31,8 @@ void registerAllModules() {
 
     registerSearchCommands();
     registerCoordinateCommands();
+    registerMeasureCommands();
+    registerDmEditCommands();
 
     registerLayerSteps();
     registerLayerCommands();
