@@ -10,6 +10,7 @@
 #include "shell/config/syspath.h"
 #include "shell/startup/engine.h"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -66,6 +67,11 @@ bool readFigure(ByteReader& r, const std::string& what, int capacity, ShadowFigu
         note = "shadefig.bin ends inside the " + what;
         return false;
     }
+    for (int i = 0; i < header.pointCount; ++i)
+        if (!std::isfinite(points[i].x) || !std::isfinite(points[i].y)) {
+            note = "shadefig.bin: " + what + " has a point that is not a number";
+            return false;
+        }
     return true;
 }
 
@@ -160,6 +166,15 @@ int decodeShadowFiles(const std::string& settingsBytes, const std::string& figur
         !countInRange(s.surroundingCount, kShadowMaxBuildings, "surroundingCount", note) ||
         !countInRange(s.cliffCount, kShadowMaxCliffs, "cliffCount", note))
         return -1;
+    bool finite = std::isfinite(s.longitude) && std::isfinite(s.latitude) && std::isfinite(s.plannedHeight);
+    for (int i = 0; i < kShadowMaxBuildings; ++i)
+        finite = finite && std::isfinite(s.mainHeights[i]) && std::isfinite(s.surroundingHeights[i]);
+    for (const CliffHeights& c : s.cliffHeights)
+        finite = finite && std::isfinite(c.startDiff) && std::isfinite(c.endDiff);
+    if (!finite) {
+        note = "shadedef.bin holds a value that is not a number";
+        return -1;
+    }
 
     ByteReader f(figureBytes);
     if (s.siteSet > 0 && !readFigure(f, "site", kShadowMaxPoints, study.site.header, study.site.points, note))

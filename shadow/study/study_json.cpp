@@ -258,6 +258,9 @@ int importStudyJson(const std::string& text, const std::string& source, std::str
     } catch (const json::parse_error& e) {
         error = source + ": not valid JSON at byte " + std::to_string(e.byte);
         return -1;
+    } catch (const json::exception& e) {
+        error = source + ": not valid JSON (" + e.what() + ")";
+        return -1;
     }
     try {
         apply(parse(root));

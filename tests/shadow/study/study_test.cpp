@@ -161,6 +161,9 @@ TEST_F(StudyTest, OutOfRangeFilesAreRefused) {
         s[at + 1] = static_cast<char>((v >> 8) & 0xFF);
         return s;
     };
+    ByteWriter nan;
+    nan.f64(std::nan(""));
+    const std::string nanLatitude = std::string(def).replace(40, 8, nan.data());
     struct Case {
         const char* what;
         std::string def, fig;
@@ -172,6 +175,7 @@ TEST_F(StudyTest, OutOfRangeFilesAreRefused) {
         {"site of 257 points", def, patch16(fig, 8, 257)},
         {"cliff of 3 points", def, patch16(fig, 5 * 92 + 8, 3)},
         {"figures cut short", def, fig.substr(0, fig.size() - 8)},
+        {"latitude not a number", nanLatitude, fig},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
