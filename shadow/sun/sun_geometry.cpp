@@ -204,6 +204,63 @@ int prismShadowOutline(int n, const PlanePoint* figure, double direction, const 
     return count + 1;
 }
 
+namespace {
+
+// The kept points of loop removal in blocks, each with the box of its points, so that a new
+// segment skips whole blocks whose box lies clearly apart from its own. A block is skipped only
+// when every one of its segments would be skipped by the same test, so the first crossing found
+// is the one the plain search finds.
+class KeptBlocks {
+public:
+    explicit KeptBlocks(int m) : size_(std::max(kMinBlock, (m + kMaxBlocks - 1) / kMaxBlocks)) {}
+
+    // Segment j runs from q[j] to q[j + 1]; block b holds segments b * size .. b * size + size - 1.
+    int size() const { return size_; }
+
+    // Makes block b's box cover its points up to index last (the points up to last are kept).
+    const PlaneBox& box(int b, int last, const PlanePoint* q) {
+        Block& k = blocks_[b];
+        const int first = b * size_;
+        for (int i = first + k.points; i <= last; ++i) {
+            const PlanePoint p = q[i];
+            if (k.points++ == 0) k.box = PlaneBox{p.x, p.y, p.x, p.y};
+            k.box.xmin = std::min(k.box.xmin, p.x);
+            k.box.ymin = std::min(k.box.ymin, p.y);
+            k.box.xmax = std::max(k.box.xmax, p.x);
+            k.box.ymax = std::max(k.box.ymax, p.y);
+        }
+        return k.box;
+    }
+
+    // The points after index j change: blocks forget them.
+    void cutAfter(int j, const PlanePoint* q) {
+        for (int b = 0; b < kMaxBlocks && b * size_ <= j + size_; ++b) {
+            Block& k = blocks_[b];
+            const int keep = j + 1 - b * size_;
+            if (k.points <= keep) continue;
+            k.points = 0;
+            if (keep > 0) box(b, j, q);
+        }
+        for (int b = (j + 1) / size_ + 1; b < kMaxBlocks; ++b) blocks_[b].points = 0;
+    }
+
+private:
+    static constexpr int kMinBlock = 16;
+    static constexpr int kMaxBlocks = 64;
+    struct Block {
+        PlaneBox box;
+        int points = 0;
+    };
+    int size_;
+    Block blocks_[kMaxBlocks];
+};
+
+bool apart(const PlaneBox& b, double minX, double minY, double maxX, double maxY) {
+    return b.xmax < minX || b.xmin > maxX || b.ymax < minY || b.ymin > maxY;
+}
+
+} // namespace
+
 int removeOutlineLoops(int m, PlanePoint* q) {
     if (m < 4) return m;
     // Start on the lowest point: it lies on the outer boundary.
@@ -214,6 +271,8 @@ int removeOutlineLoops(int m, PlanePoint* q) {
         std::rotate(q, q + lowest, q + (m - 1));
         q[m - 1] = q[0];
     }
+    KeptBlocks blocks(m);
+    const int size = blocks.size();
     int c = 3;
     for (int i = 3; i <= m - 1; ++i) {
         const PlanePoint p = q[i];
@@ -224,23 +283,29 @@ int removeOutlineLoops(int m, PlanePoint* q) {
         const double minY = std::min(last.y, p.y) - kBoxMargin, maxY = std::max(last.y, p.y) + kBoxMargin;
         int cut = -1;
         PlanePoint crossing;
-        for (int j = 0; j <= c - 3; ++j) {
-            const PlanePoint a = q[j], b = q[j + 1];
-            if ((a.x < minX && b.x < minX) || (a.x > maxX && b.x > maxX) || (a.y < minY && b.y < minY) ||
-                (a.y > maxY && b.y > maxY))
-                continue;
-            double t = 0.0;
-            PlanePoint at;
-            if (segmentIntersection(last, p, a, b, t, at) && t > 0.0 && t < 1.0) {
-                cut = j;
-                crossing = at;
-                break;
+        const int lastSegment = c - 3;
+        for (int first = 0; first <= lastSegment && cut < 0; first += size) {
+            const int end = std::min(first + size - 1, lastSegment);
+            if (apart(blocks.box(first / size, end + 1, q), minX, minY, maxX, maxY)) continue;
+            for (int j = first; j <= end; ++j) {
+                const PlanePoint a = q[j], b = q[j + 1];
+                if ((a.x < minX && b.x < minX) || (a.x > maxX && b.x > maxX) || (a.y < minY && b.y < minY) ||
+                    (a.y > maxY && b.y > maxY))
+                    continue;
+                double t = 0.0;
+                PlanePoint at;
+                if (segmentIntersection(last, p, a, b, t, at) && t > 0.0 && t < 1.0) {
+                    cut = j;
+                    crossing = at;
+                    break;
+                }
             }
         }
         if (cut >= 0) {
             q[cut + 1] = crossing;
             q[cut + 2] = p;
             c = cut + 3;
+            blocks.cutAfter(cut, q);
         } else {
             q[c++] = p;
         }
