@@ -10,6 +10,7 @@
 #include "interaction/navigation/navigation.h"
 #include "interaction/search/search.h"
 #include "mapoptions/layers/layers.h"
+#include "shadow/diagram/diagram.h"
 #include "shadow/study/shadow_study.h"
 #include "shell/config/syspath.h"
 #include "shell/startup/engine.h"
@@ -24,6 +25,7 @@ void registerAllModules() {
     registerStrokeFontSteps();
     registerMarkerSteps();
     registerShadowStudySteps();
+    registerShadowRedrawStep();
 
     setStartupStep(kStepCoordinateConstants, [] { return selectCoordinateVariant(0) < 0 ? -1 : 0; });
     setStartupStep(kStepSearchTables, [] { return loadSearchTables(definitionDirectory()) < 0 ? -1 : 0; });
