@@ -3,6 +3,7 @@
 #include "engine/dm/dm_map.h"
 #include "engine/font/stroke_font.h"
 #include "engine/marker/markers.h"
+#include "engine/surface/surface.h"
 #include "interaction/coordcmd/coordinate_commands.h"
 #include "interaction/coords/coords.h"
 #include "interaction/measure/measure.h"
@@ -27,6 +28,11 @@ void registerAllModules() {
     registerShadowStudySteps();
     registerShadowRedrawStep();
 
+    setStartupStep(kStepOffscreenOff, [] {
+        setOffscreen(0);
+        return 0;
+    });
+    setReleaseStep(kReleaseSurface, [] { releaseSurface(); });
     setStartupStep(kStepCoordinateConstants, [] { return selectCoordinateVariant(0) < 0 ? -1 : 0; });
     setStartupStep(kStepSearchTables, [] { return loadSearchTables(definitionDirectory()) < 0 ? -1 : 0; });
     setReleaseStep(kReleaseSearchTables, [] { releaseSearchTables(); });
