@@ -19,8 +19,10 @@ public:
     size_t position() const { return pos_; }
     size_t remaining() const { return size_ - pos_; }
     void seek(size_t pos) {
-        if (pos > size_) failed_ = true;
-        else pos_ = pos;
+        if (pos > size_)
+            failed_ = true;
+        else
+            pos_ = pos;
     }
     void skip(size_t n) { seek(pos_ + n); }
 

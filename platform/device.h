@@ -14,14 +14,21 @@ enum class PenStyle { Solid, Dot, DashDot, DashDotDot, Null };
 
 // Hatch styles in the classic order: 0 horizontal, 1 vertical, 2 falling diagonal
 // (top-left to bottom-right), 3 rising diagonal, 4 orthogonal cross, 5 diagonal cross.
-enum class HatchStyle { Horizontal = 0, Vertical = 1, FallingDiagonal = 2, RisingDiagonal = 3, Cross = 4, DiagonalCross = 5 };
+enum class HatchStyle {
+    Horizontal = 0,
+    Vertical = 1,
+    FallingDiagonal = 2,
+    RisingDiagonal = 3,
+    Cross = 4,
+    DiagonalCross = 5
+};
 
 enum class BrushStyle { Null, Solid, Hatch, Pattern };
 
 enum class RasterOp {
-    Copy,         // pen colour replaces the destination
-    MergePenNot,  // pen OR (NOT destination): cross-hair marks
-    Invert,       // NOT destination: rubber bands, drawn twice they vanish
+    Copy,        // pen colour replaces the destination
+    MergePenNot, // pen OR (NOT destination): cross-hair marks
+    Invert,      // NOT destination: rubber bands, drawn twice they vanish
 };
 
 struct Pen {
@@ -33,10 +40,10 @@ struct Pen {
 
 struct Brush {
     BrushStyle style = BrushStyle::Solid;
-    Rgb colour{};                             // solid and hatch colour; pattern: colour of set bits
+    Rgb colour{}; // solid and hatch colour; pattern: colour of set bits
     HatchStyle hatch = HatchStyle::RisingDiagonal;
-    std::array<std::uint8_t, 8> pattern{};    // 8x8 monochrome, top row first, high bit = left pixel
-    Rgb patternBackground{255, 255, 255};     // pattern: colour of clear bits
+    std::array<std::uint8_t, 8> pattern{}; // 8x8 monochrome, top row first, high bit = left pixel
+    Rgb patternBackground{255, 255, 255};  // pattern: colour of clear bits
     friend bool operator==(const Brush&, const Brush&) = default;
 };
 

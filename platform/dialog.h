@@ -14,7 +14,7 @@ enum class ControlKind {
     Button,        // push button; the template's OK and Cancel buttons end the dialog
     DefaultButton, // the OK button
     CheckBox,
-    Radio,         // radio buttons following each other form a group until the next GroupBox or non-radio
+    Radio, // radio buttons following each other form a group until the next GroupBox or non-radio
     GroupBox,
     ListBox,
     OwnerDrawList, // list whose items are colour swatches (item text "r,g,b")
@@ -33,14 +33,14 @@ enum ControlFlags : unsigned {
 struct DialogControl {
     int id = 0;
     ControlKind kind = ControlKind::Label;
-    std::string text;   // UTF-8
+    std::string text;                        // UTF-8
     int x = 0, y = 0, width = 0, height = 0; // dialog units
     unsigned flags = 0;
 };
 
 struct DialogTemplate {
     int id = 0;
-    std::string caption; // UTF-8
+    std::string caption;       // UTF-8
     int width = 0, height = 0; // dialog units
     std::vector<DialogControl> controls;
     int okId = 1;     // control that confirms the dialog

@@ -70,8 +70,14 @@ std::string cutCp932(std::string_view text, size_t maxBytes) {
     return std::string(text.substr(0, i));
 }
 
-std::optional<std::string> cp932ToUtf8(std::string_view cp932) { return toUtf8().run(cp932, false); }
-std::optional<std::string> utf8ToCp932(std::string_view utf8) { return toCp932().run(utf8, false); }
-std::string cp932ToUtf8Lossy(std::string_view cp932) { return toUtf8().run(cp932, true).value_or(std::string()); }
+std::optional<std::string> cp932ToUtf8(std::string_view cp932) {
+    return toUtf8().run(cp932, false);
+}
+std::optional<std::string> utf8ToCp932(std::string_view utf8) {
+    return toCp932().run(utf8, false);
+}
+std::string cp932ToUtf8Lossy(std::string_view cp932) {
+    return toUtf8().run(cp932, true).value_or(std::string());
+}
 
 } // namespace solvane

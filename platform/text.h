@@ -20,6 +20,8 @@ std::string cp932ToUtf8Lossy(std::string_view cp932);
 std::string cutCp932(std::string_view text, size_t maxBytes);
 
 // True when byte b starts a two-byte CP932 character.
-inline bool isCp932LeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+inline bool isCp932LeadByte(unsigned char b) {
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
 
 } // namespace solvane

@@ -233,7 +233,9 @@ QtImageDevice::QtImageDevice(std::unique_ptr<QImage> image, double widthMm, doub
     beginOn(image_.get());
 }
 
-QtImageDevice::~QtImageDevice() { finish(); }
+QtImageDevice::~QtImageDevice() {
+    finish();
+}
 
 std::unique_ptr<QtDevice> makePdfDevice(const std::string& path, int widthPixels, int heightPixels,
                                         double dpi) {

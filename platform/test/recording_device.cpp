@@ -58,8 +58,8 @@ std::unique_ptr<Device> RecordingDevice::createCompatible(int width, int height)
 std::vector<RecordedCall> RecordingDevice::drawCalls() const {
     std::vector<RecordedCall> out;
     for (const auto& c : calls_)
-        if (c.kind == RecordedCall::Polyline || c.kind == RecordedCall::Polygon || c.kind == RecordedCall::FillRect ||
-            c.kind == RecordedCall::CopyFrom)
+        if (c.kind == RecordedCall::Polyline || c.kind == RecordedCall::Polygon ||
+            c.kind == RecordedCall::FillRect || c.kind == RecordedCall::CopyFrom)
             out.push_back(c);
     return out;
 }

@@ -9,9 +9,19 @@
 namespace solvane {
 
 struct RecordedCall {
-    enum Kind { SetPen, SetBrush, SetRasterOp, SetBackground, SetClip, Polyline, Polygon, FillRect, CopyFrom } kind;
-    Pen pen;         // the pen current at the call
-    Brush brush;     // the brush current at the call
+    enum Kind {
+        SetPen,
+        SetBrush,
+        SetRasterOp,
+        SetBackground,
+        SetClip,
+        Polyline,
+        Polygon,
+        FillRect,
+        CopyFrom
+    } kind;
+    Pen pen;     // the pen current at the call
+    Brush brush; // the brush current at the call
     RasterOp rop = RasterOp::Copy;
     bool transparent = false;
     bool clipped = false;
@@ -22,7 +32,8 @@ struct RecordedCall {
 
 class RecordingDevice : public Device {
 public:
-    explicit RecordingDevice(int width = 640, int height = 480, double widthMm = 169.33, double heightMm = 127.0)
+    explicit RecordingDevice(int width = 640, int height = 480, double widthMm = 169.33,
+                             double heightMm = 127.0)
         : metrics_{width, height, widthMm, heightMm} {}
 
     void setPen(const Pen& pen) override;

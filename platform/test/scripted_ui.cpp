@@ -16,7 +16,9 @@ ScriptedDialog::ScriptedDialog(const DialogTemplate& t, DialogHandler& h, Script
     }
 }
 
-ScriptedDialog::ControlState& ScriptedDialog::state(int id) { return controls_[id]; }
+ScriptedDialog::ControlState& ScriptedDialog::state(int id) {
+    return controls_[id];
+}
 
 const ScriptedDialog::ControlState* ScriptedDialog::find(int id) const {
     auto it = controls_.find(id);
@@ -72,7 +74,9 @@ std::string ScriptedDialog::text(int id) const {
         return s->items[static_cast<size_t>(s->selection)];
     return s->text;
 }
-void ScriptedDialog::setText(int id, const std::string& utf8) { state(id).text = utf8; }
+void ScriptedDialog::setText(int id, const std::string& utf8) {
+    state(id).text = utf8;
+}
 bool ScriptedDialog::isChecked(int id) const {
     const ControlState* s = find(id);
     return s && s->checked;
@@ -92,12 +96,16 @@ void ScriptedDialog::setChecked(int id, bool checked) {
     }
     st.checked = checked;
 }
-void ScriptedDialog::setEnabled(int id, bool enabled) { state(id).enabled = enabled; }
+void ScriptedDialog::setEnabled(int id, bool enabled) {
+    state(id).enabled = enabled;
+}
 bool ScriptedDialog::isEnabled(int id) const {
     const ControlState* s = find(id);
     return !s || s->enabled;
 }
-void ScriptedDialog::setVisible(int id, bool visible) { state(id).visible = visible; }
+void ScriptedDialog::setVisible(int id, bool visible) {
+    state(id).visible = visible;
+}
 bool ScriptedDialog::isVisible(int id) const {
     const ControlState* s = find(id);
     return !s || s->visible;
@@ -135,7 +143,9 @@ int ScriptedDialog::messageBox(const std::string& text, const std::string& capti
     return ui_.messageBox(text, caption, kind);
 }
 
-ScriptedUi::ScriptedUi() : ownScreen_(std::make_unique<RecordingDevice>()) { screen_ = ownScreen_.get(); }
+ScriptedUi::ScriptedUi() : ownScreen_(std::make_unique<RecordingDevice>()) {
+    screen_ = ownScreen_.get();
+}
 ScriptedUi::~ScriptedUi() = default;
 
 int ScriptedUi::messageBox(const std::string& text, const std::string& caption, int kindAndIcon) {

@@ -26,8 +26,8 @@ public:
 
     // What a user does.
     void type(int id, const std::string& text); // replaces the edit's text
-    void click(int id);                          // buttons, check boxes, radios; OK and Cancel end through the handler
-    void select(int id, int index);              // list or combo selection
+    void click(int id);             // buttons, check boxes, radios; OK and Cancel end through the handler
+    void select(int id, int index); // list or combo selection
     void pressOk() { click(template_.okId); }
     void pressCancel() { click(template_.cancelId); }
 

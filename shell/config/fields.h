@@ -58,7 +58,6 @@ std::int16_t parseDecimal16(std::string_view token);
 // Real conversion of the leading part of token (as strtod, in the "C" locale); 0.0 when none.
 double parseReal(std::string_view token);
 
-
 // Reads a text file as lines. Each line is cut at its line feed (a carriage return before it is
 // dropped, as a text-mode read would) and then to at most maxChars bytes; the rest of an over-long
 // line is discarded. nullopt when the file cannot be opened.

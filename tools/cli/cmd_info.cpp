@@ -1,11 +1,11 @@
 // solvane-tool info [--data DIR]: starts the engine on a data tree and prints what it loaded.
 
-#include "shell/wiring/modules.h"
 #include "platform/text.h"
 #include "shell/config/options.h"
 #include "shell/config/syspath.h"
 #include "shell/config/tables.h"
 #include "shell/startup/engine.h"
+#include "shell/wiring/modules.h"
 #include "tools/cli/cli.h"
 
 #include <cerrno>
