@@ -18,13 +18,19 @@ public:
     bool ok() const { return !failed_; }
     size_t position() const { return pos_; }
     size_t remaining() const { return size_ - pos_; }
+    // A position beyond the end fails the reader; every later read yields zeros.
     void seek(size_t pos) {
         if (pos > size_)
-            failed_ = true;
+            fail();
         else
             pos_ = pos;
     }
-    void skip(size_t n) { seek(pos_ + n); }
+    void skip(size_t n) {
+        if (n > remaining())
+            fail();
+        else
+            pos_ += n;
+    }
 
     std::uint8_t u8() { return static_cast<std::uint8_t>(take(1)); }
     std::int8_t i8() { return static_cast<std::int8_t>(u8()); }
@@ -47,9 +53,8 @@ public:
     // Copies n bytes into out (zeros when short).
     void bytes(void* out, size_t n) {
         if (n > remaining()) {
-            failed_ = true;
+            fail();
             std::memset(out, 0, n);
-            pos_ = size_;
             return;
         }
         std::memcpy(out, p_ + pos_, n);
@@ -64,10 +69,13 @@ public:
     }
 
 private:
+    void fail() {
+        failed_ = true;
+        pos_ = size_;
+    }
     std::uint64_t take(int n) {
         if (static_cast<size_t>(n) > remaining()) {
-            failed_ = true;
-            pos_ = size_;
+            fail();
             return 0;
         }
         std::uint64_t v = 0;

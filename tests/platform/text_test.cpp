@@ -38,6 +38,19 @@ TEST(BinaryIo, LittleEndianAndShortReads) {
     EXPECT_FALSE(r.ok());
 }
 
+TEST(BinaryIo, ASeekOrSkipPastTheEndYieldsZerosAfterwards) {
+    const std::string data("\x01\x02\x03\x04", 4);
+    ByteReader bySeek(data);
+    bySeek.seek(5);
+    EXPECT_FALSE(bySeek.ok());
+    EXPECT_EQ(bySeek.u8(), 0u); // not the byte at the old position
+    ByteReader bySkip(data);
+    bySkip.u8();
+    bySkip.skip(static_cast<size_t>(-1)); // a huge count read from a corrupt file must not wrap around
+    EXPECT_FALSE(bySkip.ok());
+    EXPECT_EQ(bySkip.u8(), 0u);
+}
+
 TEST(Files, JoinAndAtomicWrite) {
     EXPECT_EQ(joinPath("a", "b"), "a/b");
     EXPECT_EQ(joinPath("a/", "b"), "a/b");
