@@ -25,6 +25,18 @@ const ScriptedDialog::ControlState* ScriptedDialog::find(int id) const {
     return it == controls_.end() ? nullptr : &it->second;
 }
 
+void ScriptedDialog::uncheckRadioGroup(int id) {
+    const auto& cs = template_.controls;
+    for (size_t i = 0; i < cs.size(); ++i) {
+        if (cs[i].id != id) continue;
+        size_t b = i, e = i;
+        while (b > 0 && cs[b - 1].kind == ControlKind::Radio) --b;
+        while (e + 1 < cs.size() && cs[e + 1].kind == ControlKind::Radio) ++e;
+        for (size_t k = b; k <= e; ++k) state(cs[k].id).checked = false;
+        return;
+    }
+}
+
 void ScriptedDialog::type(int id, const std::string& text) {
     if (ended()) return;
     state(id).text = text;
@@ -45,16 +57,7 @@ void ScriptedDialog::click(int id) {
     ControlState& st = state(id);
     if (st.kind == ControlKind::CheckBox) st.checked = !st.checked;
     if (st.kind == ControlKind::Radio) {
-        // Uncheck the other radios of the same group: consecutive radios in the template.
-        const auto& cs = template_.controls;
-        for (size_t i = 0; i < cs.size(); ++i) {
-            if (cs[i].id != id) continue;
-            size_t b = i, e = i;
-            while (b > 0 && cs[b - 1].kind == ControlKind::Radio) --b;
-            while (e + 1 < cs.size() && cs[e + 1].kind == ControlKind::Radio) ++e;
-            for (size_t k = b; k <= e; ++k) state(cs[k].id).checked = false;
-            break;
-        }
+        uncheckRadioGroup(id);
         st.checked = true;
     }
     handler_.onCommand(*this, id);
@@ -83,17 +86,7 @@ bool ScriptedDialog::isChecked(int id) const {
 }
 void ScriptedDialog::setChecked(int id, bool checked) {
     ControlState& st = state(id);
-    if (checked && st.kind == ControlKind::Radio) {
-        const auto& cs = template_.controls;
-        for (size_t i = 0; i < cs.size(); ++i) {
-            if (cs[i].id != id) continue;
-            size_t b = i, e = i;
-            while (b > 0 && cs[b - 1].kind == ControlKind::Radio) --b;
-            while (e + 1 < cs.size() && cs[e + 1].kind == ControlKind::Radio) ++e;
-            for (size_t k = b; k <= e; ++k) state(cs[k].id).checked = false;
-            break;
-        }
-    }
+    if (checked && st.kind == ControlKind::Radio) uncheckRadioGroup(id);
     st.checked = checked;
 }
 void ScriptedDialog::setEnabled(int id, bool enabled) {

@@ -67,6 +67,8 @@ private:
     };
     ControlState& state(int id);
     const ControlState* find(int id) const;
+    // Clears every radio of the group of id: the radios next to it in the template.
+    void uncheckRadioGroup(int id);
 
     const DialogTemplate& template_;
     DialogHandler& handler_;
