@@ -1,0 +1,77 @@
+// solvane-tool mkdata: writes the sample data tree.
+
+#include "tools/cli/cli.h"
+#include "tools/datagen/datagen.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
+namespace solvane::cli {
+namespace {
+
+// The font cache: --font-cache, then SOLVANE_FONT_CACHE, then fontcache in the build folder
+// that holds this program.
+std::string defaultFontCache() {
+    if (const char* env = std::getenv("SOLVANE_FONT_CACHE"); env && *env) return env;
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return "build/fontcache";
+    return (exe.parent_path().parent_path() / "fontcache").string();
+}
+
+long long treeSize(const std::string& dir) {
+    long long total = 0;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(dir, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+        if (it->is_regular_file(ec)) total += static_cast<long long>(it->file_size(ec));
+    return total;
+}
+
+int runMkdata(const CliArgs& args) {
+    const std::vector<std::string> valueOptions{"--preset", "--seed", "--font-cache", "--ttf", "--threads"};
+    std::vector<std::string> pos = positional(args, valueOptions);
+    if (pos.size() != 1)
+        return fail("usage: solvane-tool mkdata DIR [--preset tiny|small|standard|full] [--seed N]", 2);
+    DataGenOptions o;
+    std::string v;
+    if (optionValue(args, "--preset", v) && !parseDataPreset(v, o.preset))
+        return fail("unknown preset \"" + v + "\"", 2);
+    if (optionValue(args, "--seed", v)) {
+        char* end = nullptr;
+        o.seed = std::strtoull(v.c_str(), &end, 10);
+        if (v.empty() || *end) return fail("the seed must be a number", 2);
+    }
+    o.fontCacheDir = optionValue(args, "--font-cache", v) ? v : defaultFontCache();
+    if (optionValue(args, "--ttf", v)) o.ttfPath = v;
+    if (optionValue(args, "--threads", v)) o.threads = std::atoi(v.c_str());
+    if (hasFlag(args, "--no-fonts")) o.withFonts = false;
+
+    auto t0 = std::chrono::steady_clock::now();
+    DataGenReport r;
+    int rc = generateDataTree(pos[0], o, r);
+    if (rc != 0) return fail(r.error);
+    double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    std::printf("%s: preset %s, seed %llu: 629 meshes, %d with content\n", pos[0].c_str(),
+                dataPresetName(o.preset), static_cast<unsigned long long>(o.seed), r.meshesWithContent);
+    std::printf("  %lld buildings, %lld line, %lld point and %lld text records\n", r.buildings, r.lineRecords,
+                r.pointRecords, r.textRecords);
+    std::printf("  fonts %s; %.1f MB in %.1f s\n",
+                !o.withFonts       ? "left out"
+                : r.fontsFromCache ? "from the cache"
+                                   : "generated",
+                treeSize(pos[0]) / 1e6, secs);
+    return 0;
+}
+
+const CliRegistration reg{
+    "mkdata",
+    "mkdata DIR [--preset tiny|small|standard|full] [--seed N] [--font-cache DIR] [--ttf FILE] "
+    "[--threads N] [--no-fonts]",
+    runMkdata};
+
+} // namespace
+} // namespace solvane::cli
