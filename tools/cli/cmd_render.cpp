@@ -179,7 +179,12 @@ void setUpView(const RenderRequest& r, Device& device) {
     initSurface();
     setDeviceViewport();
     showWholeMap();
-    if (r.centred) showAt(r.east, r.north, r.scale);
+    if (r.centred) {
+        // As the commands that jump to a point and scale do: the next redraw applies the
+        // standard layer display for the new scale.
+        showAt(r.east, r.north, r.scale);
+        setScaleChanged(true);
+    }
     if (r.angle != 0.0) {
         PlanePoint c = viewCentre();
         rotateAbout(c.x, c.y, r.angle);
