@@ -220,7 +220,6 @@ void CMainFrame::setCommandUiEnabled(bool enabled) {
     // The category menu keeps the greying it got at creation.
     if (static_cast<int>(topMenus_.size()) > kCategoryMenuPosition)
         topMenus_[kCategoryMenuPosition]->menuAction()->setEnabled(categoryMenuUsable());
-    if (!enabled) menuBar()->setActiveAction(nullptr);
 }
 
 void CMainFrame::setCommandEnabled(int id, bool enabled) {

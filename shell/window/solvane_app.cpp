@@ -8,6 +8,7 @@
 #include "shell/window/solvane_doc.h"
 
 #include <QApplication>
+#include <QScreen>
 
 namespace solvane {
 
@@ -35,6 +36,10 @@ int runSolvane(int argc, char** argv, const AppSetup& setup) {
         CMainFrame frame(document, frameSetup);
         frame.view()->setHooks(setup.viewHooks);
         if (setup.frameCreated) setup.frameCreated(frame);
+        // The first paint fixes the view's physical width: open at the full work area even
+        // where no window manager maximises the frame.
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            frame.setGeometry(screen->availableGeometry());
         frame.showMaximized();
         status = app.exec();
     }
