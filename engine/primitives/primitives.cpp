@@ -29,14 +29,25 @@ int dashCountForPattern(int kind) {
     }
 }
 
-// Points given either as pairs or as two coordinate arrays.
+// Points given as plane points, as interleaved pairs or as two coordinate arrays.
 struct WorldPoints {
     const double* xy = nullptr;
     const double* xs = nullptr;
     const double* ys = nullptr;
-    double x(int i) const { return xy ? xy[2 * i] : xs[i]; }
-    double y(int i) const { return xy ? xy[2 * i + 1] : ys[i]; }
+    const PlanePoint* points = nullptr;
+    double x(int i) const { return points ? points[i].x : xy ? xy[2 * i] : xs[i]; }
+    double y(int i) const { return points ? points[i].y : xy ? xy[2 * i + 1] : ys[i]; }
 };
+
+WorldPoints pairs(const double* xy) {
+    return WorldPoints{xy, nullptr, nullptr, nullptr};
+}
+WorldPoints columns(const double* xs, const double* ys) {
+    return WorldPoints{nullptr, xs, ys, nullptr};
+}
+WorldPoints planePoints(const PlanePoint* points) {
+    return WorldPoints{nullptr, nullptr, nullptr, points};
+}
 
 // Draws points [first, first + count) with the solid pen of the given width (pattern 0) or the
 // one-pixel patterned pen, in pieces of at most kPrimitivePieceSize points sharing their ends.
@@ -66,7 +77,7 @@ bool coincide(double ax, double ay, double bx, double by) {
 // Draws the runs of drawn steps of a ring-aware outline, each as its own polyline.
 void drawRingOutline(const WorldPoints& pts, int count, int width) {
     std::vector<bool> steps;
-    if (pts.xy) {
+    if (!pts.xs) {
         std::vector<double> xs(static_cast<size_t>(count)), ys(static_cast<size_t>(count));
         for (int i = 0; i < count; ++i) {
             xs[static_cast<size_t>(i)] = pts.x(i);
@@ -209,28 +220,25 @@ int drawLineSegment(double x0, double y0, double x1, double y1) {
     return drawPolyline(2, xy);
 }
 
-int drawPolyline(int count, const double* xy) {
-    if (!xy || count < 2) return 0;
+namespace {
+int drawLinePoints(const WorldPoints& pts, int count) {
+    if (count < 2) return 0;
     selectPrimitiveColour(g.line.colour);
-    drawPieces(WorldPoints{xy, nullptr, nullptr}, 0, count, g.line.pattern, g.line.width);
+    drawPieces(pts, 0, count, g.line.pattern, g.line.width);
     return 0;
+}
+} // namespace
+
+int drawPolyline(int count, const double* xy) {
+    return xy ? drawLinePoints(pairs(xy), count) : 0;
 }
 
 int drawPolyline(int count, const PlanePoint* points) {
-    if (!points || count < 2) return 0;
-    std::vector<double> xy(static_cast<size_t>(count) * 2);
-    for (int i = 0; i < count; ++i) {
-        xy[static_cast<size_t>(2 * i)] = points[i].x;
-        xy[static_cast<size_t>(2 * i + 1)] = points[i].y;
-    }
-    return drawPolyline(count, xy.data());
+    return points ? drawLinePoints(planePoints(points), count) : 0;
 }
 
 int drawPolylineXY(int count, const double* xs, const double* ys) {
-    if (!xs || !ys || count < 2) return 0;
-    selectPrimitiveColour(g.line.colour);
-    drawPieces(WorldPoints{nullptr, xs, ys}, 0, count, g.line.pattern, g.line.width);
-    return 0;
+    return xs && ys ? drawLinePoints(columns(xs, ys), count) : 0;
 }
 
 // ---- Areas -----------------------------------------------------------------------------------
@@ -273,18 +281,11 @@ int setOutlineMode(int mode) {
 }
 
 int drawArea(int count, const double* xs, const double* ys) {
-    if (!xs || !ys) return 0;
-    return drawAreaPoints(WorldPoints{nullptr, xs, ys}, count);
+    return xs && ys ? drawAreaPoints(columns(xs, ys), count) : 0;
 }
 
 int drawArea(int count, const PlanePoint* points) {
-    if (!points || count <= 0) return 0;
-    std::vector<double> xy(static_cast<size_t>(count) * 2);
-    for (int i = 0; i < count; ++i) {
-        xy[static_cast<size_t>(2 * i)] = points[i].x;
-        xy[static_cast<size_t>(2 * i + 1)] = points[i].y;
-    }
-    return drawAreaPoints(WorldPoints{xy.data(), nullptr, nullptr}, count);
+    return points ? drawAreaPoints(planePoints(points), count) : 0;
 }
 
 // ---- Arrow lines -----------------------------------------------------------------------------
@@ -300,18 +301,11 @@ int setArrowStyle(int mode, double length, double halfAngleDegrees, int colour, 
 }
 
 int drawArrowLine(int count, const double* xy) {
-    if (!xy || count < 2) return 0;
-    return drawArrowPoints(WorldPoints{xy, nullptr, nullptr}, count);
+    return xy && count >= 2 ? drawArrowPoints(pairs(xy), count) : 0;
 }
 
 int drawArrowLine(int count, const PlanePoint* points) {
-    if (!points || count < 2) return 0;
-    std::vector<double> xy(static_cast<size_t>(count) * 2);
-    for (int i = 0; i < count; ++i) {
-        xy[static_cast<size_t>(2 * i)] = points[i].x;
-        xy[static_cast<size_t>(2 * i + 1)] = points[i].y;
-    }
-    return drawArrowLine(count, xy.data());
+    return points && count >= 2 ? drawArrowPoints(planePoints(points), count) : 0;
 }
 
 // ---- Device marks ----------------------------------------------------------------------------

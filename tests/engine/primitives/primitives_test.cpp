@@ -269,6 +269,40 @@ TEST_F(PrimitivesTest, ArrowheadsAtTheChosenEnds) {
     EXPECT_EQ(draws()[0].pen.style, PenStyle::DashDot);
 }
 
+TEST_F(PrimitivesTest, PlanePointsDrawAsTheOtherPointForms) {
+    // A square with a hole, so that the ring-aware outline has two rings.
+    const std::vector<PlanePoint> pts = {{10, 10}, {90, 10}, {90, 90}, {10, 10},
+                                         {40, 40}, {60, 40}, {40, 40}};
+    const int n = static_cast<int>(pts.size());
+    std::vector<double> xy, xs, ys;
+    for (PlanePoint p : pts) {
+        xy.insert(xy.end(), {p.x, p.y});
+        xs.push_back(p.x);
+        ys.push_back(p.y);
+    }
+    auto drawn = [&](auto draw) {
+        dev.clear();
+        draw();
+        std::vector<std::pair<std::vector<DevicePoint>, Pen>> out;
+        for (const RecordedCall& c : draws()) out.push_back({c.points, c.pen});
+        return out;
+    };
+    setLineColor(3);
+    setLinePattern(1);
+    EXPECT_EQ(drawn([&] { drawPolyline(n, pts.data()); }), drawn([&] { drawPolyline(n, xy.data()); }));
+    EXPECT_EQ(drawn([&] { drawPolyline(n, pts.data()); }),
+              drawn([&] { drawPolylineXY(n, xs.data(), ys.data()); }));
+    setFillKind(1);
+    setFillColor(4);
+    setOutlineOn();
+    setOutlineMode(1);
+    const auto area = drawn([&] { drawArea(n, pts.data()); });
+    EXPECT_EQ(area.size(), 3u); // the fill and the two rings
+    EXPECT_EQ(area, drawn([&] { drawArea(n, xs.data(), ys.data()); }));
+    setArrowStyle(2, 5, 30, 4, 1, 0);
+    EXPECT_EQ(drawn([&] { drawArrowLine(n, pts.data()); }), drawn([&] { drawArrowLine(n, xy.data()); }));
+}
+
 TEST_F(PrimitivesTest, DeviceMarks) {
     setDrawingOrigin(10, 20);
     drawCrossMark(5, 5, 4, 0);
