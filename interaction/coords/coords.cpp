@@ -2,6 +2,7 @@
 
 #include "platform/types.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -58,6 +59,9 @@ ProjectionState makeState(int kind) {
 }
 
 ProjectionState g_projection = makeState(kBessel);
+
+// Larger angles are cut to this many degrees by radiansToDms.
+constexpr double kMaxDmsDegrees = 1.0e6;
 
 bool validZone(int zone) {
     return zone >= 1 && zone <= kZoneCount;
@@ -168,6 +172,9 @@ int planeToWorldGeographic(double x, double y, double& phi, double& lambda) {
 AngleDms radiansToDms(double radians) {
     AngleDms a;
     double v = radians * kDegreesPerRadian;
+    // Keeps the conversions to int defined for any input.
+    if (!std::isfinite(v)) return a;
+    v = std::clamp(v, -kMaxDmsDegrees, kMaxDmsDegrees);
     a.degrees = static_cast<int>(v);
     v = (v - a.degrees) * 60.0;
     a.minutes = static_cast<int>(v);

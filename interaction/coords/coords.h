@@ -74,7 +74,8 @@ int planeToGeographic(int zone, double x, double y, double& phi, double& lambda,
 int planeToWorldGeographic(double x, double y, double& phi, double& lambda);
 
 // Truncating conversion with 57.2957795 degrees per radian and carries from the rounded
-// thousandths upwards. Meant for non-negative angles.
+// thousandths upwards. Meant for non-negative angles; a value that is not a number gives all
+// zeros, and angles beyond a million degrees are cut to that.
 AngleDms radiansToDms(double radians);
 
 // The texts of the coordinate display commands for a plane point X (north), Y (east), UTF-8:

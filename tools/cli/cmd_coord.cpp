@@ -22,8 +22,10 @@ bool parseNumber(const std::string& text, double& value) {
     return errno == 0 && end && *end == '\0' && std::isfinite(value);
 }
 
-void printDms(const AngleDms& a) {
-    std::printf("%d°%d'%d\"%03d", a.degrees, a.minutes, a.seconds, a.thousandths);
+// A negative angle is printed as the sign and the parts of its magnitude.
+void printDms(double radians) {
+    const AngleDms a = radiansToDms(std::fabs(radians));
+    std::printf("%s%d°%d'%d\"%03d", radians < 0 ? "-" : "", a.degrees, a.minutes, a.seconds, a.thousandths);
 }
 
 int runCoord(const CliArgs& args) {
@@ -41,6 +43,8 @@ int runCoord(const CliArgs& args) {
         double x = 0, y = 0;
         if (geographicToPlane(kMapZone, first * kRadiansPerDegree, second * kRadiansPerDegree, x, y) < 0)
             return fail("conversion failed");
+        if (!std::isfinite(x) || !std::isfinite(y))
+            return fail("the point lies outside the range of the conversion");
         std::printf("X=%.3f Y=%.3f\n", x, y);
         return 0;
     }
@@ -50,11 +54,16 @@ int runCoord(const CliArgs& args) {
     const int r = hasFlag(args, "--world")
                       ? planeToWorldGeographic(first, second, phi, lambda)
                       : planeToGeographic(kMapZone, first, second, phi, lambda, iterations);
-    if (r < 0 || !std::isfinite(phi) || !std::isfinite(lambda)) return fail("conversion failed");
-    std::printf("lat=%.9f lon=%.9f dms=", phi / kRadiansPerDegree, lambda / kRadiansPerDegree);
-    printDms(radiansToDms(phi));
+    if (r < 0) return fail("conversion failed");
+    // Far from the zone the series gives no latitude and longitude at all.
+    const double latitude = phi / kRadiansPerDegree, longitude = lambda / kRadiansPerDegree;
+    if (!std::isfinite(latitude) || !std::isfinite(longitude) || std::fabs(latitude) > 90.0 ||
+        std::fabs(longitude) > 360.0)
+        return fail("the point lies outside the range of the conversion");
+    std::printf("lat=%.9f lon=%.9f dms=", latitude, longitude);
+    printDms(phi);
     std::printf(",");
-    printDms(radiansToDms(lambda));
+    printDms(lambda);
     std::printf("\n");
     return 0;
 }

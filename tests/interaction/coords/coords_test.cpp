@@ -98,6 +98,10 @@ TEST(RadiansToDms, TruncationAndCarries) {
         // With 57.2957795 degrees per radian a whole degree comes out a hair short and is
         // carried back up from the thousandths.
         {139 * kDeg, {139, 0, 0, 0}},
+        // Corrupt input stays defined: nothing for a non-number, a cut value for a huge one.
+        {std::numeric_limits<double>::quiet_NaN(), {}},
+        {std::numeric_limits<double>::infinity(), {}},
+        {1e300, {1000000, 0, 0, 0}},
     };
     for (const Case& c : cases) EXPECT_EQ(radiansToDms(c.radians), c.expected) << c.radians;
 }
