@@ -6,6 +6,7 @@
 #include "engine/view/view_transform.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "shell/config/fields.h"
 
 #include <cerrno>
 #include <cmath>
@@ -19,21 +20,11 @@ namespace {
 
 SearchTables g_search;
 
-// The lines of a text file: line feeds (and a carriage return before one) removed, each line
-// cut to kSearchLineBytes, lines that are empty skipped. nullopt when the file cannot be read.
+// The non-empty lines of a text file, each cut to kSearchLineBytes; nullopt when the file cannot
+// be read.
 std::optional<std::vector<std::string>> readLines(const std::string& path) {
-    std::optional<std::string> content = readWholeFile(path);
-    if (!content) return std::nullopt;
-    std::vector<std::string> lines;
-    std::string_view rest(*content);
-    while (!rest.empty()) {
-        const size_t nl = rest.find('\n');
-        std::string_view line = rest.substr(0, nl);
-        rest = nl == std::string_view::npos ? std::string_view() : rest.substr(nl + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (line.size() > static_cast<size_t>(kSearchLineBytes)) line = line.substr(0, kSearchLineBytes);
-        if (!line.empty()) lines.emplace_back(line);
-    }
+    auto lines = readTextLines(path, static_cast<size_t>(kSearchLineBytes));
+    if (lines) std::erase_if(*lines, [](const std::string& line) { return line.empty(); });
     return lines;
 }
 
@@ -41,15 +32,7 @@ std::optional<std::vector<std::string>> readLines(const std::string& path) {
 // character.
 std::string nameFrom(const std::string& line, size_t offset) {
     if (line.size() <= offset) return {};
-    std::string_view name(line);
-    name = name.substr(offset);
-    size_t end = 0;
-    while (end < name.size()) {
-        const size_t width = isCp932LeadByte(static_cast<unsigned char>(name[end])) ? 2 : 1;
-        if (end + width > static_cast<size_t>(kSearchNameBytes) || end + width > name.size()) break;
-        end += width;
-    }
-    return std::string(name.substr(0, end));
+    return cutCp932(std::string_view(line).substr(offset), static_cast<size_t>(kSearchNameBytes));
 }
 
 // The integer at the start of the line (leading blanks and a sign allowed; 0 when none).
