@@ -13,13 +13,15 @@ namespace solvane::cli {
 namespace {
 
 // The font cache: --font-cache, then SOLVANE_FONT_CACHE, then fontcache in the build folder
-// that holds this program.
+// that holds this program (the nearest folder above it with a CMakeCache.txt).
 std::string defaultFontCache() {
     if (const char* env = std::getenv("SOLVANE_FONT_CACHE"); env && *env) return env;
     std::error_code ec;
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) return "build/fontcache";
-    return (exe.parent_path().parent_path() / "fontcache").string();
+    for (std::filesystem::path d = exe.parent_path(); !d.empty() && d != d.root_path(); d = d.parent_path())
+        if (std::filesystem::exists(d / "CMakeCache.txt", ec)) return (d / "fontcache").string();
+    return (exe.parent_path() / "fontcache").string();
 }
 
 long long treeSize(const std::string& dir) {

@@ -100,7 +100,8 @@ double Corridor::stationBump(double arc) const {
 double Corridor::halfWidthAt(double arc) const {
     double total = arcs.empty() ? 0 : arcs.back();
     double t = total > 0 ? std::clamp(arc / total, 0.0, 1.0) : 0.0;
-    double w = halfWidth + (halfWidthEnd - halfWidth) * t;
+    // Rivers widen mostly in their lower course.
+    double w = halfWidth + (halfWidthEnd - halfWidth) * t * t;
     if (stationExtra > 0) w += stationExtra * stationBump(arc);
     return w;
 }
@@ -196,6 +197,8 @@ void Geography::buildOutline() {
         }
     }
     outlineBounds_ = boundsOf(outline_);
+    for (size_t k = 0; k < outline_.size(); ++k)
+        if (outlineKinds_[k] == 1) coastSegs_.push_back(static_cast<int>(k));
     int bands = static_cast<int>((outlineBounds_.y1 - outlineBounds_.y0) / bandHeight_) + 1;
     outlineBands_.assign(bands, {});
     for (size_t k = 0; k < outline_.size(); ++k) {
@@ -523,10 +526,9 @@ void Geography::buildValleys() {
 
 double Geography::carve(double h, const ValleyNode& n) const {
     if (n.width <= 0 || h <= n.bed) return h;
-    double f = smoothstep(n.halfWidth, n.halfWidth + n.width, n.distance);
-    f = 0.12 + 0.88 * f * f; // flat floodplain, then the valley side
-    if (n.distance < n.halfWidth) f = 0;
-    return n.bed + (h - n.bed) * f;
+    // Continuous across the grid: the water surface at the centre line, rising over the valley width.
+    double f = smoothstep(n.halfWidth * 0.3, n.halfWidth + n.width, n.distance);
+    return n.bed + (h - n.bed) * f * f;
 }
 
 double Geography::valleyDistance(P p) const {
@@ -657,6 +659,18 @@ double Geography::commerce(P p) const {
         best = std::max(best, commerceWeight_[i] * std::exp(-(dx * dx + dy * dy) / (r * r)));
     }
     return best;
+}
+
+double Geography::portness(P p) const {
+    double best = 1e18;
+    for (int k : coastSegs_) {
+        P a = outline_[k], b = outline_[(k + 1) % outline_.size()];
+        P ab = b - a;
+        double l2 = dot(ab, ab);
+        double t = l2 > 0 ? std::clamp(dot(p - a, ab) / l2, 0.0, 1.0) : 0.0;
+        best = std::min(best, distance(p, a + ab * t));
+    }
+    return 1 - smoothstep(500, 1700, best);
 }
 
 double Geography::urbanity(P p) const {

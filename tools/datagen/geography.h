@@ -134,6 +134,8 @@ public:
     double urbanity(P p) const;
     // 0 .. 1: offices and shops (near stations, along main roads, in the centres).
     double commerce(P p) const;
+    // 0 .. 1: the reclaimed port land along the bay shore.
+    double portness(P p) const;
 
     // Corridor segments whose bounding box (widened by their half width) meets r, in a fixed order.
     std::vector<SegmentRef> segmentsNear(const Rect& r) const;
@@ -174,6 +176,7 @@ private:
     Rect outlineBounds_;
     // Outline edges by horizontal band, for a quick inside test.
     double bandHeight_ = 100;
+    std::vector<int> coastSegs_;
     std::vector<std::vector<int>> outlineBands_;
     std::vector<P> bay_;
     std::vector<Municipality> munis_;

@@ -117,6 +117,12 @@ const RiverPoint kShibaura[] = {{35.650, 139.752, 0}, {35.640, 139.748, 0}, {35.
 const RiverPoint kShinonome[] = {{35.660, 139.790, 0}, {35.646, 139.797, 0}, {35.632, 139.806, 0}};
 const RiverPoint kKeihin[] = {
     {35.612, 139.748, 0}, {35.595, 139.752, 0}, {35.578, 139.760, 0}, {35.560, 139.770, 0}};
+const RiverPoint kToyosu[] = {{35.658, 139.783, 0}, {35.652, 139.792, 0}, {35.645, 139.801, 0}};
+const RiverPoint kTatsumi[] = {{35.650, 139.808, 0}, {35.644, 139.815, 0}, {35.638, 139.822, 0}};
+const RiverPoint kSunamachi[] = {{35.658, 139.826, 0}, {35.650, 139.833, 0}, {35.642, 139.842, 0}};
+const RiverPoint kTennozu[] = {{35.626, 139.741, 0}, {35.621, 139.748, 0}, {35.616, 139.756, 0}};
+const RiverPoint kKatsushima[] = {{35.597, 139.744, 0}, {35.588, 139.746, 0}, {35.579, 139.749, 0}};
+const RiverPoint kEbitori[] = {{35.560, 139.752, 0}, {35.550, 139.757, 0}, {35.540, 139.763, 0}};
 } // namespace
 
 const RiverDef kRivers[] = {
@@ -138,6 +144,12 @@ const RiverDef kRivers[] = {
     {"芝浦運河", 1, 20, 20, 0, kShibaura, sizeof(kShibaura) / sizeof(kShibaura[0])},
     {"東雲運河", 1, 40, 40, 0, kShinonome, sizeof(kShinonome) / sizeof(kShinonome[0])},
     {"京浜運河", 1, 60, 60, 0, kKeihin, sizeof(kKeihin) / sizeof(kKeihin[0])},
+    {"豊洲運河", 1, 45, 45, 0, kToyosu, sizeof(kToyosu) / sizeof(kToyosu[0])},
+    {"辰巳運河", 1, 40, 40, 0, kTatsumi, sizeof(kTatsumi) / sizeof(kTatsumi[0])},
+    {"砂町運河", 1, 35, 35, 0, kSunamachi, sizeof(kSunamachi) / sizeof(kSunamachi[0])},
+    {"天王洲運河", 1, 30, 30, 0, kTennozu, sizeof(kTennozu) / sizeof(kTennozu[0])},
+    {"勝島運河", 1, 30, 30, 0, kKatsushima, sizeof(kKatsushima) / sizeof(kKatsushima[0])},
+    {"海老取川", 1, 35, 35, 0, kEbitori, sizeof(kEbitori) / sizeof(kEbitori[0])},
 };
 const int kRiverCount = sizeof(kRivers) / sizeof(kRivers[0]);
 

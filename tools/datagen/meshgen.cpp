@@ -505,7 +505,6 @@ private:
         if (tag >= 0 && tag < 4) {
             switch (ci.road[tag]) {
             case EdgeRoad::Collector:
-                return 2101;
             case EdgeRoad::Local:
                 return 2103;
             case EdgeRoad::Alley:
@@ -581,12 +580,21 @@ private:
             if (r < (t += 0.022)) return school(ring, town, rng, ci);
             if (r < (t += 0.012)) return shrine(ring, rng);
             if (r < (t += 0.016)) return temple(ring, rng);
-            if (r < (t += urban ? 0.022 : 0.035)) return smallPark(ring, town, rng);
+            if (r < (t += urban ? 0.022 : 0.035)) return smallPark(ring, town + ordinal(ci), rng);
             if (r < (t += 0.012)) return parking(ring);
             if (urban && r < (t += 0.005)) return hospital(ring, town, rng);
             if (!urban && r < (t += 0.04)) return estate(ring, town, rng);
             bool lowland = g_.elevation(cen) < 4 && cen.x > -14000;
-            if (lowland && r < (t += 0.06)) return factory(ring, town, rng);
+            if (lowland && r < (t += 0.025)) return factory(ring, town, rng);
+        }
+        // The reclaimed land along the bay: warehouses, yards and works.
+        double port = g_.portness(cen);
+        if (port > 0.5 && commerce < 0.5 && area > 1500) {
+            double q = unitFromHash(hashInts(seed(), ci.i, ci.j, 96));
+            if (q < 0.35) return warehouse(ring, rng);
+            if (q < 0.47) return factory(ring, town, rng);
+            if (q < 0.58) return yard(ring);
+            if (q < 0.66) return parking(ring);
         }
         // Suburban blocks are partly still fields.
         if (!urban && rng.chance(0.35)) {
@@ -595,6 +603,7 @@ private:
         }
         double cm = std::min(1.0, commerce * 1.15);
         double target = d_.lotResidential + (d_.lotCommercial - d_.lotResidential) * cm * cm;
+        if (port > 0.5) target *= 3;
         if (!urban) target *= 1.6;
         std::vector<std::vector<P>> lots;
         splitLots(ring, target, rng, 0, lots);
@@ -712,6 +721,12 @@ private:
             }
     }
 
+    // Facilities of the same town are told apart by a number: 第二, 第三, ...
+    std::string ordinal(const CellInfo& ci) const {
+        int n = static_cast<int>(hashInts(seed(), ci.i, ci.j, 97) % 4);
+        return n == 0 ? std::string() : sj("第") + kanjiNumber(n + 1);
+    }
+
     void school(const std::vector<P>& ring, const std::string& town, Rng& rng, const CellInfo& ci) {
         Frame f = frameOf(ring);
         std::vector<P> ground = rectIn(ring, f, 0.05, 0.95, 0.05, 0.55);
@@ -724,7 +739,7 @@ private:
         e_.closedLine(6102, rectIn(ring, f, 0.01, 0.99, 0.01, 0.99));
         bool junior = (ci.i + ci.j) % 3 == 0;
         e_.point(3515, centroid(main));
-        e_.text(8132, centroid(ground), town + sj(junior ? "中学校" : "小学校"), 5, 5, 0.6);
+        e_.text(8132, centroid(ground), town + ordinal(ci) + sj(junior ? "中学校" : "小学校"), 5, 5, 0.6);
         (void)rng;
     }
 
@@ -799,6 +814,24 @@ private:
         }
         e_.text(8137, f.at(0.5, 0.08),
                 rng.chance(0.5) ? town + sj("団地") : sj("都営") + town + sj("アパート"), 5, 5, 0.5);
+    }
+
+    void warehouse(const std::vector<P>& ring, Rng& rng) {
+        Frame f = frameOf(ring);
+        int n = rng.range(1, 3);
+        for (int k = 0; k < n; ++k)
+            e_.building(
+                3002, rectIn(ring, f, 0.06 + k * 0.92 / n, (k + 1) * 0.92 / n, 0.12, rng.uniform(0.6, 0.9)));
+        e_.point(3549, f.at(0.5, 0.95));
+        e_.closedLine(6102, rectIn(ring, f, 0.01, 0.99, 0.01, 0.99));
+        if (rng.chance(0.3)) e_.text(8135, f.at(0.5, 0.5), makeShortName(rng) + sj("倉庫"), 5, 5, 0.5);
+    }
+
+    void yard(const std::vector<P>& ring) {
+        Poly in = insetConvex(toPoly(ring), std::vector<double>(ring.size(), 1.0));
+        if (in.v.empty()) return;
+        e_.closedLine(6101, in.v);
+        e_.point(6216, centroid(in.v));
     }
 
     void factory(const std::vector<P>& ring, const std::string& town, Rng& rng) {
@@ -952,9 +985,13 @@ private:
     }
 
     void river(const Corridor& c, size_t a, size_t b) {
-        int bank = c.kind == CorridorKind::Canal ? 5232 : 5102;
-        e_.line(bank, offsetRun(c, a, b, [&](double s) { return c.halfWidthAt(s); }));
-        e_.line(bank, offsetRun(c, a, b, [&](double s) { return -c.halfWidthAt(s); }));
+        e_.line(5102, offsetRun(c, a, b, [&](double s) { return c.halfWidthAt(s); }));
+        e_.line(5102, offsetRun(c, a, b, [&](double s) { return -c.halfWidthAt(s); }));
+        if (c.kind == CorridorKind::Canal) {
+            // Quay walls a little inside the water line.
+            e_.line(5232, offsetRun(c, a, b, [&](double s) { return c.halfWidthAt(s) - 2; }));
+            e_.line(5232, offsetRun(c, a, b, [&](double s) { return -c.halfWidthAt(s) + 2; }));
+        }
         if (c.kind == CorridorKind::River && c.halfWidthAt(c.arcs[a]) >= 50) {
             e_.line(5231, offsetRun(c, a, b, [&](double s) { return c.halfWidthAt(s) + 28; }));
             e_.line(5231, offsetRun(c, a, b, [&](double s) { return -c.halfWidthAt(s) - 28; }));
