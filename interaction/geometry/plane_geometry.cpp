@@ -197,12 +197,16 @@ double polylineLength(int n, const PlanePoint* points) {
 }
 
 double polygonArea(int n, const PlanePoint* points) {
-    if (n <= 3) return 0.0;
+    return n <= 3 ? 0.0 : openPolygonArea(n - 1, points);
+}
+
+double openPolygonArea(int n, const PlanePoint* points) {
+    if (n < 3) return 0.0;
+    // Triangles fanned out from the first point.
     const PlanePoint o = points[0];
     double s = 0.0;
-    for (int i = 2; i <= n - 2; ++i) {
+    for (int i = 2; i < n; ++i)
         s += (points[i].y - o.y) * (points[i - 1].x - o.x) - (points[i].x - o.x) * (points[i - 1].y - o.y);
-    }
     return std::fabs(s) / 2.0;
 }
 

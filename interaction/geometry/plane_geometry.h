@@ -74,6 +74,8 @@ int nearestOnPolyline(PlanePoint p, int n, const PlanePoint* points, NearestOnPo
 double polylineLength(int n, const PlanePoint* points);
 // Area of a closed polygon (its last point repeats the first and is not used); 0 for n <= 3.
 double polygonArea(int n, const PlanePoint* points);
+// Area of the polygon through n points that closes from the last back to the first; 0 for n < 3.
+double openPolygonArea(int n, const PlanePoint* points);
 
 // Drops points closer than d to the last kept point; the last kept point is then replaced
 // by the input's last point, so the ends stay. n becomes the new count (at least 2 when it

@@ -2,7 +2,6 @@
 
 #include "interaction/geometry/plane_geometry.h"
 
-#include <cmath>
 #include <cstdio>
 
 namespace solvane {
@@ -21,13 +20,7 @@ double measureDistance(int n, const PlanePoint* points) {
 }
 
 double measureArea(int n, const PlanePoint* points) {
-    if (n < 3) return 0.0;
-    const PlanePoint o = points[0];
-    double s = 0.0;
-    for (int i = 2; i < n; ++i) {
-        s += (points[i].y - o.y) * (points[i - 1].x - o.x) - (points[i].x - o.x) * (points[i - 1].y - o.y);
-    }
-    return std::fabs(s) / 2.0;
+    return openPolygonArea(n, points);
 }
 
 double squareMetresToTsubo(double squareMetres) {
