@@ -4,23 +4,13 @@
 //                                 or on the world geodetic system with --world
 
 #include "interaction/coords/coords.h"
-#include "tools/cli/cli.h"
+#include "tools/cli/shadow_cli.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 namespace solvane::cli {
 namespace {
-
-bool parseNumber(const std::string& text, double& value) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    value = std::strtod(text.c_str(), &end);
-    return errno == 0 && end && *end == '\0' && std::isfinite(value);
-}
 
 // A negative angle is printed as the sign and the parts of its magnitude.
 void printDms(double radians) {

@@ -1,5 +1,5 @@
 #pragma once
-// Helpers shared by the shadow study commands (sun, study, shadow, forecast).
+// Helpers shared by the shadow study commands (sun, study, shadow, forecast) and coord.
 
 #include "tools/cli/cli.h"
 
@@ -8,7 +8,9 @@
 
 namespace solvane::cli {
 
+// The whole text as a finite decimal number.
 bool parseNumber(const std::string& text, double& out);
+// The whole text as a whole number.
 bool parseWhole(const std::string& text, long& out);
 // "M-D" with a day that exists in the month (29 February always).
 bool parseMonthDay(const std::string& text, int& month, int& day);
