@@ -324,7 +324,7 @@ int runForecastTo(const std::string& path, ForecastResult* out) {
     ForecastResult* result = out;
     if (!result) {
         own.reset(new (std::nothrow) ForecastResult());
-        if (!own) return kForecastWriteFailed;
+        if (!own) return kForecastNoMemory;
         result = own.get();
     }
     const int rc = computeForecast(shadowStudy(), *result);

@@ -89,7 +89,8 @@ int computeForecast(const ShadowStudy& study, ForecastResult& result);
 std::string encodeForecast(const ForecastResult& result);
 
 // Computes the forecast of the current study and writes it to path. 0, -1 without a target
-// (nothing written), -2 when the file could not be written. result, when given, receives it.
+// (nothing written), -2 when the file could not be written, -3 without memory for the work.
+// result, when given, receives it.
 int runForecastTo(const std::string& path, ForecastResult* result = nullptr);
 // The same into "Vurazi.bin" of the WORKPATH folder of the path file.
 int runForecast();

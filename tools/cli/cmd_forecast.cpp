@@ -41,6 +41,7 @@ int runForecastCommand(const CliArgs& args) {
     const int rc = runForecastTo(output, result.get());
     releaseShadowStudy();
     if (rc == kForecastNoTarget) return fail("日影分布予想図を実行できません");
+    if (rc == kForecastNoMemory) return fail("not enough memory for the forecast");
     for (int k : {0, kForecastDays - 1}) {
         int month = 0, day = 0;
         forecastDate(k, month, day);
@@ -48,7 +49,6 @@ int runForecastCommand(const CliArgs& args) {
                     result->sunset[k]);
     }
     std::printf("intervals=%d\n", result->intervalCount());
-    if (rc == kForecastNoMemory) return fail("not enough memory for the forecast");
     if (rc < 0) return fail("cannot write \"" + output + "\"");
     std::printf("written: %s\n", output.c_str());
     return 0;
