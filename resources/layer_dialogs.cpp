@@ -25,9 +25,9 @@ DialogTemplate makeEmphasisDialog() {
     }
     t.controls.push_back({-1, ControlKind::GroupBox, "強調するレイヤ", 7, 6, 248, 124, 0});
     t.controls.push_back({-1, ControlKind::Label, "強調色", 14, 142, 34, 10, 0});
-    t.controls.push_back({kCtlEmphasisColour, ControlKind::ComboBox, "", 50, 140, 70, 80, 0});
+    t.controls.push_back({kCtlEmphasisColour, ControlKind::ComboBox, "", 50, 140, 70, 14, 0});
     t.controls.push_back({-1, ControlKind::Label, "線幅", 138, 142, 30, 10, 0});
-    t.controls.push_back({kCtlEmphasisWidth, ControlKind::ComboBox, "", 170, 140, 70, 80, 0});
+    t.controls.push_back({kCtlEmphasisWidth, ControlKind::ComboBox, "", 170, 140, 70, 14, 0});
     t.controls.push_back({kCtlEmphasisOk, ControlKind::DefaultButton, "OK", 70, 172, 50, 14, 0});
     t.controls.push_back({2, ControlKind::Button, "Cancel", 142, 172, 50, 14, 0});
     return t;

@@ -329,6 +329,8 @@ CommandEnd runCentreOn(Ui& ui) {
 
 CommandEnd runRotate(Ui& ui) {
     ScreenDrawing screen(ui);
+    // Black lines: the marker mode removes them again.
+    resetPenAndBrush();
     setPrompt(ui, "回転中心をクリックして下さい（右ボタンでキャンセル）");
     DevicePoint p0, p1, p2;
     if (waitClick(ui, p0) != kMouseLeft) {
