@@ -148,7 +148,8 @@ void releaseShadowStudyStep();
 void registerShadowStudySteps();
 
 // The two files as bytes (what saveShadowStudy writes) and their reading (what loadShadowStudy
-// applies). readShadowFiles returns 0, or -1 with a note when the pair is refused.
+// applies). decodeShadowFiles returns 0, or -1 with a note when the pair is refused; a refused
+// pair may have overwritten figures of study, but never its settings or counts.
 std::string encodeShadowSettings(const ShadowSettings& settings);
 std::string encodeShadowFigures(const ShadowStudy& study);
 int decodeShadowFiles(const std::string& settingsBytes, const std::string& figureBytes, ShadowStudy& study,

@@ -133,9 +133,8 @@ std::string encodeShadowFigures(const ShadowStudy& study) {
 
 int decodeShadowFiles(const std::string& settingsBytes, const std::string& figureBytes, ShadowStudy& study,
                       std::string& note) {
-    // A short settings file leaves its missing fields zero.
+    // A short settings file leaves its missing fields zero: the reader yields zeros past its end.
     ShadowSettings s;
-    s.siteEdgeMode = 0;
     ByteReader r(settingsBytes);
     s.siteSet = r.i16();
     s.mainCount = r.i16();
