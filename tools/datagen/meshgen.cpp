@@ -301,6 +301,7 @@ public:
     void run() {
         collectOutline();
         cells();
+        crossings();
         corridors();
         outline();
         boundaries();
@@ -579,8 +580,8 @@ private:
             double t = urban ? 0 : 0.002;
             if (r < (t += 0.022)) return school(ring, town, rng, ci);
             if (r < (t += 0.012)) return shrine(ring, rng);
-            if (r < (t += 0.016)) return temple(ring, rng);
-            if (r < (t += urban ? 0.022 : 0.035)) return smallPark(ring, town + ordinal(ci), rng);
+            if (r < (t += 0.011)) return temple(ring, rng);
+            if (r < (t += urban ? 0.013 : 0.03)) return smallPark(ring, town + ordinal(ci), rng);
             if (r < (t += 0.012)) return parking(ring);
             if (urban && r < (t += 0.005)) return hospital(ring, town, rng);
             if (!urban && r < (t += 0.04)) return estate(ring, town, rng);
@@ -959,6 +960,75 @@ private:
                 }
             }
         }
+    }
+
+    // Bridges where a street crosses a river or canal, level crossings where it crosses a railway.
+    void crossings() {
+        const double reach = 1100;
+        int ia = static_cast<int>(std::floor((r_.x0 - reach) / kLatticeDx)),
+            ib = static_cast<int>(std::ceil((r_.x1 + reach) / kLatticeDx));
+        int ja = static_cast<int>(std::floor((r_.y0 - reach) / kLatticeDy)),
+            jb = static_cast<int>(std::ceil((r_.y1 + reach) / kLatticeDy));
+        Rect near = r_.expanded(5);
+        for (int j = ja; j <= jb; ++j)
+            for (int i = ia; i <= ib; ++i)
+                for (bool horizontal : {true, false}) {
+                    P a = g_.vertex(i, j), b = horizontal ? g_.vertex(i + 1, j) : g_.vertex(i, j + 1);
+                    Rect eb = boundsOf({a, b});
+                    if (!eb.overlaps(near)) continue;
+                    EdgeRoad road = g_.edgeRoad(i, j, horizontal);
+                    if (road == EdgeRoad::None || road == EdgeRoad::Alley) continue;
+                    std::vector<SegmentRef> segs = g_.segmentsNear(eb.expanded(5));
+                    if (segs.empty()) continue;
+                    double hwRoad = g_.edgeHalfWidth(i, j, horizontal);
+                    int last = -1;
+                    for (const SegmentRef& s : segs) {
+                        if (s.corridor == last) continue;
+                        last = s.corridor;
+                        const Corridor& c = g_.corridors()[s.corridor];
+                        if (c.kind == CorridorKind::MainRoad ||
+                            (c.kind == CorridorKind::Rail && c.railKind != 0))
+                            continue;
+                        crossing(c, s.corridor, segs, a, b, hwRoad);
+                    }
+                }
+    }
+
+    void crossing(const Corridor& c, int ci, const std::vector<SegmentRef>& segs, P a, P b, double hwRoad) {
+        // Where along the street the corridor's cut lies.
+        const int steps = 48;
+        int first = -1, lastIn = -1;
+        for (int k = 0; k <= steps; ++k) {
+            P p = lerp(a, b, static_cast<double>(k) / steps);
+            double best = 1e18, arc = 0;
+            for (const SegmentRef& s : segs) {
+                if (s.corridor != ci) continue;
+                P q0 = c.centre[s.index], q1 = c.centre[s.index + 1];
+                P qd = q1 - q0;
+                double l2 = dot(qd, qd);
+                double t = l2 > 0 ? std::clamp(dot(p - q0, qd) / l2, 0.0, 1.0) : 0.0;
+                double d = distance(p, q0 + qd * t);
+                if (d < best) {
+                    best = d;
+                    arc = c.arcs[s.index] + t * std::sqrt(l2);
+                }
+            }
+            if (c.kind == CorridorKind::Rail && c.stationBump(arc) > 0)
+                return; // no crossing through a station
+            double hw = c.halfWidthAt(arc) + (c.kind == CorridorKind::Rail ? 0 : 6);
+            if (best < hw) {
+                if (first < 0) first = k;
+                lastIn = k;
+            }
+        }
+        if (first < 0 || first == 0 || lastIn == steps) return; // the street ends in it rather than crossing
+        P u = normalized(b - a), n = perpLeft(u);
+        P p0 = lerp(a, b, static_cast<double>(first - 1) / steps),
+          p1 = lerp(a, b, static_cast<double>(lastIn + 1) / steps);
+        int code = c.kind == CorridorKind::Rail ? 2428 : 2203;
+        e_.line(code, {p0 + n * hwRoad, p1 + n * hwRoad});
+        e_.line(code, {p0 - n * hwRoad, p1 - n * hwRoad});
+        (void)u;
     }
 
     // ---- Corridors ----
