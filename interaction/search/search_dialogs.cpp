@@ -7,9 +7,7 @@
 #include "platform/text.h"
 #include "platform/ui.h"
 
-#include <cerrno>
 #include <climits>
-#include <cmath>
 #include <cstdlib>
 
 namespace solvane {
@@ -113,7 +111,6 @@ const DialogTemplate kPlaneCoordDialog{
 // are refused by the range checks.
 int editInteger(const DialogContext& ctx, int id) {
     const std::string t = ctx.text(id);
-    errno = 0;
     const long v = std::strtol(t.c_str(), nullptr, 10);
     if (v > INT_MAX) return INT_MAX;
     if (v < INT_MIN) return INT_MIN;
