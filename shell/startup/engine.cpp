@@ -102,6 +102,16 @@ constexpr std::array<ReleaseRow, kReleaseStepCount> kReleaseRows{{
     {kReleaseFonts, "close the font files", nullptr},
 }};
 
+// The step number of a row is its position: the registration arrays are indexed by number - 1.
+constexpr bool rowsNumberedInOrder() {
+    for (size_t i = 0; i < kStartupRows.size(); ++i)
+        if (kStartupRows[i].number != static_cast<int>(i) + 1) return false;
+    for (size_t i = 0; i < kReleaseRows.size(); ++i)
+        if (kReleaseRows[i].number != static_cast<int>(i) + 1) return false;
+    return true;
+}
+static_assert(rowsNumberedInOrder());
+
 struct EngineState {
     std::array<std::vector<StartupFunction>, kStartupStepCount> startup;
     std::array<ReleaseFunction, kReleaseStepCount> release;
