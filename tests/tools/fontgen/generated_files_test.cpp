@@ -239,6 +239,17 @@ TEST_F(GeneratedFonts, DrawnCharacterStaysInsideItsCell) {
     releaseSurface();
 }
 
+// A 640 x 480 view of 32 x 24 metres around the origin (20 pixels per metre) on dev.
+void bindSymbolView(RecordingDevice& dev) {
+    resetView();
+    releaseSurface();
+    setAreaSize(640, 480);
+    measureDevice(dev);
+    bindPaintDevice(&dev);
+    setWindow(-16, -12, 16, 12);
+    setDeviceViewportSize(640, 480);
+}
+
 TEST(GeneratedSymbols, MarkersAreWrittenInRequestOrder) {
     fs::path dir = tempDir("solvane_markergen_test_");
     std::vector<MarkerRequest> requests = defaultMarkerRequests();
@@ -251,14 +262,8 @@ TEST(GeneratedSymbols, MarkersAreWrittenInRequestOrder) {
     for (size_t i = 0; i < requests.size(); ++i) EXPECT_EQ(markerCodes()[i], requests[i].code);
 
     // Every glyph has strokes and spans about 2.5 m at scale 1.
-    resetView();
-    releaseSurface();
     RecordingDevice dev(640, 480, 169.33, 127.0);
-    setAreaSize(640, 480);
-    measureDevice(dev);
-    bindPaintDevice(&dev);
-    setWindow(-16, -12, 16, 12); // 20 pixels per metre
-    setDeviceViewportSize(640, 480);
+    bindSymbolView(dev);
     std::set<std::vector<std::pair<int, int>>> shapes;
     for (int m = 1; m <= markerGlyphCount(); ++m) {
         dev.clear();
@@ -288,14 +293,8 @@ TEST(GeneratedSymbols, UserSymbolsHaveNamesAndShapes) {
     const auto& list = listUserSymbols();
     ASSERT_GE(list.size(), 20u);
     std::set<std::string> names;
-    resetView();
-    releaseSurface();
     RecordingDevice dev(640, 480, 169.33, 127.0);
-    setAreaSize(640, 480);
-    measureDevice(dev);
-    bindPaintDevice(&dev);
-    setWindow(-16, -12, 16, 12);
-    setDeviceViewportSize(640, 480);
+    bindSymbolView(dev);
     bool anyFilled = false;
     for (size_t i = 0; i < list.size(); ++i) {
         EXPECT_EQ(list[i].number, static_cast<int>(i + 1));
