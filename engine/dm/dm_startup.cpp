@@ -6,6 +6,8 @@
 #include "shell/config/syspath.h"
 #include "shell/startup/engine.h"
 
+#include <cstdio>
+
 namespace solvane {
 
 int registerMapEngineSteps() {
@@ -16,6 +18,16 @@ int registerMapEngineSteps() {
             setHighestSelectionLevel(1);
             setPrinting(false);
             return 0;
+        });
+        addInfoReporter([](std::vector<std::string>& lines) {
+            const MeshRect e = wholeMapExtent();
+            char text[160];
+            std::snprintf(text, sizeof text, "meshes: %d", static_cast<int>(catalogHeader().meshCount));
+            lines.push_back(text);
+            // Shown as the user reads plane coordinates: X (north) first.
+            std::snprintf(text, sizeof text, "whole map: X %.1f .. %.1f, Y %.1f .. %.1f", e.minY, e.maxY, e.minX,
+                          e.maxX);
+            lines.push_back(text);
         });
         sharedStepAdded = true;
     }
