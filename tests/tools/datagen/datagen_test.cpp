@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 
@@ -50,6 +51,13 @@ const Tree& tinyTree() {
         return t;
     }();
     return t;
+}
+
+const datagen::Geography& geography(std::uint64_t seed) {
+    static std::map<std::uint64_t, std::unique_ptr<datagen::Geography>> cache;
+    auto& g = cache[seed];
+    if (!g) g = std::make_unique<datagen::Geography>(seed);
+    return *g;
 }
 
 class TinyTree : public ::testing::Test {
@@ -339,7 +347,7 @@ TEST_F(TinyTree, WholeAreaMapAndTownBlockLists) {
     EXPECT_EQ(cp932ToUtf8(names[0].name).value(), "千代田区");
 
     // Every town block of a list lies inside its own ward or municipality.
-    datagen::Geography g(1);
+    const datagen::Geography& g = geography(1);
     auto check = [&](const char* list, int expected) {
         std::istringstream in(bytes(std::string("def/") + list));
         std::string line;
@@ -396,7 +404,7 @@ TEST_F(TinyTree, FontsCoverKanaAndCommonKanji) {
     }
 }
 
-TEST_F(TinyTree, SameSeedSameBytesOtherSeedOtherMap) {
+TEST_F(TinyTree, SameSeedSameBytes) {
     std::string again = tempDir("datagen_again");
     DataGenOptions o;
     o.preset = DataPreset::Tiny;
@@ -414,14 +422,17 @@ TEST_F(TinyTree, SameSeedSameBytesOtherSeedOtherMap) {
     }
     EXPECT_GT(compared, 629 * 4 * 3);
     fs::remove_all(again);
+}
 
-    std::string other = tempDir("datagen_other");
-    o.seed = 2;
-    o.preset = DataPreset::Tiny;
-    ASSERT_EQ(generateDataTree(other, o, r), 0) << r.error;
-    EXPECT_NE(readWholeFile(joinPath(other, "map/wholemap/kutown.lin")),
-              readWholeFile(path("map/wholemap/kutown.lin")));
-    fs::remove_all(other);
+TEST(Geography, AnotherSeedGivesAnotherMap) {
+    const datagen::Geography& a = geography(1);
+    const datagen::Geography& b = geography(2);
+    // The same municipalities and lines, but other borders, blocks and names.
+    ASSERT_EQ(a.municipalities().size(), b.municipalities().size());
+    int differ = 0;
+    for (size_t k = 0; k < 50 && k < a.chomes().size() && k < b.chomes().size(); ++k)
+        differ += a.chomes()[k].name != b.chomes()[k].name || !(a.chomes()[k].centre == b.chomes()[k].centre);
+    EXPECT_GT(differ, 25);
 }
 
 } // namespace
