@@ -359,7 +359,11 @@ int readDeletionFlags(std::string_view dir, std::string_view layer, int count,
     File f(layerPath(dir, layer, "afg"), "rb");
     if (!f) return -1;
     if (count <= 0) return 0;
-    out.resize(static_cast<size_t>(count));
+    // Never more than the file holds, whatever the summary claims.
+    if (std::fseek(f.get(), 0, SEEK_END) != 0) return 0;
+    long size = std::ftell(f.get());
+    if (size <= 0 || std::fseek(f.get(), 0, SEEK_SET) != 0) return 0;
+    out.resize(static_cast<size_t>(std::min<long long>(count, size)));
     size_t got = std::fread(out.data(), 1, out.size(), f.get());
     out.resize(got);
     return 0;
