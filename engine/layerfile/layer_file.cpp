@@ -63,7 +63,8 @@ bool wanted(RecordFilter filter, std::int8_t flag) {
 int writeWholeFile(const std::string& path, std::string_view content) {
     File f(path, "wb");
     if (!f) return -1;
-    if (!content.empty() && std::fwrite(content.data(), 1, content.size(), f.get()) != content.size()) return -1;
+    if (!content.empty() && std::fwrite(content.data(), 1, content.size(), f.get()) != content.size())
+        return -1;
     return f.close() ? 0 : -1;
 }
 
@@ -75,7 +76,8 @@ int appendToFile(const std::string& path, std::string_view content, long long* o
         *oldSize = std::ftell(f.get());
         if (*oldSize < 0) return -1;
     }
-    if (!content.empty() && std::fwrite(content.data(), 1, content.size(), f.get()) != content.size()) return -1;
+    if (!content.empty() && std::fwrite(content.data(), 1, content.size(), f.get()) != content.size())
+        return -1;
     return f.close() ? 0 : -1;
 }
 
