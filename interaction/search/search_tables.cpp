@@ -20,11 +20,14 @@ namespace {
 
 SearchTables g_search;
 
-// The non-empty lines of a text file, each cut to kSearchLineBytes; nullopt when the file cannot
-// be read.
+// The non-empty lines of a text file, each cut to kSearchLineBytes and without carriage returns
+// at its end (also on a last line without a line feed); nullopt when the file cannot be read.
 std::optional<std::vector<std::string>> readLines(const std::string& path) {
     auto lines = readTextLines(path, static_cast<size_t>(kSearchLineBytes));
-    if (lines) std::erase_if(*lines, [](const std::string& line) { return line.empty(); });
+    if (!lines) return lines;
+    for (std::string& line : *lines)
+        while (!line.empty() && line.back() == '\r') line.pop_back();
+    std::erase_if(*lines, [](const std::string& line) { return line.empty(); });
     return lines;
 }
 

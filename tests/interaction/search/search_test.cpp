@@ -137,6 +137,12 @@ TEST_F(SearchTest, MissingEmptyAndOversizedFiles) {
     ASSERT_EQ(readTownBlocks(0), kTownBlockCapacity);
     EXPECT_EQ(searchTables().blocks[0].name, std::string(40, 'x'));
     EXPECT_EQ(searchTables().blocks[1].x, 0.0);
+
+    // Carriage returns end no name, also on a last line without its line feed.
+    write("Name23k.dat", cp932("1   千代田区\r\n2   中央区\r"));
+    ASSERT_EQ(readAreaList(kArea23Wards), 2);
+    EXPECT_EQ(searchTables().areas[0].name, cp932("千代田区"));
+    EXPECT_EQ(searchTables().areas[1].name, cp932("中央区"));
 }
 
 TEST_F(SearchTest, TownBlockDialogFlowShowsTheBlock) {
