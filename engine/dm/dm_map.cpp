@@ -19,10 +19,7 @@ namespace solvane {
 namespace {
 
 // The emphasis style of one overlay pass.
-struct Emphasis {
-    int colour = 0;
-    int width = 1;
-};
+using Emphasis = DmStyleOverride;
 
 struct DmModule {
     DmEmphasisSource emphasisSource = nullptr;
@@ -31,12 +28,6 @@ struct DmModule {
 };
 
 DmModule g;
-
-// The style row of a code that is drawn: visible and with a row; nullptr otherwise.
-const FeatureStyle* drawnRow(int code) {
-    if (visibilityOf(code) <= 0) return nullptr;
-    return featureStyleRow(styleIndexOf(code));
-}
 
 // The row whose element kind and marker glyph number a point code uses: its symbol row if it
 // names one, else the row itself. nullptr for a symbol row that does not exist.
@@ -87,19 +78,10 @@ int lineLoop(const std::string& dir, const char* layer, bool area, const Emphasi
     if (readLayerSummary(dir, layer, summary) < 0) return -1;
     if (summary.lineCount < 1 || summary.maxPointCount < 2) return -11;
     auto visit = [&](int, std::int8_t, const LineRecordHeader& h, const PlanePoint* pts) {
-        const FeatureStyle* row = drawnRow(h.second);
+        const FeatureStyle* row = dmDrawnRow(h.second);
         if (!row || (emphasis && !row->emphasised)) return true;
         if (!lineRecordInView(h.pointCount, pts)) return true;
-        if (emphasis) {
-            setLinePattern(0);
-            setLineColor(emphasis->colour);
-            setLineWidth(emphasis->width);
-        } else {
-            setLinePattern(area ? 0 : row->linePattern);
-            setLineColor(row->workColour);
-            setLineWidth(row->workLineWidth);
-        }
-        drawWorldPolyline(h.pointCount, pts);
+        drawDmLineRecord(*row, h, pts, area, emphasis);
         return true;
     };
     int rc = readLineLayer(dir, layer, RecordFilter::Live, visit, {}, 2);
@@ -117,15 +99,10 @@ int pointLoop(const std::string& dir, const Emphasis* emphasis) {
     if (summary.pointCount < 1) return 0;
     setMarkerScale(engineSettings().mapSymbolFactor);
     auto visit = [&](int, std::int8_t, const PointRecord& r) {
-        const FeatureStyle* row = drawnRow(r.second);
+        const FeatureStyle* row = dmDrawnRow(r.second);
         if (!row || (emphasis && !row->emphasised)) return true;
         if (!pointInView(r.x, r.y)) return true;
-        setMarkerColor(emphasis ? emphasis->colour : row->workColour);
-        setMarkerPenWidth(emphasis ? emphasis->width : row->workLineWidth);
-        setMarkerAngle(r.angle);
-        const FeatureStyle* source = symbolSource(*row);
-        int glyph = source ? source->extra2 : 0;
-        if (glyph >= 1) drawMarker(r.x, r.y, glyph);
+        drawDmPointRecord(*row, r, emphasis);
         return true;
     };
     int rc = readPointLayer(dir, kDmPointLayer, RecordFilter::Live, visit);
@@ -140,36 +117,11 @@ int textLoop(const std::string& dir, const Emphasis* emphasis) {
     LayerSummary summary;
     if (readLayerSummary(dir, kDmTextLayer, summary) < 0) return -1;
     if (summary.textCount < 1) return 0;
-    const double factor = engineSettings().annotationFactor;
     auto visit = [&](int, std::int8_t, const TextRecord& r) {
-        const FeatureStyle* row = drawnRow(r.second);
+        const FeatureStyle* row = dmDrawnRow(r.second);
         if (!row || (emphasis && !row->emphasised)) return true;
         if (!pointInView(r.x, r.y)) return true;
-        setKanjiColor(emphasis ? emphasis->colour : row->workColour);
-        setKanjiPenWidth(emphasis ? emphasis->width : row->workLineWidth); // ignored unless above 0
-        const bool slant = row->extra1 > 0;
-        if (slant) setKanjiSlantOn(row->extra2, row->extra3);
-        setKanjiHeight(r.height * factor);
-        setKanjiWidth(r.width * factor);
-        setKanjiSpacing(r.spacing * factor);
-        const bool twoByte = r.textKind == 1;
-        const int length = static_cast<int>(std::strlen(r.text.c_str()));
-        const int count = twoByte ? length / 2 : length;
-        if (r.direction > 0) {
-            setKanjiDirection(1);
-            setKanjiAlignment(7);
-        } else {
-            setKanjiDirection(0);
-            setKanjiAlignment(1);
-        }
-        setKanjiAngle(r.angle);
-        if (twoByte)
-            drawKanjiText(r.x, r.y, count, r.text);
-        else
-            drawAnkText(r.x, r.y, count, r.text);
-        setKanjiDirection(0);
-        setKanjiAlignment(1);
-        if (slant) setKanjiSlantOff();
+        drawDmTextRecord(*row, r, emphasis);
         return true;
     };
     int rc = readTextLayer(dir, kDmTextLayer, RecordFilter::Live, visit);
@@ -206,6 +158,59 @@ bool anyVisibleOf(std::initializer_list<int> codes) {
 }
 
 } // namespace
+
+const FeatureStyle* dmDrawnRow(int code) {
+    if (visibilityOf(code) <= 0) return nullptr;
+    return featureStyleRow(styleIndexOf(code));
+}
+
+void drawDmLineRecord(const FeatureStyle& row, const LineRecordHeader& header, const PlanePoint* points,
+                      bool area, const DmStyleOverride* override) {
+    setLinePattern(override || area ? 0 : row.linePattern);
+    setLineColor(override ? override->colour : row.workColour);
+    setLineWidth(override ? override->width : row.workLineWidth);
+    drawWorldPolyline(header.pointCount, points);
+}
+
+bool drawDmPointRecord(const FeatureStyle& row, const PointRecord& r, const DmStyleOverride* override) {
+    const FeatureStyle* source = symbolSource(row);
+    const int glyph = source ? source->extra2 : 0;
+    if (glyph < 1) return false;
+    setMarkerColor(override ? override->colour : row.workColour);
+    setMarkerPenWidth(override ? override->width : row.workLineWidth);
+    setMarkerAngle(r.angle);
+    drawMarker(r.x, r.y, glyph);
+    return true;
+}
+
+void drawDmTextRecord(const FeatureStyle& row, const TextRecord& r, const DmStyleOverride* override) {
+    setKanjiColor(override ? override->colour : row.workColour);
+    setKanjiPenWidth(override ? override->width : row.workLineWidth); // ignored unless above 0
+    const double factor = engineSettings().annotationFactor;
+    const bool slant = row.extra1 > 0;
+    if (slant) setKanjiSlantOn(row.extra2, row.extra3);
+    setKanjiHeight(r.height * factor);
+    setKanjiWidth(r.width * factor);
+    setKanjiSpacing(r.spacing * factor);
+    const bool twoByte = r.textKind == 1;
+    const int length = static_cast<int>(std::strlen(r.text.c_str()));
+    const int count = twoByte ? length / 2 : length;
+    if (r.direction > 0) {
+        setKanjiDirection(1);
+        setKanjiAlignment(7);
+    } else {
+        setKanjiDirection(0);
+        setKanjiAlignment(1);
+    }
+    setKanjiAngle(r.angle);
+    if (twoByte)
+        drawKanjiText(r.x, r.y, count, r.text);
+    else
+        drawAnkText(r.x, r.y, count, r.text);
+    setKanjiDirection(0);
+    setKanjiAlignment(1);
+    if (slant) setKanjiSlantOff();
+}
 
 void setDmEmphasisSource(DmEmphasisSource source) {
     g.emphasisSource = source;

@@ -63,6 +63,25 @@ int drawEmphasisTexts(const std::string& meshDirectory);
 int drawWardBoundaries();
 int drawWardNames();
 
+// --- one record ----------------------------------------------------------------------------
+// What the layer loops do for one record, for the other views of the same records (the display
+// of deleted elements): the style row of a drawn code (visible, with a row; nullptr otherwise)
+// and the record drawn in its row's style, or with colour and pen width overridden.
+
+struct FeatureStyle;
+struct DmStyleOverride {
+    int colour = 0;
+    int width = 1;
+};
+const FeatureStyle* dmDrawnRow(int code);
+// Lines without their pattern when area is set or an override is given.
+void drawDmLineRecord(const FeatureStyle& row, const LineRecordHeader& header, const PlanePoint* points,
+                      bool area, const DmStyleOverride* override);
+// Returns false when the code has no marker glyph (nothing drawn). The marker scale is the
+// caller's (the point loops set the map-symbol factor around their records).
+bool drawDmPointRecord(const FeatureStyle& row, const PointRecord& record, const DmStyleOverride* override);
+void drawDmTextRecord(const FeatureStyle& row, const TextRecord& record, const DmStyleOverride* override);
+
 // --- queries -------------------------------------------------------------------------------
 
 // The first live, visible building of "Sin1Srf" of the mesh containing p whose figure contains

@@ -22,27 +22,24 @@
 namespace solvane {
 namespace {
 
-// The style row of a code that is drawn; nullptr otherwise.
-const FeatureStyle* drawnRow(int code) {
-    if (visibilityOf(code) <= 0) return nullptr;
-    return featureStyleRow(styleIndexOf(code));
-}
-
 bool boxInView(int n, const PlanePoint* pts) {
     if (n < 1) return false;
     const PlaneBox b = boundingBox(n, pts);
     return boxMeetsView(b.xmin, b.ymin, b.xmax, b.ymax) != 0;
 }
 
+// Deleted records are drawn as the base map draws them, in colour 5 with their own pen width.
+DmStyleOverride deletedStyle(const FeatureStyle& row) {
+    return DmStyleOverride{kDeletedElementColour, row.workLineWidth};
+}
+
 int drawDeletedLines(const std::string& dir, const char* layer) {
     int drawn = 0;
     auto visit = [&](int, std::int8_t, const LineRecordHeader& h, const PlanePoint* pts) {
-        const FeatureStyle* row = drawnRow(h.second);
+        const FeatureStyle* row = dmDrawnRow(h.second);
         if (!row || h.pointCount < 2 || !boxInView(h.pointCount, pts)) return true;
-        setLinePattern(0);
-        setLineColor(kDeletedElementColour);
-        setLineWidth(row->workLineWidth);
-        drawPolyline(h.pointCount, pts);
+        const DmStyleOverride style = deletedStyle(*row);
+        drawDmLineRecord(*row, h, pts, true, &style);
         ++drawn;
         return true;
     };
@@ -52,33 +49,13 @@ int drawDeletedLines(const std::string& dir, const char* layer) {
     return drawn;
 }
 
-// Deleted annotations in the text style of the base map, in colour 5.
 int drawDeletedAnnotations(const std::string& dir) {
     int drawn = 0;
-    const double factor = engineSettings().annotationFactor;
     auto visit = [&](int, std::int8_t, const TextRecord& r) {
-        const FeatureStyle* row = drawnRow(r.second);
+        const FeatureStyle* row = dmDrawnRow(r.second);
         if (!row || !pointInView(r.x, r.y)) return true;
-        setKanjiColor(kDeletedElementColour);
-        setKanjiPenWidth(row->workLineWidth);
-        const bool slant = row->extra1 > 0;
-        if (slant) setKanjiSlantOn(row->extra2, row->extra3);
-        setKanjiHeight(r.height * factor);
-        setKanjiWidth(r.width * factor);
-        setKanjiSpacing(r.spacing * factor);
-        const bool twoByte = r.textKind == 1;
-        const int length = static_cast<int>(std::strlen(r.text.c_str()));
-        const bool vertical = r.direction > 0;
-        setKanjiDirection(vertical ? 1 : 0);
-        setKanjiAlignment(vertical ? 7 : 1);
-        setKanjiAngle(r.angle);
-        if (twoByte)
-            drawKanjiText(r.x, r.y, length / 2, r.text);
-        else
-            drawAnkText(r.x, r.y, length, r.text);
-        setKanjiDirection(0);
-        setKanjiAlignment(1);
-        if (slant) setKanjiSlantOff();
+        const DmStyleOverride style = deletedStyle(*row);
+        drawDmTextRecord(*row, r, &style);
         ++drawn;
         return true;
     };
@@ -89,21 +66,14 @@ int drawDeletedAnnotations(const std::string& dir) {
     return drawn;
 }
 
-// Deleted map symbols with their own marker, pen width and angle, in colour 5.
 int drawDeletedSymbols(const std::string& dir) {
     int drawn = 0;
     setMarkerScale(engineSettings().mapSymbolFactor);
     auto visit = [&](int, std::int8_t, const PointRecord& r) {
-        const FeatureStyle* row = drawnRow(r.second);
+        const FeatureStyle* row = dmDrawnRow(r.second);
         if (!row || !pointInView(r.x, r.y)) return true;
-        const FeatureStyle* source = row->symbolRow > 0 ? featureStyleRow(row->symbolRow) : row;
-        const int glyph = source ? source->extra2 : 0;
-        if (glyph < 1) return true;
-        setMarkerColor(kDeletedElementColour);
-        setMarkerPenWidth(row->workLineWidth);
-        setMarkerAngle(r.angle);
-        drawMarker(r.x, r.y, glyph);
-        ++drawn;
+        const DmStyleOverride style = deletedStyle(*row);
+        if (drawDmPointRecord(*row, r, &style)) ++drawn;
         return true;
     };
     readPointLayer(dir, kDmPointLayer, RecordFilter::Deleted, visit);
