@@ -49,12 +49,13 @@ private:
     iconv_t cd_;
 };
 
+// One converter per thread: an iconv handle keeps shift state and must not be shared.
 Converter& toUtf8() {
-    static Converter c("UTF-8", "CP932");
+    thread_local Converter c("UTF-8", "CP932");
     return c;
 }
 Converter& toCp932() {
-    static Converter c("CP932", "UTF-8");
+    thread_local Converter c("CP932", "UTF-8");
     return c;
 }
 
