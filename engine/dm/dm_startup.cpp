@@ -25,8 +25,8 @@ int registerMapEngineSteps() {
             std::snprintf(text, sizeof text, "meshes: %d", static_cast<int>(catalogHeader().meshCount));
             lines.push_back(text);
             // Shown as the user reads plane coordinates: X (north) first.
-            std::snprintf(text, sizeof text, "whole map: X %.1f .. %.1f, Y %.1f .. %.1f", e.minY, e.maxY, e.minX,
-                          e.maxX);
+            std::snprintf(text, sizeof text, "whole map: X %.1f .. %.1f, Y %.1f .. %.1f", e.minY, e.maxY,
+                          e.minX, e.maxX);
             lines.push_back(text);
         });
         sharedStepAdded = true;
