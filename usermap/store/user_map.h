@@ -165,7 +165,8 @@ int markRestored(std::string_view dir, std::string_view layer, int recordNumber)
 // live. Every new file is written beside the old one first ("qpn", "qtf", "qli", "qdr",
 // "qhg") and renamed into place afterwards, the summary last. -7 when the data file holds
 // fewer readable records than the summary counts (nothing is changed), -8 for a layer of more
-// than 10,000 records, -6 when the summary exists but is short.
+// than 10,000 records, -6 when the summary exists but is short, -2 for another geometry type
+// than the summary's (nothing is changed).
 int purgeLayer(std::string_view dir, std::string_view layer, int geometryType);
 
 // Purges "Usurf", "Utext", "Uarrow", "Ucapsl", "Uhome", "Usym", then for every category number
