@@ -284,6 +284,37 @@ int drawKanjiText(double x, double y, int count, std::string_view text) {
     return 0;
 }
 
+int kanjiTextStrokes(double x, double y, int count, std::string_view text,
+                     std::vector<KanjiGlyphStrokes>& out) {
+    out.clear();
+    if (!g.kanji.available || count < 1 || count > kMaxTextChars) return -1;
+    const TextAttributes& a = g.kanjiAttr;
+    std::vector<int> codes = jisCodes(text, count, a.direction == 1 || a.direction == 3);
+    TextLayout layout(a);
+    std::FILE* f = g.kanji.glyphs.get();
+    std::vector<unsigned char> raw;
+    for (int i = 0; i < count; ++i) {
+        long offset = glyphOffset(g.kanji, codes[static_cast<size_t>(i)]);
+        int strokes = 0;
+        if (offset < 0 || std::fseek(f, offset, SEEK_SET) != 0 || !readU16(f, strokes)) continue;
+        const double ox = x + i * layout.dx, oy = y + i * layout.dy;
+        KanjiGlyphStrokes glyph;
+        glyph.character = i;
+        for (int s = 0; s < strokes; ++s) {
+            int n = 0;
+            if (!readU16(f, n)) break;
+            raw.resize(static_cast<size_t>(n) * 2);
+            if (n > 0 && !readBytes(f, raw.data(), raw.size())) break;
+            std::vector<PlanePoint> pts;
+            pts.reserve(static_cast<size_t>(n));
+            for (int k = 0; k < n; ++k) pts.push_back(layout.place(ox, oy, raw[2 * k], raw[2 * k + 1]));
+            glyph.strokes.push_back(std::move(pts));
+        }
+        out.push_back(std::move(glyph));
+    }
+    return 0;
+}
+
 int drawAnkText(double x, double y, int count, std::string_view text) {
     if (count < 1 || count > kMaxTextChars) return -1;
     std::string wide = toFullWidth(text.substr(0, static_cast<size_t>(count)));

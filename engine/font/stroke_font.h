@@ -15,9 +15,12 @@
 // kstrok.bin glyph: u16 stroke count; per stroke u16 n, n points of (u8 x, u8 y).
 // kol.bin glyph:    u16 contour count; per contour u16 n (1..512), u16 outline mode, n (u8 x, u8 y).
 
+#include "platform/types.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace solvane {
 
@@ -76,6 +79,16 @@ int drawKanjiText(double x, double y, int count, std::string_view text);
 int drawAnkText(double x, double y, int count, std::string_view text);
 // Like drawKanjiText with KolFont: contours filled by the fill kind and outlined.
 int drawKolText(double x, double y, int count, std::string_view text);
+
+// The strokes drawKanjiText would draw, in world coordinates, for writers that do not draw
+// (the exports): one entry per character that has a glyph, in text order. Same results as
+// drawKanjiText; nothing is drawn.
+struct KanjiGlyphStrokes {
+    int character = 0; // 0-based position in the text
+    std::vector<std::vector<PlanePoint>> strokes;
+};
+int kanjiTextStrokes(double x, double y, int count, std::string_view text,
+                     std::vector<KanjiGlyphStrokes>& out);
 
 // --- KanjiFont attribute setters (a value outside the range keeps the current one) ------
 void setKanjiHeight(double height); // > 0

@@ -157,6 +157,19 @@ int drawMarker(double x, double y, int markerNumber) {
     return 0;
 }
 
+bool markerStrokes(int markerNumber, std::vector<std::vector<PlanePoint>>& strokes) {
+    strokes.clear();
+    if (!g.markersAvailable || markerNumber < 1 || markerNumber > static_cast<int>(g.glyphs.size()))
+        return false;
+    for (const MarkerStroke& stroke : g.glyphs[static_cast<size_t>(markerNumber - 1)]) {
+        std::vector<PlanePoint> pts;
+        pts.reserve(stroke.size());
+        for (const MarkerPoint& p : stroke) pts.push_back({p.x, p.y});
+        strokes.push_back(std::move(pts));
+    }
+    return true;
+}
+
 // ---- UserSymbolSet ------------------------------------------------------------------------------
 
 int loadUserSymbols(const std::string& definitionDirectory) {
@@ -199,6 +212,48 @@ bool userSymbolsAvailable() {
 }
 const std::vector<UserSymbolEntry>& listUserSymbols() {
     return g.symbols;
+}
+
+bool userSymbolShape(int symbolNumber, double& designSize, std::vector<UserSymbolPolyline>& polylines) {
+    polylines.clear();
+    if (!g.symbolsAvailable) return false;
+    const UserSymbolEntry* entry = nullptr;
+    for (const UserSymbolEntry& e : g.symbols) {
+        if (e.number == static_cast<std::int16_t>(symbolNumber)) {
+            entry = &e;
+            break;
+        }
+    }
+    if (!entry || entry->offset < 0) return false;
+    std::FILE* f = g.symbolShapes.get();
+    unsigned char header[12];
+    if (std::fseek(f, entry->offset, SEEK_SET) != 0 || !readExact(f, header, sizeof header)) return false;
+    ByteReader hr(header, sizeof header);
+    hr.u16();
+    const int count = hr.u16();
+    designSize = hr.f32();
+    if (!(designSize > 0) || !std::isfinite(designSize)) return false;
+    std::vector<unsigned char> raw;
+    for (int k = 0; k < count; ++k) {
+        unsigned char head[6];
+        if (!readExact(f, head, sizeof head)) break;
+        ByteReader pr(head, sizeof head);
+        pr.u16();
+        UserSymbolPolyline line;
+        line.filled = pr.u16() == 1;
+        const int n = pr.u16();
+        raw.resize(static_cast<size_t>(n) * 8);
+        if (n > 0 && !readExact(f, raw.data(), raw.size())) break;
+        ByteReader points(raw.data(), raw.size());
+        line.points.reserve(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            double px = points.f32();
+            double py = points.f32();
+            line.points.push_back({px, py});
+        }
+        polylines.push_back(std::move(line));
+    }
+    return true;
 }
 
 int drawUserSymbol(double x, double y, int symbolNumber) {

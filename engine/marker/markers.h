@@ -16,6 +16,8 @@
 //        polylines: u16 unused, u16 fill flag (1 = filled polygon), u16 n, n points (f32 x, f32 y)
 // The index is held in memory; shapes are read from the open bin file on every draw.
 
+#include "platform/types.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -79,6 +81,18 @@ int drawMarker(double x, double y, int markerNumber);
 // Draws the first user symbol whose number equals symbolNumber (as 16-bit values), scaled
 // by symbol size / design size. -1 when unavailable, -2 when unknown or without shape, else 0.
 int drawUserSymbol(double x, double y, int symbolNumber);
+
+// --- shapes, for writers that do not draw (the exports) -------------------------------------
+// The strokes of marker markerNumber as stored: metres for scale 1, relative to the anchor,
+// y north, unrotated. false when the markers are unavailable or the number lies outside 1..N.
+bool markerStrokes(int markerNumber, std::vector<std::vector<PlanePoint>>& strokes);
+// The polylines of the first user symbol with that number, in design units relative to the
+// anchor, and its design size. false when drawUserSymbol would return -1 or -2.
+struct UserSymbolPolyline {
+    bool filled = false; // fill flag 1: a filled polygon
+    std::vector<PlanePoint> points;
+};
+bool userSymbolShape(int symbolNumber, double& designSize, std::vector<UserSymbolPolyline>& polylines);
 
 // Registers the start-up steps (user-symbol index; DM markers and their numbers) and the shutdown
 // steps that release both sets (shell/startup/engine.h). Files come from the definition directory.
