@@ -368,6 +368,44 @@ TEST_F(StoreTest, TruncatedLayerIsRefusedAndKeepsItsValidRecords) {
     EXPECT_TRUE(fileExists(layerPath(dir, "Usym", "sum")));
 }
 
+// A corrupt point count inside "lin" stops every rewrite; the records before it stay readable.
+TEST_F(StoreTest, CorruptLineHeaderStopsRewritesWithoutLoss) {
+    for (std::int16_t bad : {std::int16_t{30000}, std::int16_t{-1}, std::int16_t{6}}) {
+        SCOPED_TRACE(bad);
+        for (int i = 1; i <= 3; ++i) ASSERT_EQ(addLine("Usurf", rect(0, 0, i, i), i), 0);
+        ASSERT_EQ(usermap::markDeleted(dir, "Usurf", 3), 0);
+        std::string lin = bytes("Usurf", "lin");
+        const size_t second = 12 + 5 * 16;
+        lin[second + 8] = static_cast<char>(bad & 0xFF);
+        lin[second + 9] = static_cast<char>((bad >> 8) & 0xFF);
+        writeBytes("Usurf", "lin", lin);
+        const auto before = snapshot();
+        const auto r = rect(0, 0, 9, 9);
+        EXPECT_EQ(usermap::purgeLayer(dir, "Usurf", kGeometryLine), kStoreInconsistent);
+        EXPECT_EQ(usermap::replaceLineRecord(dir, "Usurf", 1, header(1, 1, r), r), kStoreInconsistent);
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_EQ(lines("Usurf", RecordFilter::All), (std::vector<std::pair<int, int>>{{1, 1}}));
+        fs::remove_all(dir);
+        fs::create_directory(dir);
+    }
+
+    // An offset of "lfp" beyond "lin" refuses the append; the purge rebuilds the offsets.
+    for (int i = 1; i <= 3; ++i) ASSERT_EQ(addLine("Usurf", rect(0, 0, i, i), i), 0);
+    std::string lfp = bytes("Usurf", "lfp");
+    lfp[8] = static_cast<char>(0x70);
+    lfp[9] = static_cast<char>(0x70);
+    writeBytes("Usurf", "lfp", lfp);
+    const auto r = rect(0, 0, 9, 9);
+    EXPECT_EQ(addLine("Usurf", r), kStoreInconsistent);
+    ASSERT_EQ(usermap::markDeleted(dir, "Usurf", 1), 0);
+    ASSERT_EQ(usermap::purgeLayer(dir, "Usurf", kGeometryLine), 0);
+    LineRecordHeader h;
+    std::vector<PlanePoint> pts;
+    ASSERT_EQ(readLineRecord(dir, "Usurf", 2, h, pts), 0);
+    EXPECT_EQ(pts, rect(0, 0, 3, 3));
+    EXPECT_EQ(addLine("Usurf", r, 4), 0);
+}
+
 // What an append interrupted after some of its files leaves behind: bytes beyond the counted
 // records (cut off by the next append) or a counted record without its flag (supplied as live).
 TEST_F(StoreTest, LeftoversOfAnInterruptedAppendAreSettledByTheNextOne) {
