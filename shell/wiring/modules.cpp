@@ -14,7 +14,9 @@
 #include "shadow/diagram/diagram.h"
 #include "shadow/study/shadow_study.h"
 #include "shell/config/syspath.h"
+#include "shell/frame/shell_commands.h"
 #include "shell/startup/engine.h"
+#include "usermap/store/user_map.h"
 
 namespace solvane {
 
@@ -25,6 +27,8 @@ void registerAllModules() {
     registerMapEngineSteps();
     registerStrokeFontSteps();
     registerMarkerSteps();
+    registerUserMapSteps();
+    setExitHooks({deletedObjectCount, [] { purgeAllLayers(); }});
     registerShadowStudySteps();
     registerShadowRedrawStep();
 
