@@ -78,8 +78,8 @@ void registerUserStyleSteps() {
 
 namespace {
 constexpr int kPaintCodes[kPaintChoiceCount - 1] = {
-    kPaintOutline,    kPaintSolid,     kPaintVerticalHatch, kPaintHorizontalHatch,
-    kPaintRisingHatch, kPaintFallingHatch, kPaintGrid,      kPaintDiagonalGrid};
+    kPaintOutline,     kPaintSolid,        kPaintVerticalHatch, kPaintHorizontalHatch,
+    kPaintRisingHatch, kPaintFallingHatch, kPaintGrid,          kPaintDiagonalGrid};
 } // namespace
 
 int paintCodeOfIndex(int paintIndex, int patternNumber) {
@@ -91,8 +91,8 @@ const int kLineTypeCodes[kLineTypeChoiceCount] = {kLineTypeSolid, kLineTypeDotte
                                                   kLineTypeDashDotDot};
 
 const char* const kMarkShapeNames[kMarkShapeCount] = {
-    "長円",     "長方形",   "ひし形",   "正方形",   "上三角形", "下三角形", "左三角形", "右三角形", "上半円",
-    "下半円",   "左半円",   "右半円",   "上向太矢", "下向太矢", "左向太矢", "右向太矢", "円"};
+    "長円",   "長方形", "ひし形", "正方形",   "上三角形", "下三角形", "左三角形", "右三角形", "上半円",
+    "下半円", "左半円", "右半円", "上向太矢", "下向太矢", "左向太矢", "右向太矢", "円"};
 
 // ---- Working set -----------------------------------------------------------------------------
 
@@ -150,8 +150,8 @@ void loadArrowLook(std::int32_t styleCode, std::int32_t colourCode) {
 
 void storeArrowLook(std::int32_t& styleCode, std::int32_t& colourCode) {
     const StyleWorkingSet& w = module().work;
-    styleCode = (w.arrowLineIndex + 1) + 10 * kLineTypeCodes[clampIndex(w.lineTypeIndex, kLineTypeChoiceCount)] +
-                100 * w.arrowKind;
+    styleCode = (w.arrowLineIndex + 1) +
+                10 * kLineTypeCodes[clampIndex(w.lineTypeIndex, kLineTypeChoiceCount)] + 100 * w.arrowKind;
     colourCode = colourCodeOfIndex(w.colourIndex);
 }
 
@@ -232,7 +232,8 @@ namespace {
 constexpr int kPageWidth = 200;
 constexpr int kPageHeight = 130;
 
-DialogControl ctl(int id, ControlKind kind, const char* text, int x, int y, int w, int h, unsigned flags = 0) {
+DialogControl ctl(int id, ControlKind kind, const char* text, int x, int y, int w, int h,
+                  unsigned flags = 0) {
     return DialogControl{id, kind, text, x, y, w, h, flags};
 }
 DialogControl radio(int id, const char* text, int x, int y, int w = 60) {
@@ -267,9 +268,9 @@ const DialogTemplate& colourPage() {
 const DialogTemplate& shapePage() {
     static const DialogTemplate t = [] {
         std::vector<DialogControl> c{group("ペイントスタイル", 5, 5, 120, 120)};
-        static const char* names[kPaintChoiceCount] = {"輪郭のみ",     "塗りつぶし",   "垂直ハッチ",
-                                                      "水平ハッチ",   "右上りハッチ", "右下りハッチ",
-                                                      "格子",         "斜め格子",     "模様パターン"};
+        static const char* names[kPaintChoiceCount] = {"輪郭のみ",   "塗りつぶし",   "垂直ハッチ",
+                                                       "水平ハッチ", "右上りハッチ", "右下りハッチ",
+                                                       "格子",       "斜め格子",     "模様パターン"};
         for (int i = 0; i < kPaintChoiceCount; ++i) c.push_back(radio(1231 + i, names[i], 10, 15 + 10 * i));
         c.push_back(ctl(1240, ControlKind::ListBox, "", 72, 15, 50, 105, kControlDisabled));
         c.push_back(group("輪郭線号", 130, 5, 65, 50));
@@ -286,21 +287,21 @@ const DialogTemplate& arrowPage() {
         kPageArrow, "表示スタイル",
         {group("矢線", 5, 5, 60, 50), radio(1241, "矢線なし", 10, 15, 50), radio(1242, "片方向", 10, 27, 50),
          radio(1243, "双方向", 10, 39, 50), group("線種", 70, 5, 60, 62), radio(1244, "実線", 75, 15, 50),
-         radio(1245, "点線", 75, 27, 50), radio(1246, "一点鎖線", 75, 39, 50), radio(1247, "二点鎖線", 75, 51, 50),
-         group("線号", 135, 5, 60, 50), radio(1248, "細線", 140, 15, 50), radio(1249, "中太", 140, 27, 50),
-         radio(1250, "太線", 140, 39, 50)});
+         radio(1245, "点線", 75, 27, 50), radio(1246, "一点鎖線", 75, 39, 50),
+         radio(1247, "二点鎖線", 75, 51, 50), group("線号", 135, 5, 60, 50), radio(1248, "細線", 140, 15, 50),
+         radio(1249, "中太", 140, 27, 50), radio(1250, "太線", 140, 39, 50)});
     return t;
 }
 
 const DialogTemplate& textPage() {
-    static const DialogTemplate t =
-        page(kPageText, "表示スタイル",
-             {group("書式", 5, 5, 60, 40), radio(1261, "横書き", 10, 15, 50), radio(1262, "縦書き", 10, 27, 50),
-              group("線号", 70, 5, 60, 50), radio(1263, "細線", 75, 15, 50), radio(1264, "中太", 75, 27, 50),
-              radio(1265, "太線", 75, 39, 50), group("サイズ（1/2500図面上の長さ）", 5, 60, 190, 65),
-              label("文字高", 10, 72), edit(1266, 55, 70), label("(mm)", 110, 72),
-              label("文字幅", 10, 88), edit(1267, 55, 86), label("(mm)", 110, 88),
-              label("文字間隔", 10, 104), edit(1268, 55, 102), label("(mm)", 110, 104)});
+    static const DialogTemplate t = page(
+        kPageText, "表示スタイル",
+        {group("書式", 5, 5, 60, 40), radio(1261, "横書き", 10, 15, 50), radio(1262, "縦書き", 10, 27, 50),
+         group("線号", 70, 5, 60, 50), radio(1263, "細線", 75, 15, 50), radio(1264, "中太", 75, 27, 50),
+         radio(1265, "太線", 75, 39, 50), group("サイズ（1/2500図面上の長さ）", 5, 60, 190, 65),
+         label("文字高", 10, 72), edit(1266, 55, 70), label("(mm)", 110, 72), label("文字幅", 10, 88),
+         edit(1267, 55, 86), label("(mm)", 110, 88), label("文字間隔", 10, 104), edit(1268, 55, 102),
+         label("(mm)", 110, 104)});
     return t;
 }
 
@@ -335,12 +336,12 @@ const DialogTemplate& markPage() {
 }
 
 const DialogTemplate& symbolPage() {
-    static const DialogTemplate t = page(
-        kPageSymbol, "表示スタイル",
-        {group("線号", 5, 5, 60, 50), radio(1491, "細線", 10, 15, 50), radio(1492, "中太", 10, 27, 50),
-         radio(1493, "太線", 10, 39, 50), group("サイズ（1/2500図面上の大きさ）", 70, 5, 125, 30),
-         label("シンボル高", 75, 17), edit(1494, 115, 15, 45), label("(mm)", 165, 17, 25),
-         group("シンボル角度", 70, 45, 125, 30), edit(1495, 75, 57), label("度", 130, 59, 20)});
+    static const DialogTemplate t =
+        page(kPageSymbol, "表示スタイル",
+             {group("線号", 5, 5, 60, 50), radio(1491, "細線", 10, 15, 50), radio(1492, "中太", 10, 27, 50),
+              radio(1493, "太線", 10, 39, 50), group("サイズ（1/2500図面上の大きさ）", 70, 5, 125, 30),
+              label("シンボル高", 75, 17), edit(1494, 115, 15, 45), label("(mm)", 165, 17, 25),
+              group("シンボル角度", 70, 45, 125, 30), edit(1495, 75, 57), label("度", 130, 59, 20)});
     return t;
 }
 
@@ -381,11 +382,13 @@ public:
     void onInit(DialogContext& ctx) override {
         ctx.listClear(1220);
         for (const ColourRow& r : colourTable().rows)
-            ctx.listAdd(1220, std::to_string(r.red) + "," + std::to_string(r.green) + "," + std::to_string(r.blue));
+            ctx.listAdd(1220,
+                        std::to_string(r.red) + "," + std::to_string(r.green) + "," + std::to_string(r.blue));
         ctx.setListSelection(1220, styleWorkingSet().colourIndex);
     }
     void onCommand(DialogContext& ctx, int id) override {
-        if (id == 1220 && ctx.listSelection(1220) >= 0) styleWorkingSet().colourIndex = ctx.listSelection(1220);
+        if (id == 1220 && ctx.listSelection(1220) >= 0)
+            styleWorkingSet().colourIndex = ctx.listSelection(1220);
     }
 };
 
@@ -620,29 +623,47 @@ int runSheet(Ui& ui, const char* caption, std::initializer_list<int> pageIds) {
 
 const DialogTemplate* stylePageTemplate(int id) {
     switch (id) {
-    case kPageColour: return &colourPage();
-    case kPageShape: return &shapePage();
-    case kPageArrow: return &arrowPage();
-    case kPageText: return &textPage();
-    case kPageTextExtended: return &textExtendedPage();
-    case kPageMark: return &markPage();
-    case kPageSymbol: return &symbolPage();
-    case kDialogSymbolChoice: return &symbolChoiceDialog();
-    default: return nullptr;
+    case kPageColour:
+        return &colourPage();
+    case kPageShape:
+        return &shapePage();
+    case kPageArrow:
+        return &arrowPage();
+    case kPageText:
+        return &textPage();
+    case kPageTextExtended:
+        return &textExtendedPage();
+    case kPageMark:
+        return &markPage();
+    case kPageSymbol:
+        return &symbolPage();
+    case kDialogSymbolChoice:
+        return &symbolChoiceDialog();
+    default:
+        return nullptr;
     }
 }
 
 DialogHandler* stylePageHandler(int id) {
     switch (id) {
-    case kPageColour: return &gColourPage;
-    case kPageShape: return &gShapePage;
-    case kPageArrow: return &gArrowPage;
-    case kPageText: return &gTextPage;
-    case kPageTextExtended: return &gTextExtendedPage;
-    case kPageMark: return &gMarkPage;
-    case kPageSymbol: return &gSymbolPage;
-    case kDialogSymbolChoice: return &gSymbolChoice;
-    default: return nullptr;
+    case kPageColour:
+        return &gColourPage;
+    case kPageShape:
+        return &gShapePage;
+    case kPageArrow:
+        return &gArrowPage;
+    case kPageText:
+        return &gTextPage;
+    case kPageTextExtended:
+        return &gTextExtendedPage;
+    case kPageMark:
+        return &gMarkPage;
+    case kPageSymbol:
+        return &gSymbolPage;
+    case kDialogSymbolChoice:
+        return &gSymbolChoice;
+    default:
+        return nullptr;
     }
 }
 

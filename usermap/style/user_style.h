@@ -34,8 +34,8 @@ struct ObjectStyles {
 struct CurrentStyles {
     ObjectStyles user;
     ObjectStyles category;
-    int lineWidths[3] = {1, 2, 3};     // pen widths of line numbers 1..3
-    int smallScaleThreshold = 41000;   // shapes become small squares at or above this denominator
+    int lineWidths[3] = {1, 2, 3};   // pen widths of line numbers 1..3
+    int smallScaleThreshold = 41000; // shapes become small squares at or above this denominator
     bool initialised = false;
 };
 
@@ -79,7 +79,7 @@ struct StyleWorkingSet {
     int direction = 0; // 0 横書き, 1 縦書き
     int textLineIndex = 0;
     double height = 0.0, width = 0.0, spacing = 0.0; // mm on a 1/2500 drawing
-    double angle = 0.0;                             // string angle, degrees
+    double angle = 0.0;                              // string angle, degrees
     bool italic = false;
     double baseAngle = 0.0, includedAngle = 90.0;
     int textChars = 0; // characters of the text (direction is fixed below 2)
