@@ -9,8 +9,8 @@
 #include "mapoptions/regions/region_internal.h"
 #include "mapoptions/regions/special_region.h"
 #include "resources/command_ids.h"
-#include "shell/config/tables.h"
 #include "shell/startup/engine.h"
+#include "usermap/style/user_style.h"
 
 #include <algorithm>
 #include <string>
@@ -107,16 +107,6 @@ const DialogTemplate kRegionDisplayPage{
     },
 };
 
-const DialogTemplate kRegionColourPage{
-    114,
-    "表示色",
-    200,
-    130,
-    {
-        {kCtlColourList, ControlKind::OwnerDrawList, "", 8, 8, 184, 114, 0},
-    },
-};
-
 namespace {
 
 void enableOutlineButtons(DialogContext& ctx, bool enabled) {
@@ -159,35 +149,6 @@ void RegionDisplayHandler::onCommand(DialogContext& ctx, int id) {
     }
 }
 
-void ColourPageHandler::onInit(DialogContext& ctx) {
-    ctx.listClear(kCtlColourList);
-    const int rows = colourCount();
-    const ColourRow* row = colourRows();
-    int selected = -1; // the current colour, or the first entry when the table does not hold it
-    for (int i = 0; i < rows; ++i) {
-        ctx.listAdd(kCtlColourList, std::to_string(row[i].red) + "," + std::to_string(row[i].green) + "," +
-                                        std::to_string(row[i].blue));
-        if (selected < 0 && row[i].colourNumber == colour_) selected = i;
-    }
-    if (selected < 0) selected = 0;
-    if (ctx.listCount(kCtlColourList) > selected) ctx.setListSelection(kCtlColourList, selected);
-    take(ctx);
-}
-
-void ColourPageHandler::onCommand(DialogContext& ctx, int id) {
-    if (id == kCtlColourList) take(ctx);
-}
-
-void ColourPageHandler::onOk(DialogContext& ctx) {
-    take(ctx);
-    ctx.end(kDialogOk);
-}
-
-void ColourPageHandler::take(const DialogContext& ctx) {
-    const int i = ctx.listSelection(kCtlColourList);
-    if (i >= 0 && i < colourCount()) colour_ = colourRows()[i].colourNumber;
-}
-
 // ---- Commands -----------------------------------------------------------------------------------
 
 CommandEnd runRegionDisplaySettings(Ui& ui) {
@@ -195,11 +156,14 @@ CommandEnd runRegionDisplaySettings(Ui& ui) {
         setCommandText(ui, kNoRegionText);
         return CommandEnd::Nothing;
     }
+    // The colour page works on the style working set: its colour row is the outline colour's
+    // (the first row when the colour table does not hold it).
     RegionDisplayHandler display;
-    ColourPageHandler colour(specialRegion().outlineColour);
-    const std::vector<PropertyPage> pages{{&kRegionDisplayPage, &display}, {&kRegionColourPage, &colour}};
+    styleWorkingSet().colourIndex = colourIndexOf(specialRegion().outlineColour);
+    const std::vector<PropertyPage> pages{{&kRegionDisplayPage, &display},
+                                          {stylePageTemplate(kPageColour), stylePageHandler(kPageColour)}};
     if (ui.runPropertySheet(kSheetCaption, pages) != kDialogOk) return CommandEnd::RefreshMetrics;
-    setRegionOutlineColour(colour.colour());
+    setRegionOutlineColour(colourCodeOfIndex(styleWorkingSet().colourIndex));
     return CommandEnd::Redraw;
 }
 

@@ -129,9 +129,9 @@ int insertRegionPoints(int i, int n, const PlanePoint* points);
 
 // ---- Dialogs and commands ----------------------------------------------------------------------
 
-// Dialog 133, the page of the display settings, and page 114, the colour list.
+// Dialog 133, the page of the display settings. The sheet adds the colour page of the object
+// styles (usermap/style) behind it.
 extern const DialogTemplate kRegionDisplayPage;
-extern const DialogTemplate kRegionColourPage;
 
 enum RegionControlId {
     kCtlRegionCutOutOn = 1501,
@@ -141,7 +141,6 @@ enum RegionControlId {
     kCtlRegionWidthThin = 1505,
     kCtlRegionWidthMedium = 1506,
     kCtlRegionWidthThick = 1507,
-    kCtlColourList = 1220,
 };
 
 // Dialog 133: the buttons change the settings at once, whatever the outcome of the sheet.
@@ -149,21 +148,6 @@ class RegionDisplayHandler : public DialogHandler {
 public:
     void onInit(DialogContext& ctx) override;
     void onCommand(DialogContext& ctx, int id) override;
-};
-
-// Page 114: one swatch per colour table row; the chosen row's colour number on OK.
-class ColourPageHandler : public DialogHandler {
-public:
-    explicit ColourPageHandler(int colour) : colour_(colour) {}
-    void onInit(DialogContext& ctx) override;
-    void onCommand(DialogContext& ctx, int id) override;
-    void onOk(DialogContext& ctx) override;
-    // The colour number of the chosen row (the one given while nothing was chosen).
-    int colour() const { return colour_; }
-
-private:
-    void take(const DialogContext& ctx);
-    int colour_;
 };
 
 // 30921: the property sheet "固有地域表示設定".

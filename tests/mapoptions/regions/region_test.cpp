@@ -13,6 +13,7 @@ using testing_support::RegionFixture;
 using testing_support::squareRing;
 using testing_support::world;
 
+constexpr int kCtlColourList = 1220; // the list of the colour page
 constexpr Rgb kBlue{0, 0, 255}, kRed{255, 0, 0}, kGreen{0, 255, 0}, kCyan{0, 255, 255};
 
 double signedArea(const std::vector<PlanePoint>& p) {
