@@ -82,7 +82,8 @@ EditStyles currentEditStyles(const EditLayerSet& set);
 
 // ---- Services of other modules ---------------------------------------------------------------
 // The dialogs and drawings that belong to the style and display modules. Each may be left
-// empty: a command that needs a missing one ends without change (RefreshMetrics).
+// empty: a display change or symbol input without its dialog ends without change
+// (RefreshMetrics); mark input without its sheet takes the current styles as they are.
 struct EditServices {
     // Dialog 131: the chosen symbol number (>= 0), or negative when cancelled.
     std::function<int(Ui&)> chooseSymbol;
