@@ -1,0 +1,411 @@
+// Import of external map files: the checking pass, then the registering pass over the same lines.
+
+#include "usermap/import/import.h"
+
+#include "engine/catalog/catalog.h"
+#include "engine/font/stroke_font.h"
+#include "engine/layerfile/layer_file.h"
+#include "platform/files.h"
+#include "platform/text.h"
+#include "platform/ui.h"
+#include "shell/config/fields.h"
+#include "usermap/category/category.h"
+#include "usermap/store/record_codes.h"
+
+#include <cmath>
+#include <optional>
+
+namespace solvane {
+namespace {
+
+constexpr double kDegreeToRadian = 3.14159265358979 / 180.0;
+constexpr const char* kCaption = "Solvane";
+
+enum class Section { Origin, Point, Polyline, Polygon, Kanji, Text, PointStyle, LineStyle, PolygonStyle, TextStyle, End };
+
+std::optional<Section> sectionOf(const std::string& field) {
+    static const struct {
+        const char* name;
+        Section section;
+    } table[] = {{"[Origin]", Section::Origin},         {"[Point]", Section::Point},
+                 {"[Polyline]", Section::Polyline},     {"[Polygon]", Section::Polygon},
+                 {"[Kanji]", Section::Kanji},           {"[Text]", Section::Text},
+                 {"[PointStyle]", Section::PointStyle}, {"[LineStyle]", Section::LineStyle},
+                 {"[PolygonStyle]", Section::PolygonStyle}, {"[TextStyle]", Section::TextStyle},
+                 {"[End]", Section::End}};
+    for (const auto& row : table)
+        if (field == row.name) return row.section;
+    return std::nullopt;
+}
+
+// CP932 spelling of a style key.
+std::string key(const char* utf8) {
+    return utf8ToCp932(utf8).value_or(std::string());
+}
+
+std::function<ImportStyles(bool)>& styleSource() {
+    static std::function<ImportStyles(bool)> source;
+    return source;
+}
+
+struct Line {
+    int number = 0; // 1-based line of the file
+    std::string text;
+    FieldList fields;
+    std::string field(int i) const { return fields.text(text, i); }
+};
+
+// One walk over the file; checks only (write == false) or registers too.
+class Walker {
+public:
+    Walker(const std::vector<std::string>& lines, const ImportExtent& extent, const ImportTarget* target,
+           ImportStyles styles)
+        : lines_(lines), extent_(extent), target_(target), styles_(styles) {}
+
+    int run() {
+        int sections = 0;
+        for (;;) {
+            Line header;
+            if (!next(header)) break;
+            const auto section = sectionOf(header.field(0));
+            if (!section) {
+                // An unlisted header is a fault; any other stray line ends the reading.
+                if (sections == 0 || header.field(0).starts_with("[")) return fail(header.number);
+                break;
+            }
+            if (*section == Section::End) break;
+            ++sections;
+            const int rc = runSection(*section, header.number);
+            if (rc != 0) return rc;
+        }
+        if (sections == 0) return fail(0);
+        return 0;
+    }
+    int failedLine = 0;
+
+private:
+    bool next(Line& out) {
+        while (index_ < lines_.size()) {
+            out.number = static_cast<int>(index_ + 1);
+            out.text = lines_[index_++].substr(0, kImportLineBytes);
+            out.fields = splitLine(out.text);
+            if (out.fields.count == 0) continue;
+            if (out.field(0).starts_with("/*")) continue;
+            return true;
+        }
+        return false;
+    }
+    int fail(int line) {
+        failedLine = line;
+        return kImportInvalid;
+    }
+    bool inside(PlanePoint p) const {
+        return p.x >= extent_.minX && p.x <= extent_.maxX && p.y >= extent_.minY && p.y <= extent_.maxY;
+    }
+
+    int runSection(Section s, int headerLine) {
+        switch (s) {
+        case Section::Origin: {
+            Line l;
+            if (!next(l) || l.fields.count < 2) return fail(l.number ? l.number : headerLine);
+            const PlanePoint o{parseReal(l.field(0)), parseReal(l.field(1))};
+            if ((o.x != 0.0 || o.y != 0.0) && !inside(o)) return fail(l.number);
+            origin_ = o;
+            return 0;
+        }
+        case Section::Point:
+        case Section::Polyline:
+        case Section::Polygon:
+        case Section::Kanji:
+        case Section::Text: return dataSection(s, headerLine);
+        case Section::PointStyle: return styleSection(s, 3, headerLine);
+        case Section::LineStyle: return styleSection(s, 4, headerLine);
+        case Section::PolygonStyle: return styleSection(s, 3, headerLine);
+        case Section::TextStyle: return styleSection(s, 10, headerLine);
+        case Section::End: return 0;
+        }
+        return 0;
+    }
+
+    int dataSection(Section s, int headerLine) {
+        Line c;
+        if (!next(c) || c.fields.count < 2) return fail(c.number ? c.number : headerLine);
+        const long long count = parseDecimal(c.field(0));
+        const long long mode = parseDecimal(c.field(1));
+        if (count < 1 || (mode != 0 && mode != 1)) return fail(c.number);
+        if (s == Section::Polyline && count < 2) return fail(c.number);
+        if (s == Section::Polygon && count < 3) return fail(c.number);
+        // A line record holds at most 356 points (a shape repeats its first point).
+        if (s == Section::Polyline && count > kUserLinePointCapacity) return fail(c.number);
+        if (s == Section::Polygon && count > kUserLinePointCapacity - 1) return fail(c.number);
+        std::vector<PlanePoint> points;
+        PlanePoint previous = origin_;
+        double direction = 0.0;
+        for (long long i = 0; i < count; ++i) {
+            Line l;
+            if (!next(l)) return fail(static_cast<int>(lines_.size()));
+            if (l.fields.count < 2) return fail(l.number);
+            const double a = parseReal(l.field(0)), b = parseReal(l.field(1));
+            PlanePoint p;
+            if (mode == 0) {
+                p = {origin_.x + a, origin_.y + b};
+            } else {
+                direction += b;
+                while (direction > 360.0) direction -= 360.0;
+                p = {previous.x + a * std::cos(direction * kDegreeToRadian),
+                     previous.y + a * std::sin(direction * kDegreeToRadian)};
+            }
+            previous = p;
+            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !inside(p)) return fail(l.number);
+            const std::string third = l.field(2);
+            if (s == Section::Point || s == Section::Kanji || s == Section::Text) {
+                if (l.fields.count < 3) return fail(l.number);
+                if (s == Section::Point && parseDecimal(third) < 1) return fail(l.number);
+                if (s == Section::Point && parseDecimal(third) > 32767) return fail(l.number);
+                if (s == Section::Kanji && third.size() > 40) return fail(l.number);
+                if (s == Section::Text && third.size() > 20) return fail(l.number);
+            }
+            if (!target_) continue;
+            if (s == Section::Point && writeSymbol(p, static_cast<int>(parseDecimal(third))) != 0)
+                return kImportWriteFailed;
+            if ((s == Section::Kanji || s == Section::Text) &&
+                writeText(p, s == Section::Kanji ? third : toFullWidth(third)) != 0)
+                return kImportWriteFailed;
+            points.push_back(p);
+        }
+        if (!target_) return 0;
+        if (s == Section::Polyline && writeArrow(points) != 0) return kImportWriteFailed;
+        if (s == Section::Polygon) {
+            points.push_back(points.front());
+            if (writeShape(points) != 0) return kImportWriteFailed;
+        }
+        return 0;
+    }
+
+    int styleSection(Section s, int keyLines, int headerLine) {
+        struct KeyRule {
+            std::string name;
+            bool seen = false;
+        };
+        std::vector<const char*> names;
+        switch (s) {
+        case Section::PointStyle: names = {"色コード", "線号", "高さ"}; break;
+        case Section::LineStyle: names = {"色コード", "スタイル", "線号", "線種"}; break;
+        case Section::PolygonStyle: names = {"色コード", "スタイル", "輪郭線号"}; break;
+        default:
+            names = {"色コード", "線号", "書式", "斜字体指定", "文字高",
+                     "文字幅", "文字間隔", "文字列角度", "基底角", "夾角"};
+            break;
+        }
+        std::vector<KeyRule> rules;
+        for (const char* n : names) rules.push_back({key(n)});
+        ImportStyles updated = styles_;
+        for (int i = 0; i < keyLines; ++i) {
+            Line l;
+            if (!next(l)) return fail(static_cast<int>(lines_.size()));
+            if (l.fields.count < 2) return fail(l.number);
+            const std::string k = l.field(0), v = l.field(1);
+            int which = -1;
+            for (size_t r = 0; r < rules.size(); ++r)
+                if (rules[r].name == k) which = static_cast<int>(r);
+            if (which < 0 || rules[static_cast<size_t>(which)].seen) return fail(l.number);
+            rules[static_cast<size_t>(which)].seen = true;
+            if (!takeValue(s, which, v, updated)) return fail(l.number);
+        }
+        styles_ = updated;
+        (void)headerLine;
+        return 0;
+    }
+
+    // Checks one value and stores it; false when out of range.
+    static bool takeValue(Section s, int which, const std::string& v, ImportStyles& st) {
+        const long long n = parseDecimal(v);
+        const double r = parseReal(v);
+        const bool lineNumber = n >= 1 && n <= 3;
+        switch (s) {
+        case Section::PointStyle:
+            if (which == 0) return n >= 0 && (st.symbol.colour = static_cast<int>(n), true);
+            if (which == 1) return lineNumber && (st.symbol.lineNumber = static_cast<int>(n), true);
+            return r > 0.0 && std::isfinite(r) && (st.symbol.heightMm = r, true);
+        case Section::LineStyle:
+            if (which == 0) return n >= 0 && (st.arrow.colour = static_cast<int>(n), true);
+            if (which == 1) return n >= 0 && n <= 2 && (st.arrow.arrowKind = static_cast<int>(n), true);
+            if (which == 2) return lineNumber && (st.arrow.lineNumber = static_cast<int>(n), true);
+            return (n == 0 || n == 1 || n == 2 || n == 9) && (st.arrow.lineType = static_cast<int>(n), true);
+        case Section::PolygonStyle:
+            if (which == 0) return n >= 0 && (st.shape.colour = static_cast<int>(n), true);
+            if (which == 1) {
+                const bool ok = n == 0 || n == 1 || (n >= 21 && n <= 24) || n == 31 || n == 32;
+                return ok && (st.shape.paintCode = static_cast<int>(n), true);
+            }
+            return lineNumber && (st.shape.outlineLineNumber = static_cast<int>(n), true);
+        default: break;
+        }
+        ImportTextStyle& t = st.text;
+        switch (which) {
+        case 0: return n >= 0 && (t.colour = static_cast<int>(n), true);
+        case 1: return lineNumber && (t.lineNumber = static_cast<int>(n), true);
+        case 2: return (n == 0 || n == 1) && (t.direction = static_cast<int>(n), true);
+        case 3: return (n == 0 || n == 1) && (t.italic = n == 1, true);
+        case 4: return r > 0.0 && std::isfinite(r) && (t.heightMm = r, true);
+        case 5: return r > 0.0 && std::isfinite(r) && (t.widthMm = r, true);
+        case 6: return std::isfinite(r) && (t.spacingMm = r, true);
+        case 7: return std::isfinite(r) && (t.angle = r, true);
+        case 8: return std::isfinite(r) && (t.baseAngle = r, true);
+        default: return std::isfinite(r) && (t.includedAngle = r, true);
+        }
+    }
+
+    int key0(const std::string& layer) {
+        return usermap::appendKeyRecord(target_->directory, layer, 0, "");
+    }
+
+    int writeSymbol(PlanePoint p, int symbolNumber) {
+        const std::string& layer = target_->symbolLayer;
+        if (usermap::createLayerSummary(target_->directory, layer, kGeometryPoint) != 0) return -1;
+        PointRecord r;
+        r.first = symbolSizeCode(styles_.symbol.lineNumber, styles_.symbol.heightMm);
+        r.second = styles_.symbol.colour;
+        r.x = p.x;
+        r.y = p.y;
+        r.angle = 0.0f;
+        r.symbolNumber = static_cast<std::int16_t>(symbolNumber);
+        if (usermap::appendPointRecord(target_->directory, layer, r) != 0) return -1;
+        return target_->symbolKeys ? key0(layer) : 0;
+    }
+
+    int writeArrow(const std::vector<PlanePoint>& points) {
+        const std::string& layer = target_->arrowLayer;
+        if (usermap::createLayerSummary(target_->directory, layer, kGeometryLine) != 0) return -1;
+        LineRecordHeader h;
+        h.first = arrowStyleCode(styles_.arrow.lineNumber, styles_.arrow.lineType, styles_.arrow.arrowKind);
+        h.second = styles_.arrow.colour;
+        h.pointCount = static_cast<std::int16_t>(points.size());
+        if (usermap::appendLineRecord(target_->directory, layer, h, points) != 0) return -1;
+        return target_->arrowKeys ? key0(layer) : 0;
+    }
+
+    int writeShape(const std::vector<PlanePoint>& points) {
+        const std::string& layer = target_->shapeLayer;
+        if (usermap::createLayerSummary(target_->directory, layer, kGeometryLine) != 0) return -1;
+        LineRecordHeader h;
+        h.first = shapeStyleCode(styles_.shape.paintCode, styles_.shape.outlineLineNumber);
+        h.second = styles_.shape.colour;
+        h.pointCount = static_cast<std::int16_t>(points.size());
+        if (usermap::appendLineRecord(target_->directory, layer, h, points) != 0) return -1;
+        return target_->shapeKeys ? key0(layer) : 0;
+    }
+
+    int writeText(PlanePoint p, const std::string& text) {
+        const std::string& layer = target_->textLayer;
+        if (usermap::createLayerSummary(target_->directory, layer, kGeometryText) != 0) return -1;
+        const ImportTextStyle& t = styles_.text;
+        TextRecord r;
+        r.first = italicCode(t.italic, t.baseAngle, t.includedAngle);
+        r.second = t.colour;
+        r.x = p.x;
+        r.y = p.y;
+        r.textKind = 1;
+        r.direction = static_cast<std::int16_t>(t.direction);
+        r.angle = static_cast<float>(t.angle);
+        r.lineNumber = static_cast<std::int16_t>(t.lineNumber);
+        r.height = static_cast<float>(t.heightMm * 2.5);
+        r.width = static_cast<float>(t.widthMm * 2.5);
+        r.spacing = static_cast<float>(t.spacingMm * 2.5);
+        r.text = text;
+        return usermap::appendTextRecord(target_->directory, layer, r) != 0 ? -1 : 0;
+    }
+
+    const std::vector<std::string>& lines_;
+    ImportExtent extent_;
+    const ImportTarget* target_;
+    ImportStyles styles_;
+    size_t index_ = 0;
+    PlanePoint origin_{0.0, 0.0};
+};
+
+} // namespace
+
+ImportTarget userImportTarget(std::string_view directory) {
+    ImportTarget t;
+    t.directory = std::string(directory);
+    t.symbolLayer = kUserSymbolLayer;
+    t.arrowLayer = kUserArrowLayer;
+    t.shapeLayer = kUserShapeLayer;
+    t.textLayer = kUserTextLayer;
+    return t;
+}
+
+ImportTarget categoryImportTarget(std::string_view directory, int categoryNumber, int categoryKind) {
+    ImportTarget t;
+    t.directory = std::string(directory);
+    t.symbolLayer = categoryLayerName(categoryNumber, CategoryLayerKind::Symbol);
+    t.arrowLayer = categoryLayerName(categoryNumber, CategoryLayerKind::Arrow);
+    t.shapeLayer = categoryLayerName(categoryNumber, CategoryLayerKind::Shape);
+    t.textLayer = categoryLayerName(categoryNumber, CategoryLayerKind::Text);
+    t.symbolKeys = carriesKeys(categoryKind, CategoryLayerKind::Symbol);
+    t.arrowKeys = carriesKeys(categoryKind, CategoryLayerKind::Arrow);
+    t.shapeKeys = carriesKeys(categoryKind, CategoryLayerKind::Shape);
+    return t;
+}
+
+int checkImportLines(const std::vector<std::string>& lines, const ImportExtent& extent, int* failedLine) {
+    Walker w(lines, extent, nullptr, ImportStyles{});
+    const int rc = w.run();
+    if (failedLine) *failedLine = w.failedLine;
+    return rc;
+}
+
+int importMapFile(const std::string& path, const ImportTarget& target, const ImportStyles& styles,
+                  const ImportExtent& extent) {
+    const auto lines = readTextLines(path, kImportLineBytes);
+    if (!lines) return kImportUnreadable;
+    if (checkImportLines(*lines, extent) != 0) return kImportInvalid;
+    Walker w(*lines, extent, &target, styles);
+    return w.run() == 0 ? 0 : kImportWriteFailed;
+}
+
+void setImportStyleSource(std::function<ImportStyles(bool category)> source) {
+    styleSource() = std::move(source);
+}
+
+ImportStyles importStartStyles(bool category) {
+    return styleSource() ? styleSource()(category) : ImportStyles{};
+}
+
+ImportExtent mapDataExtent() {
+    const MeshRect r = wholeMapExtent();
+    return {r.minX, r.minY, r.maxX, r.maxY};
+}
+
+CommandEnd runImportUserFile(Ui& ui) {
+    const std::string& dir = userMapDirectory();
+    const int rc = importMapFile(joinPath(dir, "userfile.dat"), userImportTarget(dir), importStartStyles(false),
+                                 mapDataExtent());
+    if (rc == 0) return CommandEnd::Redraw;
+    ui.messageBox("ユーザデータファイルに不整合があります。\nデータは登録されませんでした。", kCaption,
+                  kMbOk | kMbIconError);
+    return rc == kImportWriteFailed ? CommandEnd::Redraw : CommandEnd::RefreshMetrics;
+}
+
+CommandEnd runImportCategoryFile(Ui& ui) {
+    const CategoryEntry* c = inputCategory();
+    if (!c) {
+        setCommandText(ui, "入力カテゴリーが設定されていません");
+        return CommandEnd::Redraw;
+    }
+    const std::string& dir = userMapDirectory();
+    const int rc = importMapFile(joinPath(dir, "catgfile.dat"), categoryImportTarget(dir, c->number, c->kind),
+                                 importStartStyles(true), mapDataExtent());
+    if (rc == 0) return CommandEnd::Redraw;
+    ui.messageBox("カテゴリーデータファイルに不整合があります。\nデータは登録されませんでした。", kCaption,
+                  kMbOk | kMbIconError);
+    return rc == kImportWriteFailed ? CommandEnd::Redraw : CommandEnd::RefreshMetrics;
+}
+
+void registerImportCommands() {
+    registerCommand(30700, runImportUserFile);
+    registerCommand(30750, runImportCategoryFile);
+}
+
+} // namespace solvane
