@@ -48,7 +48,8 @@ bool ensureLayer(const std::string& dir, const std::string& layer, int type) {
 }
 
 // Stores a new line record (creating the layer first); true when it was written.
-bool storeLine(const EditLayerSet& set, EditObject kind, LineRecordHeader h, const std::vector<PlanePoint>& pts) {
+bool storeLine(const EditLayerSet& set, EditObject kind, LineRecordHeader h,
+               const std::vector<PlanePoint>& pts) {
     const std::string dir = editDirectory(set);
     const std::string& layer = editLayerName(set, kind);
     if (!ensureLayer(dir, layer, kGeometryLine)) return false;
@@ -138,7 +139,8 @@ std::vector<PlanePoint> textCorners(const TextRecord& r) {
     const double a = r.angle * (kPi / 180.0);
     auto turn = [&](double x, double y) {
         const double dx = x - r.x, dy = y - r.y;
-        return PlanePoint{r.x + dx * std::cos(a) - dy * std::sin(a), r.y + dx * std::sin(a) + dy * std::cos(a)};
+        return PlanePoint{r.x + dx * std::cos(a) - dy * std::sin(a),
+                          r.y + dx * std::sin(a) + dy * std::cos(a)};
     };
     // The origin first, so the dragged first corner gives the new origin.
     if (r.direction > 0)
@@ -154,7 +156,8 @@ std::vector<PlanePoint> symbolCorners(const PointRecord& r) {
     std::vector<PlanePoint> out;
     const double c[5][2] = {{-h, -h}, {h, -h}, {h, h}, {-h, h}, {-h, -h}};
     for (const auto& q : c)
-        out.push_back({r.x + q[0] * std::cos(a) - q[1] * std::sin(a), r.y + q[0] * std::sin(a) + q[1] * std::cos(a)});
+        out.push_back(
+            {r.x + q[0] * std::cos(a) - q[1] * std::sin(a), r.y + q[0] * std::sin(a) + q[1] * std::cos(a)});
     return out;
 }
 
@@ -216,7 +219,9 @@ CommandEnd runBuildingInput(Ui& ui, const EditLayerSet& set, int classification)
     if (set.building.empty()) return CommandEnd::Nothing;
     const bool solid = classification == kBuildingSolid;
     std::vector<PlanePoint> ring;
-    if (!enterRing(ui, std::string(solid ? "堅牢" : "普通") + "建物形状をマウスで入力してください。（右ボタンで終了）",
+    if (!enterRing(ui,
+                   std::string(solid ? "堅牢" : "普通") +
+                       "建物形状をマウスで入力してください。（右ボタンで終了）",
                    ring))
         return CommandEnd::Nothing;
     LineRecordHeader h;
@@ -227,7 +232,8 @@ CommandEnd runBuildingInput(Ui& ui, const EditLayerSet& set, int classification)
 
 CommandEnd runShapePolygonInput(Ui& ui, const EditLayerSet& set) {
     std::vector<PlanePoint> ring;
-    if (!enterRing(ui, "ユーザ形状をマウスで入力してください。（右ボタンで終了）", ring)) return CommandEnd::Nothing;
+    if (!enterRing(ui, "ユーザ形状をマウスで入力してください。（右ボタンで終了）", ring))
+        return CommandEnd::Nothing;
     return storeRing(ui, set, EditObject::Shape, shapeHeader(currentEditStyles(set)), ring);
 }
 
@@ -257,8 +263,9 @@ CommandEnd runShapeRealRectangleInput(Ui& ui, const EditLayerSet& set) {
         setPrompt(ui, std::string("入力したい矩形の位置を指定して下さい") + kCancelHint);
         const std::vector<DevicePoint> rect{{0, 0}, {0, h}, {w, h}, {w, 0}, {0, 0}};
         beginRubberMode(ui);
-        DevicePoint last = lastInputEvent().code == kMouseNone ? DevicePoint{0, 0}
-                                                                 : DevicePoint{lastInputEvent().x, lastInputEvent().y};
+        DevicePoint last = lastInputEvent().code == kMouseNone
+                               ? DevicePoint{0, 0}
+                               : DevicePoint{lastInputEvent().x, lastInputEvent().y};
         invertOutline(ui, rect, last.x, last.y);
         for (;;) {
             DevicePoint p;
@@ -339,8 +346,9 @@ bool storeText(const EditLayerSet& set, const TextRecord& r) {
 
 CommandEnd placeText(Ui& ui, const EditLayerSet& set, const std::string& cp932, bool symbol) {
     PlanePoint p;
-    const char* prompt = symbol ? "ユーザ全角記号の開始位置をマウスで指定してください。（右ボタンでキャンセル）"
-                                : "ユーザテキストの開始位置をマウスで指定してください。（右ボタンでキャンセル）";
+    const char* prompt = symbol
+                             ? "ユーザ全角記号の開始位置をマウスで指定してください。（右ボタンでキャンセル）"
+                             : "ユーザテキストの開始位置をマウスで指定してください。（右ボタンでキャンセル）";
     if (!clickPosition(ui, prompt, p)) return CommandEnd::Nothing;
     if (!storeText(set, newTextRecord(currentEditStyles(set), p, cp932, symbol))) return CommandEnd::Nothing;
     return CommandEnd::Redraw;
@@ -375,7 +383,8 @@ CommandEnd runSerialNumberInput(Ui& ui, const EditLayerSet& set, bool decorated)
             char prompt[256];
             const char* phrase = "の開始位置をマウスで指定してください。（右ボタンで途中終了）";
             if (decorated)
-                std::snprintf(prompt, sizeof prompt, "%s%d%s %s", prefixUtf8.c_str(), k, suffixUtf8.c_str(), phrase);
+                std::snprintf(prompt, sizeof prompt, "%s%d%s %s", prefixUtf8.c_str(), k, suffixUtf8.c_str(),
+                              phrase);
             else
                 std::snprintf(prompt, sizeof prompt, "%d %s", k, phrase);
             PlanePoint p;
@@ -435,7 +444,8 @@ CommandEnd runSymbolInput(Ui& ui, const EditLayerSet& set, bool onExisting) {
     if (onExisting) {
         if (pickEditObject(ui, set, EditObject::Symbol, "多重入力の", false) < 0) return CommandEnd::Nothing;
         centre = {editPick().symbol.x, editPick().symbol.y};
-    } else if (!clickPosition(ui, "ユーザシンボルの中心位置をマウスで指定してください。（右ボタンでキャンセル）",
+    } else if (!clickPosition(ui,
+                              "ユーザシンボルの中心位置をマウスで指定してください。（右ボタンでキャンセル）",
                               centre)) {
         return CommandEnd::Nothing;
     }
@@ -479,7 +489,8 @@ CommandEnd runRestoreObject(Ui& ui, const EditLayerSet& set, EditObject kind) {
 }
 
 CommandEnd runMoveObject(Ui& ui, const EditLayerSet& set, EditObject kind) {
-    if (kind != EditObject::Text && kind != EditObject::Mark && kind != EditObject::Symbol) return CommandEnd::Nothing;
+    if (kind != EditObject::Text && kind != EditObject::Mark && kind != EditObject::Symbol)
+        return CommandEnd::Nothing;
     if (pickEditObject(ui, set, kind, "移動", false) < 0) return CommandEnd::Nothing;
     const EditPick pick = editPick();
     std::vector<PlanePoint> outline = kind == EditObject::Text     ? textCorners(pick.text)
@@ -528,7 +539,8 @@ CommandEnd runVertexMove(Ui& ui, const EditLayerSet& set, EditObject kind) {
         showVertices(ui, pts);
         const int k = pickVertex(ui, pts, "移動したい頂点をマウス左ボタンでクリックしてください");
         if (k < 0) return CommandEnd::Redraw;
-        if (!clickPosition(ui, "移動先の地点をマウス左ボタンでクリックしてください", target)) return CommandEnd::Redraw;
+        if (!clickPosition(ui, "移動先の地点をマウス左ボタンでクリックしてください", target))
+            return CommandEnd::Redraw;
         pts[k] = target;
         if (isRingKind(kind) && k == 0) pts.back() = pts.front();
     }
@@ -597,10 +609,12 @@ CommandEnd runDisplayChange(Ui& ui, const EditLayerSet& set, EditObject kind) {
         if (!sv.textSheet || sv.textSheet(ui, set, pick.text) != kDialogOk) return CommandEnd::RefreshMetrics;
         rc = usermap::replaceFixedRecord(dir, layer, pick.record, pick.text);
     } else if (kind == EditObject::Symbol) {
-        if (!sv.symbolSheet || sv.symbolSheet(ui, set, pick.symbol) != kDialogOk) return CommandEnd::RefreshMetrics;
+        if (!sv.symbolSheet || sv.symbolSheet(ui, set, pick.symbol) != kDialogOk)
+            return CommandEnd::RefreshMetrics;
         rc = usermap::replaceFixedRecord(dir, layer, pick.record, pick.symbol);
     } else {
-        if (!sv.lineSheet || sv.lineSheet(ui, set, kind, pick.header) != kDialogOk) return CommandEnd::RefreshMetrics;
+        if (!sv.lineSheet || sv.lineSheet(ui, set, kind, pick.header) != kDialogOk)
+            return CommandEnd::RefreshMetrics;
         pick.header.pointCount = static_cast<std::int16_t>(pick.points.size());
         rc = usermap::replaceLineRecord(dir, layer, pick.record, pick.header, pick.points);
     }
@@ -614,47 +628,65 @@ void registerUserEditCommands() {
     auto route = [](int id, std::function<CommandEnd(Ui&, const EditLayerSet&)> run) {
         registerCommand(id, [run](Ui& ui) { return run(ui, userEditLayers()); });
     };
-    route(kCmdUserBuildingSolid, [](Ui& ui, const EditLayerSet& s) { return runBuildingInput(ui, s, kBuildingSolid); });
+    route(kCmdUserBuildingSolid,
+          [](Ui& ui, const EditLayerSet& s) { return runBuildingInput(ui, s, kBuildingSolid); });
     route(kCmdUserBuildingOrdinary,
           [](Ui& ui, const EditLayerSet& s) { return runBuildingInput(ui, s, kBuildingOrdinary); });
-    route(kCmdUserBuildingVertexMove, [](Ui& ui, const EditLayerSet& s) { return runVertexMove(ui, s, K::Building); });
-    route(kCmdUserBuildingDelete, [](Ui& ui, const EditLayerSet& s) { return runDeleteObject(ui, s, K::Building); });
-    route(kCmdUserBuildingRestore, [](Ui& ui, const EditLayerSet& s) { return runRestoreObject(ui, s, K::Building); });
+    route(kCmdUserBuildingVertexMove,
+          [](Ui& ui, const EditLayerSet& s) { return runVertexMove(ui, s, K::Building); });
+    route(kCmdUserBuildingDelete,
+          [](Ui& ui, const EditLayerSet& s) { return runDeleteObject(ui, s, K::Building); });
+    route(kCmdUserBuildingRestore,
+          [](Ui& ui, const EditLayerSet& s) { return runRestoreObject(ui, s, K::Building); });
     route(kCmdUserShapeRect, runShapeRectangleInput);
     route(kCmdUserShapeRealRect, runShapeRealRectangleInput);
     route(kCmdUserShapeRealRectSize, runRealRectangleSize);
     route(kCmdUserShapePolygon, runShapePolygonInput);
     route(kCmdUserShapeFromBuilding, runShapeFromBuilding);
-    route(kCmdUserShapeStyle, [](Ui& ui, const EditLayerSet& s) { return runDisplayChange(ui, s, K::Shape); });
-    route(kCmdUserShapeVertexMove, [](Ui& ui, const EditLayerSet& s) { return runVertexMove(ui, s, K::Shape); });
-    route(kCmdUserShapeDelete, [](Ui& ui, const EditLayerSet& s) { return runDeleteObject(ui, s, K::Shape); });
-    route(kCmdUserShapeRestore, [](Ui& ui, const EditLayerSet& s) { return runRestoreObject(ui, s, K::Shape); });
+    route(kCmdUserShapeStyle,
+          [](Ui& ui, const EditLayerSet& s) { return runDisplayChange(ui, s, K::Shape); });
+    route(kCmdUserShapeVertexMove,
+          [](Ui& ui, const EditLayerSet& s) { return runVertexMove(ui, s, K::Shape); });
+    route(kCmdUserShapeDelete,
+          [](Ui& ui, const EditLayerSet& s) { return runDeleteObject(ui, s, K::Shape); });
+    route(kCmdUserShapeRestore,
+          [](Ui& ui, const EditLayerSet& s) { return runRestoreObject(ui, s, K::Shape); });
     route(kCmdUserTextInput, runTextInput);
     route(kCmdUserFullWidthSymbol, runFullWidthSymbolInput);
-    route(kCmdUserSerialNumbers, [](Ui& ui, const EditLayerSet& s) { return runSerialNumberInput(ui, s, false); });
+    route(kCmdUserSerialNumbers,
+          [](Ui& ui, const EditLayerSet& s) { return runSerialNumberInput(ui, s, false); });
     route(kCmdUserDecoratedSerialNumbers,
           [](Ui& ui, const EditLayerSet& s) { return runSerialNumberInput(ui, s, true); });
     route(kCmdUserTextMove, [](Ui& ui, const EditLayerSet& s) { return runMoveObject(ui, s, K::Text); });
     route(kCmdUserTextStyle, [](Ui& ui, const EditLayerSet& s) { return runDisplayChange(ui, s, K::Text); });
     route(kCmdUserTextDelete, [](Ui& ui, const EditLayerSet& s) { return runDeleteObject(ui, s, K::Text); });
-    route(kCmdUserTextRestore, [](Ui& ui, const EditLayerSet& s) { return runRestoreObject(ui, s, K::Text); });
+    route(kCmdUserTextRestore,
+          [](Ui& ui, const EditLayerSet& s) { return runRestoreObject(ui, s, K::Text); });
     route(kCmdUserMarkInput, runMarkInput);
     route(kCmdUserMarkMove, [](Ui& ui, const EditLayerSet& s) { return runMoveObject(ui, s, K::Mark); });
     route(kCmdUserMarkStyle, [](Ui& ui, const EditLayerSet& s) { return runDisplayChange(ui, s, K::Mark); });
     route(kCmdUserMarkDelete, [](Ui& ui, const EditLayerSet& s) { return runDeleteObject(ui, s, K::Mark); });
     route(kCmdUserArrowInput, runArrowInput);
-    route(kCmdUserArrowStyle, [](Ui& ui, const EditLayerSet& s) { return runDisplayChange(ui, s, K::Arrow); });
-    route(kCmdUserArrowVertexMove, [](Ui& ui, const EditLayerSet& s) { return runVertexMove(ui, s, K::Arrow); });
+    route(kCmdUserArrowStyle,
+          [](Ui& ui, const EditLayerSet& s) { return runDisplayChange(ui, s, K::Arrow); });
+    route(kCmdUserArrowVertexMove,
+          [](Ui& ui, const EditLayerSet& s) { return runVertexMove(ui, s, K::Arrow); });
     route(kCmdUserArrowReshape, runArrowReshape);
     route(kCmdUserArrowMerge, runArrowMerge);
-    route(kCmdUserArrowDelete, [](Ui& ui, const EditLayerSet& s) { return runDeleteObject(ui, s, K::Arrow); });
-    route(kCmdUserArrowRestore, [](Ui& ui, const EditLayerSet& s) { return runRestoreObject(ui, s, K::Arrow); });
+    route(kCmdUserArrowDelete,
+          [](Ui& ui, const EditLayerSet& s) { return runDeleteObject(ui, s, K::Arrow); });
+    route(kCmdUserArrowRestore,
+          [](Ui& ui, const EditLayerSet& s) { return runRestoreObject(ui, s, K::Arrow); });
     route(kCmdUserSymbolInput, [](Ui& ui, const EditLayerSet& s) { return runSymbolInput(ui, s, false); });
-    route(kCmdUserSymbolMultiInput, [](Ui& ui, const EditLayerSet& s) { return runSymbolInput(ui, s, true); });
+    route(kCmdUserSymbolMultiInput,
+          [](Ui& ui, const EditLayerSet& s) { return runSymbolInput(ui, s, true); });
     route(kCmdUserSymbolMove, [](Ui& ui, const EditLayerSet& s) { return runMoveObject(ui, s, K::Symbol); });
-    route(kCmdUserSymbolStyle, [](Ui& ui, const EditLayerSet& s) { return runDisplayChange(ui, s, K::Symbol); });
-    route(kCmdUserSymbolDelete, [](Ui& ui, const EditLayerSet& s) { return runDeleteObject(ui, s, K::Symbol); });
-    route(kCmdUserSymbolRestore, [](Ui& ui, const EditLayerSet& s) { return runRestoreObject(ui, s, K::Symbol); });
+    route(kCmdUserSymbolStyle,
+          [](Ui& ui, const EditLayerSet& s) { return runDisplayChange(ui, s, K::Symbol); });
+    route(kCmdUserSymbolDelete,
+          [](Ui& ui, const EditLayerSet& s) { return runDeleteObject(ui, s, K::Symbol); });
+    route(kCmdUserSymbolRestore,
+          [](Ui& ui, const EditLayerSet& s) { return runRestoreObject(ui, s, K::Symbol); });
 }
 
 } // namespace solvane

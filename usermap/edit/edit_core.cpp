@@ -4,8 +4,8 @@
 #include "engine/view/view_transform.h"
 #include "interaction/input/input.h"
 #include "platform/text.h"
-#include "usermap/store/record_codes.h"
 #include "usermap/edit/edit_internal.h"
+#include "usermap/store/record_codes.h"
 #include "usermap/store/user_map.h"
 
 #include <algorithm>
@@ -183,7 +183,8 @@ int findEditObject(const EditLayerSet& set, EditObject kind, PlanePoint p, bool 
     const std::string dir = editDirectory(set);
     const std::string& layer = editLayerName(set, kind);
     if (layer.empty()) return 0;
-    const RecordFilter filter = deleted && kind != EditObject::Mark ? RecordFilter::Deleted : RecordFilter::Live;
+    const RecordFilter filter =
+        deleted && kind != EditObject::Mark ? RecordFilter::Deleted : RecordFilter::Live;
     EditPick& pick = g.pick;
     bool found = false;
     if (kind == EditObject::Text) {
@@ -231,7 +232,8 @@ int findEditObject(const EditLayerSet& set, EditObject kind, PlanePoint p, bool 
                     NearestOnPolyline near;
                     hit = nearestOnPolyline(p, n, pts, near) == 0 && near.distance < tolerance;
                 } else if (kind == EditObject::Mark) {
-                    const std::vector<PlanePoint> outline = markOutline(h, std::vector<PlanePoint>(pts, pts + n));
+                    const std::vector<PlanePoint> outline =
+                        markOutline(h, std::vector<PlanePoint>(pts, pts + n));
                     hit = outline.size() >= 4 &&
                           pointInPolygon(static_cast<int>(outline.size()), outline.data(), p) == 1;
                 } else {
@@ -291,8 +293,8 @@ bool normaliseRing(std::vector<PlanePoint>& ring) {
 std::string areaReport(const std::string& what, const std::vector<PlanePoint>& ring) {
     const int n = static_cast<int>(ring.size());
     const double area = polygonArea(n, ring.data());
-    return printf1("%sの面積：%.3f（平方ｍ），%.2f（坪）、周長：%.3f（ｍ）", what, area, area * kTsuboPerSquareMetre,
-                   polylineLength(n, ring.data()));
+    return printf1("%sの面積：%.3f（平方ｍ），%.2f（坪）、周長：%.3f（ｍ）", what, area,
+                   area * kTsuboPerSquareMetre, polylineLength(n, ring.data()));
 }
 
 std::vector<PlanePoint> mergeArrowPoints(const std::vector<PlanePoint>& a, const std::vector<PlanePoint>& b) {

@@ -10,11 +10,11 @@
 namespace solvane {
 
 const char* const kFullWidthSymbols[76] = {
-    "・", "：", "／", "＼", "～", "∥", "｜", "…", "‥", "（", "）", "〔", "〕", "［", "］", "｛", "｝",
-    "〈", "〉", "《", "》", "「", "」", "『", "』", "【", "】", "＋", "－", "±", "×", "÷", "＝", "≠",
-    "＜", "＞", "≦", "≧", "∞", "∴", "♂", "♀", "°", "′", "″", "℃", "￥", "＄", "￠", "￡", "％",
-    "＃", "＆", "＊", "＠", "§", "☆", "★", "○", "●", "◎", "◇", "◆", "□", "■", "△", "▲", "▽",
-    "▼", "※", "〒", "→", "←", "↑", "↓", "〓"};
+    "・", "：", "／", "＼", "～", "∥",  "｜", "…",  "‥",  "（", "）", "〔", "〕", "［", "］", "｛",
+    "｝", "〈", "〉", "《", "》", "「", "」", "『", "』", "【", "】", "＋", "－", "±",  "×",  "÷",
+    "＝", "≠",  "＜", "＞", "≦",  "≧",  "∞",  "∴",  "♂",  "♀",  "°",  "′",  "″",  "℃",  "￥", "＄",
+    "￠", "￡", "％", "＃", "＆", "＊", "＠", "§",  "☆",  "★",  "○",  "●",  "◎",  "◇",  "◆",  "□",
+    "■",  "△",  "▲",  "▽",  "▼",  "※",  "〒", "→",  "←",  "↑",  "↓",  "〓"};
 
 const DialogTemplate kUserTextDialog{
     kDlgUserText,
@@ -119,7 +119,8 @@ public:
         ctx.listClear(kCtlFullWidthList);
         for (const char* s : kFullWidthSymbols) {
             if (ctx.listAdd(kCtlFullWidthList, s) < 0) {
-                ctx.messageBox("リストボックスが作れません", kFullWidthSymbolDialog.caption, kMbOk | kMbIconError);
+                ctx.messageBox("リストボックスが作れません", kFullWidthSymbolDialog.caption,
+                               kMbOk | kMbIconError);
                 ctx.end(kDialogCancel);
                 return;
             }
@@ -127,7 +128,8 @@ public:
         ctx.setEnabled(kCtlFullWidthOk, false);
     }
     void onCommand(DialogContext& ctx, int id) override {
-        if (id == kCtlFullWidthList) ctx.setEnabled(kCtlFullWidthOk, ctx.listSelection(kCtlFullWidthList) >= 0);
+        if (id == kCtlFullWidthList)
+            ctx.setEnabled(kCtlFullWidthOk, ctx.listSelection(kCtlFullWidthList) >= 0);
     }
     void onOk(DialogContext& ctx) override {
         const int k = ctx.listSelection(kCtlFullWidthList);
@@ -165,7 +167,8 @@ public:
         };
         if (c == 0) return refuse("間隔が不適切です");
         // In 64 bits so that extreme numbers cannot overflow the count.
-        if ((static_cast<long long>(b) - a + 1) / c <= 0) return refuse("開始番号、終了番号、間隔が矛盾しています");
+        if ((static_cast<long long>(b) - a + 1) / c <= 0)
+            return refuse("開始番号、終了番号、間隔が矛盾しています");
         result.start = a;
         result.end = b;
         result.step = c;
@@ -203,7 +206,8 @@ int runFullWidthSymbolDialog(Ui& ui, std::string& cp932) {
 
 int runSerialDialog(Ui& ui, bool decorated, SerialInput& out) {
     SerialHandler handler(decorated);
-    if (ui.runDialog(decorated ? kDecoratedSerialDialog : kSerialNumbersDialog, handler) != kDialogOk) return -1;
+    if (ui.runDialog(decorated ? kDecoratedSerialDialog : kSerialNumbersDialog, handler) != kDialogOk)
+        return -1;
     out = handler.result;
     return 0;
 }

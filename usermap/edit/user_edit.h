@@ -36,8 +36,8 @@ struct EditLayerSet {
     std::string mark;
     std::string arrow;
     std::string symbol;
-    int rectanglePair = 1;   // aspect pair (output/range) holding the real-length rectangle size
-    int deletedColour = 5;   // colour of deleted objects offered for restore
+    int rectanglePair = 1; // aspect pair (output/range) holding the real-length rectangle size
+    int deletedColour = 5; // colour of deleted objects offered for restore
 };
 
 // "Uhome", "Usurf", "Utext", "Ucapsl", "Uarrow", "Usym" in the store's directory, pair 1.
@@ -96,7 +96,8 @@ struct EditServices {
     std::function<int(Ui&, const EditLayerSet&, PointRecord&)> symbolSheet;
     // The generated outline of an enclosing mark (world, closed); without it the stored text
     // box, turned by the stored angle, is the outline.
-    std::function<std::vector<PlanePoint>(const LineRecordHeader&, const std::vector<PlanePoint>&)> markOutline;
+    std::function<std::vector<PlanePoint>(const LineRecordHeader&, const std::vector<PlanePoint>&)>
+        markOutline;
     // Draws every deleted object of one layer in the deleted-object colour (restore commands).
     std::function<void(const EditLayerSet&, EditObject)> drawDeleted;
 };
@@ -205,23 +206,23 @@ int runSerialDialog(Ui& ui, bool decorated, SerialInput& out);
 // ---- Commands ---------------------------------------------------------------------------------
 
 CommandEnd runBuildingInput(Ui& ui, const EditLayerSet& set, int classification); // 30706 / 30707
-CommandEnd runShapePolygonInput(Ui& ui, const EditLayerSet& set);                  // 30742
-CommandEnd runShapeRectangleInput(Ui& ui, const EditLayerSet& set);                // 30741
-CommandEnd runShapeRealRectangleInput(Ui& ui, const EditLayerSet& set);            // 30748
-CommandEnd runRealRectangleSize(Ui& ui, const EditLayerSet& set);                  // 30749
-CommandEnd runShapeFromBuilding(Ui& ui, const EditLayerSet& set);                  // 30746
-CommandEnd runTextInput(Ui& ui, const EditLayerSet& set);                          // 30711
-CommandEnd runFullWidthSymbolInput(Ui& ui, const EditLayerSet& set);               // 30712
-CommandEnd runSerialNumberInput(Ui& ui, const EditLayerSet& set, bool decorated);  // 30717 / 30718
-CommandEnd runMarkInput(Ui& ui, const EditLayerSet& set);                          // 30731
-CommandEnd runArrowInput(Ui& ui, const EditLayerSet& set);                         // 30721
-CommandEnd runSymbolInput(Ui& ui, const EditLayerSet& set, bool onExisting);       // 30901 / 30902
+CommandEnd runShapePolygonInput(Ui& ui, const EditLayerSet& set);                 // 30742
+CommandEnd runShapeRectangleInput(Ui& ui, const EditLayerSet& set);               // 30741
+CommandEnd runShapeRealRectangleInput(Ui& ui, const EditLayerSet& set);           // 30748
+CommandEnd runRealRectangleSize(Ui& ui, const EditLayerSet& set);                 // 30749
+CommandEnd runShapeFromBuilding(Ui& ui, const EditLayerSet& set);                 // 30746
+CommandEnd runTextInput(Ui& ui, const EditLayerSet& set);                         // 30711
+CommandEnd runFullWidthSymbolInput(Ui& ui, const EditLayerSet& set);              // 30712
+CommandEnd runSerialNumberInput(Ui& ui, const EditLayerSet& set, bool decorated); // 30717 / 30718
+CommandEnd runMarkInput(Ui& ui, const EditLayerSet& set);                         // 30731
+CommandEnd runArrowInput(Ui& ui, const EditLayerSet& set);                        // 30721
+CommandEnd runSymbolInput(Ui& ui, const EditLayerSet& set, bool onExisting);      // 30901 / 30902
 CommandEnd runDeleteObject(Ui& ui, const EditLayerSet& set, EditObject kind);
 CommandEnd runRestoreObject(Ui& ui, const EditLayerSet& set, EditObject kind);
-CommandEnd runMoveObject(Ui& ui, const EditLayerSet& set, EditObject kind);        // text, mark, symbol
-CommandEnd runVertexMove(Ui& ui, const EditLayerSet& set, EditObject kind);        // building, shape, arrow
-CommandEnd runArrowReshape(Ui& ui, const EditLayerSet& set);                       // 30726
-CommandEnd runArrowMerge(Ui& ui, const EditLayerSet& set);                         // 30727
+CommandEnd runMoveObject(Ui& ui, const EditLayerSet& set, EditObject kind); // text, mark, symbol
+CommandEnd runVertexMove(Ui& ui, const EditLayerSet& set, EditObject kind); // building, shape, arrow
+CommandEnd runArrowReshape(Ui& ui, const EditLayerSet& set);                // 30726
+CommandEnd runArrowMerge(Ui& ui, const EditLayerSet& set);                  // 30727
 CommandEnd runDisplayChange(Ui& ui, const EditLayerSet& set, EditObject kind);
 
 // Routes the commands of the menu "ユーザマップ" (30706..30749, 30901..30906) on userEditLayers().
