@@ -1,0 +1,155 @@
+#include "usermap/import/import.h"
+
+#include "engine/layerfile/layer_file.h"
+#include "platform/files.h"
+#include "platform/test/scripted_ui.h"
+#include "platform/text.h"
+#include "shell/frame/command_frame.h"
+#include "usermap/category/category.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace solvane {
+namespace {
+
+const ImportExtent kExtent{-1000.0, -1000.0, 1000.0, 1000.0};
+
+std::string cp(const std::string& utf8) {
+    return utf8ToCp932(utf8).value();
+}
+
+std::vector<std::string> lines(const std::string& utf8) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    const std::string text = cp(utf8);
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        out.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
+
+TEST(ImportCheck, FaultsThatRejectTheWholeFile) {
+    const char* bad[] = {
+        "[End]\n",                                   // no section
+        "",                                          // nothing at all
+        "[Bogus]\n",                                 // unlisted header
+        "[Polygon]\n2 0\n0 0\n1 1\n",                // too few points
+        "[Polyline]\n2 2\n0 0\n1 1\n",               // bad mode
+        "[Point]\n1 0\n0 0\n",                       // no symbol number
+        "[Point]\n1 0\n0 0 0\n",                     // symbol number below 1
+        "[Point]\n1 0\n5000 0 1\n",                  // outside the extent
+        "[Origin]\n5000 0\n",                        // origin outside the extent
+        "[Text]\n1 0\n0 0 abcdefghijklmnopqrstu\n",  // 21 bytes
+        "[PolygonStyle]\n色コード 1\nスタイル 50\n輪郭線号 1\n",
+        "[PointStyle]\n色コード 1\n色コード 2\n高さ 1\n", // repeated key
+        "[PointStyle]\n色コード 1\n線号 1\n",        // incomplete
+        "[LineStyle]\n色コード 1\nスタイル 0\n線号 4\n線種 0\n",
+        "[Polyline]\n3 0\n0 0\n1 1\n",               // file ends inside the section
+        "[Point]\n1 0\n0 0 1\n[Unknown]\n",          // unlisted header after a section
+    };
+    for (const char* text : bad) EXPECT_EQ(checkImportLines(lines(text), kExtent), kImportInvalid) << text;
+    const char* good[] = {
+        "/* comment */\n[Origin]\n0 0\n\n[Point]\n1 0\n0 0 1\n[End]\n",
+        "[Point]\n1 0\n0 0 1\nstray line\n[Bogus]\n", // a stray line ends the reading
+        "[TextStyle]\n夾角 80\n基底角 10\n文字列角度 0\n文字間隔 0\n文字幅 2\n文字高 2\n斜字体指定 1\n書式 0\n"
+        "線号 2\n色コード 4\n",
+    };
+    for (const char* text : good) EXPECT_EQ(checkImportLines(lines(text), kExtent), 0) << text;
+}
+
+class ImportRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "solvane-import-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    int import(const std::string& utf8, const ImportTarget& target) {
+        const std::string path = joinPath(dir, "in.dat");
+        std::ofstream(path, std::ios::binary) << cp(utf8);
+        return importMapFile(path, target, ImportStyles{}, kExtent);
+    }
+    std::string dir;
+};
+
+TEST_F(ImportRun, RegistersShapesArrowsSymbolsAndTexts) {
+    const int rc = import("[Origin]\n100 200\n"
+                          "[PolygonStyle]\n色コード 2\nスタイル 23\n輪郭線号 2\n"
+                          "[Polygon]\n4 0\n0 0\n40 0\n40 30\n0 30\n"
+                          "[Polyline]\n3 1\n10 0\n10 90\n10 90\n"
+                          "[Point]\n1 0\n5 5 3\n"
+                          "[Text]\n1 0\n1 2 abc\n"
+                          "[End]\nignored\n",
+                          userImportTarget(dir));
+    ASSERT_EQ(rc, 0);
+    LineRecordHeader h;
+    std::vector<PlanePoint> pts;
+    ASSERT_EQ(readLineRecord(dir, "Usurf", 1, h, pts), 0);
+    ASSERT_EQ(pts.size(), 5u);
+    EXPECT_EQ(pts[4].x, 100.0);
+    EXPECT_EQ(h.first, 123); // paint 23, outline line number 2
+    EXPECT_EQ(h.second, 2);
+    ASSERT_EQ(readLineRecord(dir, "Uarrow", 1, h, pts), 0);
+    ASSERT_EQ(pts.size(), 3u);
+    EXPECT_NEAR(pts[0].x, 110.0, 1e-9);
+    EXPECT_NEAR(pts[1].y, 210.0, 1e-9);
+    EXPECT_NEAR(pts[2].x, 100.0, 1e-9);
+    EXPECT_NEAR(pts[2].y, 210.0, 1e-9);
+    PointRecord s;
+    ASSERT_EQ(readPointRecord(dir, "Usym", 1, s), 0);
+    EXPECT_EQ(s.x, 105.0);
+    EXPECT_EQ(s.symbolNumber, 3);
+    TextRecord t;
+    ASSERT_EQ(readTextRecord(dir, "Utext", 1, t), 0);
+    EXPECT_EQ(t.text, cp("ａｂｃ"));
+    EXPECT_EQ(t.textKind, 1);
+    EXPECT_FALSE(layerExists(dir, "Usurf") && std::filesystem::exists(layerPath(dir, "Usurf", "dbr")));
+}
+
+TEST_F(ImportRun, FaultyFileWritesNothingAndCategoryImportAddsKeys) {
+    EXPECT_EQ(import("[Point]\n1 0\n0 0 1\n[PolygonStyle]\n色コード 1\nスタイル 50\n輪郭線号 1\n",
+                     userImportTarget(dir)),
+              kImportInvalid);
+    EXPECT_FALSE(layerExists(dir, "Usym"));
+
+    ASSERT_EQ(import("[Polygon]\n3 0\n0 0\n10 0\n0 10\n[Point]\n1 0\n0 0 1\n",
+                     categoryImportTarget(dir, 12, kCategoryKindSurface)),
+              0);
+    std::vector<KeyRecord> keys;
+    ASSERT_EQ(readKeyRecords(dir, "cg12srf", keys), 0);
+    EXPECT_EQ(keys.size(), 1u);
+    EXPECT_EQ(readLayerCount(dir, "cg12sym", kGeometryPoint), 1);
+    EXPECT_FALSE(std::filesystem::exists(layerPath(dir, "cg12sym", "dbr")));
+}
+
+TEST_F(ImportRun, CommandsAndTheirMessages) {
+    releaseUserMap();
+    ASSERT_EQ(initUserMap(dir), 0);
+    clearCommandRoutes();
+    registerImportCommands();
+    ScriptedUi ui;
+    std::ofstream(joinPath(dir, "category.def")) << "5 S a\n";
+    readCategoryDefinitions(dir);
+    ASSERT_EQ(runCommand(ui, 30750), 0);
+    EXPECT_EQ(ui.topPane[0], "入力カテゴリーが設定されていません");
+    EXPECT_TRUE(ui.messages.empty());
+    ASSERT_EQ(runCommand(ui, 30700), 0); // no userfile.dat
+    EXPECT_EQ(ui.lastMessage(), "ユーザデータファイルに不整合があります。\nデータは登録されませんでした。");
+    setInputCategory(0);
+    ASSERT_EQ(runCommand(ui, 30750), 0);
+    EXPECT_EQ(ui.lastMessage(), "カテゴリーデータファイルに不整合があります。\nデータは登録されませんでした。");
+    clearCommandRoutes();
+    releaseCategories();
+    releaseUserMap();
+}
+
+} // namespace
+} // namespace solvane
