@@ -9,14 +9,18 @@
 #include "interaction/measure/measure.h"
 #include "interaction/navigation/navigation.h"
 #include "interaction/search/search.h"
+#include "mapoptions/clipping/clipping.h"
 #include "mapoptions/dmedit/dm_edit.h"
 #include "mapoptions/layers/layers.h"
+#include "mapoptions/regions/special_region.h"
 #include "shadow/diagram/diagram.h"
 #include "shadow/study/shadow_study.h"
 #include "shell/config/syspath.h"
 #include "shell/frame/shell_commands.h"
 #include "shell/startup/engine.h"
+#include "usermap/display/user_display.h"
 #include "usermap/store/user_map.h"
+#include "usermap/style/user_style.h"
 
 namespace solvane {
 
@@ -28,6 +32,12 @@ void registerAllModules() {
     registerStrokeFontSteps();
     registerMarkerSteps();
     registerUserMapSteps();
+    registerUserStyleSteps(); // adds to the user-map step, so after it
+    registerUserDisplay();
+    registerRegionSteps();
+    registerRegionCommands();
+    registerClippingSteps();
+    registerClippingCommands();
     setExitHooks({deletedObjectCount, [] { purgeAllLayers(); }});
     registerShadowStudySteps();
     registerShadowRedrawStep();
