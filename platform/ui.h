@@ -67,6 +67,14 @@ public:
     virtual Device* screenDevice() = 0;
 
     virtual bool copyViewToClipboard() = 0;
+    // The pixels of rect (view client coordinates, right and bottom exclusive) as a bitmap on the
+    // clipboard. False when the bitmap cannot be made; a Ui without a clipboard of its own refuses.
+    virtual bool copyViewRectToClipboard(const DeviceRect& rect) {
+        (void)rect;
+        return false;
+    }
+    // The warning sound.
+    virtual void beep() {}
     // Starts a program by path with arguments, without a shell. 0 on success.
     virtual int startProgram(const std::string& program, const std::vector<std::string>& arguments) = 0;
     // Opens a document with the desktop's associated application. 0 on success.

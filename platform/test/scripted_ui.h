@@ -111,6 +111,10 @@ public:
     std::map<int, bool> commandEnabled;
     std::map<int, bool> commandChecked;
     int invalidations = 0;
+    int clipboardCopies = 0;                // whole-view copies
+    std::vector<DeviceRect> clipboardRects; // copies of a part of the view
+    bool clipboardResult = true;            // what the clipboard copies answer
+    int beeps = 0;
     int flushes = 0;
     bool closing = false; // pumpEvent returns false once set or once the mouse queue is empty
 
@@ -131,7 +135,15 @@ public:
     void invalidateView() override { ++invalidations; }
     void flushView() override { ++flushes; }
     Device* screenDevice() override { return screen_; }
-    bool copyViewToClipboard() override { return true; }
+    bool copyViewToClipboard() override {
+        ++clipboardCopies;
+        return clipboardResult;
+    }
+    bool copyViewRectToClipboard(const DeviceRect& rect) override {
+        clipboardRects.push_back(rect);
+        return clipboardResult;
+    }
+    void beep() override { ++beeps; }
     int startProgram(const std::string& program, const std::vector<std::string>& arguments) override {
         startedPrograms.push_back({program, arguments});
         return startProgramResult;

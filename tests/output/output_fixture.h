@@ -106,6 +106,8 @@ protected:
         ASSERT_EQ(catalogReadHeader(), 0);
         catalogDeriveExtent();
         catalogBind();
+        showWholeMap(); // as the first paint does: the selection becomes valid
+        setWindow(0.0, 0.0, kAreaWidth, kAreaHeight);
         refreshSelection(1);
         ASSERT_EQ(openKanjiFont(root), 0);
         ASSERT_EQ(loadMarkers(root), 0);
