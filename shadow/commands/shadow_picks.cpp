@@ -114,6 +114,7 @@ int findShadowBuildingAt(PlanePoint p, LineRecordHeader& header, std::vector<Pla
 
 int pickSite(Ui& ui) {
     dropSite();
+    ScreenDrawing screen(ui); // the view transform of the screen for the clicks
     setPrompt(ui, kSitePrompt);
     int result = -1;
     for (;;) {
@@ -140,6 +141,7 @@ int pickSurroundingBuildings(Ui& ui) {
 
 int pickTargetBuilding(Ui& ui) {
     clearTarget();
+    ScreenDrawing screen(ui);
     setPrompt(ui, kTargetPrompt);
     int result = -1;
     for (;;) {
