@@ -84,8 +84,7 @@ struct SymbolRecord {
 
 struct TextRecord {
     double x = 0.0, y = 0.0;
-    float height = 0.0f, width = 0.0f, spacing = 0.0f, angle = 0.0f, baseAngle = 0.0f,
-          includedAngle = 90.0f;
+    float height = 0.0f, width = 0.0f, spacing = 0.0f, angle = 0.0f, baseAngle = 0.0f, includedAngle = 90.0f;
     std::int16_t paint = 0, colour = 0, outlineWidth = 1, outlineColour = 0, vertical = 0, slant = 0;
     std::string text;
     bool hasPos = false, hasSize = false, hasString = false;
@@ -179,8 +178,8 @@ private:
     }
 
     static int sectionType(const std::string& head) {
-        static const char* const kHeads[] = {"[Frame]", "[Rect]", "[Polygon]", "[Polyline]", "[Symbol]",
-                                             "[Kol]",   "[Kanji]", "[Text]",   "[End]"};
+        static const char* const kHeads[] = {"[Frame]", "[Rect]",  "[Polygon]", "[Polyline]", "[Symbol]",
+                                             "[Kol]",   "[Kanji]", "[Text]",    "[End]"};
         for (int t = 0; t < 9; ++t)
             if (head == kHeads[t]) return t + 1;
         return 0;
@@ -188,8 +187,7 @@ private:
 
     // Calls onKey(key, line) for each key line up to the next section head; onKey returns false
     // for a key the section does not know. Other lines are ignored.
-    template <typename F>
-    int keys(F onKey) {
+    template <typename F> int keys(F onKey) {
         for (; i_ < lines_.size(); ++i_) {
             SourceLine l(lines_[i_]);
             if (l.count() == 0) continue;

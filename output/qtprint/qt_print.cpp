@@ -79,8 +79,7 @@ CommandEnd runPrint(Ui& ui) {
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
     if (dialog.exec() != QDialog::Accepted) return CommandEnd::Redraw;
     p.setPrintRange(QPrinter::AllPages);
-    if (printOnPrinter(p) == -1)
-        ui.messageBox("印刷を開始できません", "印刷", kMbOk | kMbIconWarning);
+    if (printOnPrinter(p) == -1) ui.messageBox("印刷を開始できません", "印刷", kMbOk | kMbIconWarning);
     return CommandEnd::Redraw;
 }
 
