@@ -12,6 +12,7 @@
 #include "shell/startup/engine.h"
 #include "shell/window/solvane_app.h"
 #include "shell/wiring/modules.h"
+#include "usermap/category/category.h"
 
 namespace {
 
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
     setup.frameSetup = [] {
         FrameSetup frame;
         frame.forecastProgramPresent = fileExists(kForecastProgram);
+        frame.categoryCount = categoryCount();
         return frame;
     };
     setup.viewHooks.firstPaint = firstPaint;

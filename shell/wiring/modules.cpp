@@ -18,7 +18,10 @@
 #include "shell/config/syspath.h"
 #include "shell/frame/shell_commands.h"
 #include "shell/startup/engine.h"
+#include "usermap/category/category.h"
 #include "usermap/display/user_display.h"
+#include "usermap/edit/user_edit.h"
+#include "usermap/import/import.h"
 #include "usermap/store/user_map.h"
 #include "usermap/style/user_style.h"
 
@@ -34,6 +37,10 @@ void registerAllModules() {
     registerUserMapSteps();
     registerUserStyleSteps(); // adds to the user-map step, so after it
     registerUserDisplay();
+    registerCategorySteps();
+    registerCategoryCommands();
+    registerImportCommands();
+    registerUserEditCommands();
     registerRegionSteps();
     registerRegionCommands();
     registerClippingSteps();
