@@ -11,6 +11,7 @@
 #include "shell/frame/command_frame.h"
 #include "shell/startup/engine.h"
 #include "shell/window/solvane_app.h"
+#include "shadow/commands/shadow_commands.h"
 #include "shell/wiring/modules.h"
 #include "usermap/category/category.h"
 
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
         setSurfaceUi(&ui);
         setViewUi(&ui);
         setClientMetricsSink(applyClientMetrics);
+        setMainWindowMinimiser([&frame] { frame.showMinimized(); });
     };
     return runSolvane(argc, argv, setup);
 }

@@ -13,6 +13,7 @@
 #include "mapoptions/dmedit/dm_edit.h"
 #include "mapoptions/layers/layers.h"
 #include "mapoptions/regions/special_region.h"
+#include "shadow/commands/shadow_commands.h"
 #include "shadow/diagram/diagram.h"
 #include "shadow/study/shadow_study.h"
 #include "shell/config/syspath.h"
@@ -48,6 +49,7 @@ void registerAllModules() {
     setExitHooks({deletedObjectCount, [] { purgeAllLayers(); }});
     registerShadowStudySteps();
     registerShadowRedrawStep();
+    registerShadowCommands();
 
     setStartupStep(kStepOffscreenOff, [] {
         setOffscreen(0);
