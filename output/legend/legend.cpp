@@ -812,15 +812,17 @@ bool simpleLegendOrder() {
     return g.state.simpleLegendOrder;
 }
 
+int startLegend() {
+    g.state.simpleLegendOrder = false;
+    RedrawServices s = redrawServices();
+    s.simpleLegendOrder = simpleLegendOrder;
+    setRedrawServices(s);
+    compileLegend(); // an invalid legend only leaves the legend out
+    return 0;
+}
+
 void registerLegendSteps() {
-    setStartupStep(kStepLegend, [] {
-        g.state.simpleLegendOrder = false;
-        RedrawServices s = redrawServices();
-        s.simpleLegendOrder = simpleLegendOrder;
-        setRedrawServices(s);
-        compileLegend(); // an invalid legend only disables the legend
-        return 0;
-    });
+    setStartupStep(kStepLegend, startLegend);
 }
 
 CommandEnd runLegendPosition(Ui& ui) {

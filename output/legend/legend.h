@@ -90,8 +90,10 @@ int setLegendPosition(LegendPosition position);
 void setSimpleLegendOrder(bool on);
 bool simpleLegendOrder();
 
-// Start-up step 23: compileLegend, its failure ignored; binds the simple-legend order to the
-// redraw services.
+// Start-up step 23: the simple-legend order off and bound to the redraw services, then
+// compileLegend (its failure only leaves the legend out). Always 0.
+int startLegend();
+// Puts startLegend into start-up step 23.
 void registerLegendSteps();
 
 // ---- Commands -------------------------------------------------------------------------------
