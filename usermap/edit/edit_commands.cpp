@@ -47,6 +47,22 @@ bool ensureLayer(const std::string& dir, const std::string& layer, int type) {
     return !layer.empty() && usermap::createLayerSummary(dir, layer, type) >= 0;
 }
 
+// "ユーザ" or "カテゴリー" at the head of the input prompts.
+std::string objectWord(const EditLayerSet& set) {
+    return set.category ? "カテゴリー" : "ユーザ";
+}
+
+bool carriesKey(const EditLayerSet& set, EditObject kind) {
+    return (kind == EditObject::Shape && set.shapeKeys) || (kind == EditObject::Arrow && set.arrowKeys) ||
+           (kind == EditObject::Symbol && set.symbolKeys);
+}
+
+// The empty key record that follows a new keyed object. A failure here leaves the record
+// stored: key linking writes the key at the record's position later in any case.
+void appendEmptyKey(const EditLayerSet& set, EditObject kind) {
+    if (carriesKey(set, kind)) usermap::appendKeyRecord(editDirectory(set), editLayerName(set, kind), 0, "");
+}
+
 // Stores a new line record (creating the layer first); true when it was written.
 bool storeLine(const EditLayerSet& set, EditObject kind, LineRecordHeader h,
                const std::vector<PlanePoint>& pts) {
@@ -54,7 +70,9 @@ bool storeLine(const EditLayerSet& set, EditObject kind, LineRecordHeader h,
     const std::string& layer = editLayerName(set, kind);
     if (!ensureLayer(dir, layer, kGeometryLine)) return false;
     h.pointCount = static_cast<std::int16_t>(pts.size());
-    return usermap::appendLineRecord(dir, layer, h, pts) >= 0;
+    if (usermap::appendLineRecord(dir, layer, h, pts) < 0) return false;
+    appendEmptyKey(set, kind);
+    return true;
 }
 
 LineRecordHeader shapeHeader(const EditStyles& s) {
@@ -232,7 +250,7 @@ CommandEnd runBuildingInput(Ui& ui, const EditLayerSet& set, int classification)
 
 CommandEnd runShapePolygonInput(Ui& ui, const EditLayerSet& set) {
     std::vector<PlanePoint> ring;
-    if (!enterRing(ui, "ユーザ形状をマウスで入力してください。（右ボタンで終了）", ring))
+    if (!enterRing(ui, objectWord(set) + "形状をマウスで入力してください。（右ボタンで終了）", ring))
         return CommandEnd::Nothing;
     return storeRing(ui, set, EditObject::Shape, shapeHeader(currentEditStyles(set)), ring);
 }
@@ -346,9 +364,8 @@ bool storeText(const EditLayerSet& set, const TextRecord& r) {
 
 CommandEnd placeText(Ui& ui, const EditLayerSet& set, const std::string& cp932, bool symbol) {
     PlanePoint p;
-    const char* prompt = symbol
-                             ? "ユーザ全角記号の開始位置をマウスで指定してください。（右ボタンでキャンセル）"
-                             : "ユーザテキストの開始位置をマウスで指定してください。（右ボタンでキャンセル）";
+    const std::string prompt = objectWord(set) + (symbol ? "全角記号" : "テキスト") +
+                               "の開始位置をマウスで指定してください。" + kCancelHint;
     if (!clickPosition(ui, prompt, p)) return CommandEnd::Nothing;
     if (!storeText(set, newTextRecord(currentEditStyles(set), p, cp932, symbol))) return CommandEnd::Nothing;
     return CommandEnd::Redraw;
@@ -423,7 +440,7 @@ CommandEnd runArrowInput(Ui& ui, const EditLayerSet& set) {
     int n = 0;
     {
         ScreenDrawing screen(ui);
-        setPrompt(ui, "ユーザ矢線をマウスで入力してください。（右ボタンで終了）");
+        setPrompt(ui, objectWord(set) + "矢線をマウスで入力してください。（右ボタンで終了）");
         n = trackPolyline(ui, kUserLinePointCapacity, dev);
         setPrompt(ui, " ");
     }
@@ -444,9 +461,9 @@ CommandEnd runSymbolInput(Ui& ui, const EditLayerSet& set, bool onExisting) {
     if (onExisting) {
         if (pickEditObject(ui, set, EditObject::Symbol, "多重入力の", false) < 0) return CommandEnd::Nothing;
         centre = {editPick().symbol.x, editPick().symbol.y};
-    } else if (!clickPosition(ui,
-                              "ユーザシンボルの中心位置をマウスで指定してください。（右ボタンでキャンセル）",
-                              centre)) {
+    } else if (!clickPosition(
+                   ui, objectWord(set) + "シンボルの中心位置をマウスで指定してください。" + kCancelHint,
+                   centre)) {
         return CommandEnd::Nothing;
     }
     const EditStyles s = currentEditStyles(set);
@@ -460,6 +477,7 @@ CommandEnd runSymbolInput(Ui& ui, const EditLayerSet& set, bool onExisting) {
     const std::string dir = editDirectory(set);
     if (!ensureLayer(dir, set.symbol, kGeometryPoint) || usermap::appendPointRecord(dir, set.symbol, r) < 0)
         return CommandEnd::Nothing;
+    appendEmptyKey(set, EditObject::Symbol);
     return CommandEnd::Redraw;
 }
 

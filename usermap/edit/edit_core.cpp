@@ -46,20 +46,24 @@ bool boxInView(int n, const PlanePoint* pts) {
     return boxMeetsView(b.xmin, b.ymin, b.xmax, b.ymax) != 0;
 }
 
-const char* pickPrompt(EditObject kind) {
+// The pick prompt of a layer; a category's names its objects "カテゴリー..." (enclosing marks and
+// buildings keep their one prompt).
+std::string pickPrompt(EditObject kind, bool category) {
+    const std::string tail = "をクリックしてください。（右ボタンでキャンセル）";
+    const std::string word = category ? "カテゴリー" : "ユーザ";
     switch (kind) {
     case EditObject::Building:
-        return "対象となるユーザ建物をクリックしてください。（右ボタンでキャンセル）";
+        return "対象となるユーザ建物" + tail;
     case EditObject::Shape:
-        return "対象となるユーザ形状をクリックしてください。（右ボタンでキャンセル）";
+        return "対象となる" + word + "形状" + tail;
     case EditObject::Text:
-        return "対象となるユーザ注記・記号をクリックしてください。（右ボタンでキャンセル）";
+        return "対象となる" + word + "注記・記号" + tail;
     case EditObject::Mark:
-        return "対象となる囲み記号をクリックしてください。（右ボタンでキャンセル）";
+        return "対象となる囲み記号" + tail;
     case EditObject::Arrow:
-        return "対象となるユーザ矢線をクリックしてください。（右ボタンでキャンセル）";
+        return "対象となる" + word + "矢線" + tail;
     case EditObject::Symbol:
-        return "対象となるユーザシンボルをクリックしてください。（右ボタンでキャンセル）";
+        return "対象となる" + word + "シンボル" + tail;
     }
     return "";
 }
@@ -255,7 +259,7 @@ int findEditObject(const EditLayerSet& set, EditObject kind, PlanePoint p, bool 
 
 int pickEditObject(Ui& ui, const EditLayerSet& set, EditObject kind, const std::string& label, bool deleted) {
     g.pick = EditPick{};
-    setPrompt(ui, label + pickPrompt(kind));
+    setPrompt(ui, label + pickPrompt(kind, set.category));
     int result = -1;
     for (;;) {
         DevicePoint d;

@@ -38,6 +38,14 @@ struct EditLayerSet {
     std::string symbol;
     int rectanglePair = 1; // aspect pair (output/range) holding the real-length rectangle size
     int deletedColour = 5; // colour of deleted objects offered for restore
+    // A category's set: its prompts say "カテゴリー" instead of "ユーザ", and the style source and
+    // the sheets take the category styles and captions.
+    bool category = false;
+    // Object kinds whose new records get an empty key record (key number 0, empty text) in the
+    // layer's "dbr" file, so the keys stay aligned with the records.
+    bool shapeKeys = false;
+    bool arrowKeys = false;
+    bool symbolKeys = false;
 };
 
 // "Uhome", "Usurf", "Utext", "Ucapsl", "Uarrow", "Usym" in the store's directory, pair 1.
