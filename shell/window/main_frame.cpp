@@ -13,12 +13,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -245,7 +247,18 @@ void CMainFrame::executeCommand(int id) {
     }
     if (commandRunning()) return;
     runCommand(ui_, id);
+    QTimer::singleShot(0, this, &CMainFrame::dropStaleHoverPrompt);
     if (closePending_) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+void CMainFrame::dropStaleHoverPrompt() {
+    // A button that was disabled while the pointer left it keeps its highlight prompt on the
+    // status bar, which would hide the prompt line and the messages the command left there.
+    const QString shown = promptBar_ ? promptBar_->currentMessage() : QString();
+    if (shown.isEmpty() || QApplication::activePopupWidget()) return;
+    const QWidget* under = QApplication::widgetAt(QCursor::pos());
+    if (under && under->statusTip() == shown) return;
+    promptBar_->clearMessage();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

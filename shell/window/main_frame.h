@@ -83,6 +83,9 @@ private:
     QAction* makeAction(int id, const QString& text);
     void refreshCommandState(int id);
     void refreshAllCommandStates();
+    // After a command: clears a highlight prompt whose button or item is no longer under the
+    // pointer.
+    void dropStaleHoverPrompt();
 
     CSolvaneDoc& document_;
     FrameSetup setup_;

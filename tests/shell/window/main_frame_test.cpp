@@ -8,6 +8,7 @@
 #include "shell/window/solvane_view.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QEnterEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -161,6 +162,27 @@ TEST_F(FrameTest, HighlightedButtonShowsItsPromptAndToolTip) {
     EXPECT_EQ(frame->commandAction(kCmdPointMap)->statusTip(), "指定点を中心とする地図を表示します");
     EXPECT_EQ(frame->commandAction(kCmdShadowForecast)->statusTip(), "日影分布予想図を作成します");
     EXPECT_EQ(frame->commandAction(kCmdPrintSetup)->statusTip(), "ﾌﾟﾘﾝﾀ/印刷ｵﾌﾟｼｮﾝの変更");
+}
+
+TEST_F(FrameTest, PromptOfAButtonLeftDuringTheCommandIsDroppedAfterIt) {
+    open();
+    registerCommand(kCmdCentreOn, nothing);
+    QAction* centre = frame->commandAction(kCmdCentreOn);
+    auto* button = qobject_cast<QToolButton*>(frame->toolbar(1)->widgetForAction(centre));
+    ASSERT_NE(button, nullptr);
+    const QString prompt = centre->statusTip();
+    struct Case {
+        QWidget* pointerOver;
+        bool kept;
+    };
+    for (const Case c : {Case{frame->view(), false}, Case{button, true}}) {
+        QCursor::setPos(c.pointerOver->mapToGlobal(c.pointerOver->rect().center()));
+        // What the highlight of the button left on the status bar.
+        frame->promptBar()->showMessage(prompt);
+        frame->executeCommand(kCmdCentreOn);
+        QTest::qWait(20);
+        EXPECT_EQ(frame->promptBar()->currentMessage(), c.kept ? prompt : QString());
+    }
 }
 
 TEST_F(FrameTest, UnroutedCommandsStayGreyedUntilRouted) {
