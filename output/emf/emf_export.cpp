@@ -84,6 +84,7 @@ int exportMetafile(const std::string& path, double dotsPerMm) {
     // The redraw takes the scale from the view's width and its physical width: with the frame's
     // width as the physical width it stays the display scale, whatever the range's extent.
     const double physicalWidth = viewPhysicalWidth();
+    const bool measured = physicalWidth == viewPhysicalSize().width; // no width set by hand
     setViewPhysicalWidth(size.widthMm / 1000.0);
     saveView();
     if (range.mode != kRangeFullScreen)
@@ -101,8 +102,7 @@ int exportMetafile(const std::string& path, double dotsPerMm) {
         holdRangeFrame(false);
     }
     restoreView();
-    setViewPhysicalWidth(physicalWidth);
-    updateScale();
+    setViewPhysicalWidth(measured ? 0.0 : physicalWidth);
     refreshSelection(1);
     return metafile.writeTo(path) == 0 ? 0 : -2;
 }

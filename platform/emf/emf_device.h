@@ -37,7 +37,7 @@ enum EmfRecordType : std::uint32_t {
     kEmrDeleteObject = 40,
     kEmrRectangle = 43,
     kEmrExtSelectClipRgn = 75,
-    kEmrPolyline16 = 85,
+    kEmrPolyline16 = 87,
     kEmrPolygon16 = 86,
     kEmrCreateDibPatternBrushPt = 94,
 };

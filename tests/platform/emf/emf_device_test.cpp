@@ -133,6 +133,9 @@ TEST(EmfDevice, ShapesCarryTheirPensBrushesAndBounds) {
         kEmrSelectObject, kEmrCreateBrushIndirect, kEmrSelectObject, kEmrPolygon16, kEmrPolyline16,
         kEmrEof};
     EXPECT_EQ(types(rec), expected);
+    // The type numbers readers know them by.
+    EXPECT_EQ(rec[8].type, 86u);
+    EXPECT_EQ(rec[9].type, 87u);
     EXPECT_EQ(rec[1].u32(0), 1u); // alternate filling
     EXPECT_EQ(rec[3].u32(0), 1u); // transparent
     const Record& pen = rec[4];
