@@ -50,6 +50,10 @@ struct LegendModule {
 
 LegendModule g;
 
+// Values of the source beyond this magnitude are refused (they would not fit the float fields
+// and mean nothing on paper).
+constexpr double kLegendValueLimit = 1.0e30;
+
 // ---- Source records -------------------------------------------------------------------------
 
 struct FrameRecord {
@@ -113,7 +117,15 @@ public:
     int count() const { return fields_.count; }
     bool present(int i) const { return fields_.present(i); }
     std::string token(int i) const { return fields_.text(line_, i); }
-    double real(int i) const { return parseReal(token(i)); }
+    // A number within the range that the records hold (float fields included); false for an
+    // absent field, infinity, NaN or a magnitude beyond it.
+    bool real(int i, double& value) const {
+        if (!present(i)) return false;
+        const double v = parseReal(token(i));
+        if (!std::isfinite(v) || std::fabs(v) > kLegendValueLimit) return false;
+        value = v;
+        return true;
+    }
     std::int16_t int16(int i) const { return parseDecimal16(token(i)); }
     std::int32_t int32(int i) const { return parseDecimal32(token(i)); }
     bool startsWith(const char* prefix) const {
@@ -199,18 +211,16 @@ private:
     }
 
     static bool position(const SourceLine& l, double& x, double& y) {
-        if (!l.present(1) || !l.present(2)) return false;
-        const double a = l.real(1), b = l.real(2);
-        if (!(a >= 0.0) || !(b >= 0.0)) return false;
+        double a = 0.0, b = 0.0;
+        if (!l.real(1, a) || !l.real(2, b) || !(a >= 0.0) || !(b >= 0.0)) return false;
         x = a;
         y = b;
         return true;
     }
 
     static bool positiveSize(const SourceLine& l, double& w, double& h) {
-        if (!l.present(1) || !l.present(2)) return false;
-        const double a = l.real(1), b = l.real(2);
-        if (!(a > 0.0) || !(b > 0.0)) return false;
+        double a = 0.0, b = 0.0;
+        if (!l.real(1, a) || !l.real(2, b) || !(a > 0.0) || !(b > 0.0)) return false;
         w = a;
         h = b;
         return true;
@@ -238,9 +248,10 @@ private:
             } else if (key == "<Background>") {
                 nonNegative(l, 1, r.background);
             } else if (key == "<Relative>") {
-                if (l.present(1) && l.present(2)) {
-                    r.relX = l.real(1);
-                    r.relY = l.real(2);
+                double x = 0.0, y = 0.0;
+                if (l.real(1, x) && l.real(2, y)) {
+                    r.relX = x;
+                    r.relY = y;
                     r.hasRelative = true;
                 }
             } else {
@@ -302,8 +313,7 @@ private:
             SourceLine l(lines_[i_]);
             if (l.count() < 2 || l.startsWith("/*")) continue;
             if (l.startsWith("[") || l.startsWith("<")) return false;
-            r.px[read] = l.real(0);
-            r.py[read] = l.real(1);
+            if (!l.real(0, r.px[read]) || !l.real(1, r.py[read])) return false;
             ++read;
         }
         return true;
@@ -372,8 +382,9 @@ private:
             if (key == "<Pos>") {
                 r.hasPos = position(l, r.x, r.y) || r.hasPos;
             } else if (key == "<Size>") {
-                if (l.present(1) && l.real(1) > 0.0) {
-                    r.size = l.real(1);
+                double size = 0.0;
+                if (l.real(1, size) && size > 0.0) {
+                    r.size = size;
                     r.hasSize = true;
                 }
             } else if (key == "<Outline>") {
@@ -409,10 +420,11 @@ private:
             if (key == "<Pos>") {
                 r.hasPos = position(l, r.x, r.y) || r.hasPos;
             } else if (key == "<Size>") {
-                if (l.present(1) && l.present(2) && l.real(1) > 0.0 && l.real(2) > 0.0) {
-                    r.height = static_cast<float>(l.real(1));
-                    r.width = static_cast<float>(l.real(2));
-                    if (l.present(3)) r.spacing = static_cast<float>(l.real(3));
+                double h = 0.0, w = 0.0, spacing = 0.0;
+                if (l.real(1, h) && l.real(2, w) && h > 0.0 && w > 0.0) {
+                    r.height = static_cast<float>(h);
+                    r.width = static_cast<float>(w);
+                    if (l.real(3, spacing)) r.spacing = static_cast<float>(spacing);
                     r.hasSize = true;
                 }
             } else if (kol && key == "<Style>") {
@@ -424,14 +436,16 @@ private:
             } else if (key == "<Direction>") {
                 if (l.present(1) && (l.int16(1) == 0 || l.int16(1) == 1)) r.vertical = l.int16(1);
             } else if (key == "<Angle>") {
-                if (l.present(1)) r.angle = static_cast<float>(l.real(1));
+                double a = 0.0;
+                if (l.real(1, a)) r.angle = static_cast<float>(a);
             } else if (key == "<Vector>") {
                 if (!l.present(1)) return true;
                 if (l.int16(1) > 0) {
-                    if (!l.present(2) || !l.present(3)) return true;
+                    double base = 0.0, included = 0.0;
+                    if (!l.real(2, base) || !l.real(3, included)) return true;
                     r.slant = 1;
-                    r.baseAngle = static_cast<float>(l.real(2));
-                    r.includedAngle = static_cast<float>(l.real(3));
+                    r.baseAngle = static_cast<float>(base);
+                    r.includedAngle = static_cast<float>(included);
                 } else {
                     r.slant = 0;
                     r.baseAngle = 0.0f;

@@ -146,6 +146,7 @@ TEST_F(LegendTest, AnyErrorDisablesTheLegendAndRemovesTheBinary) {
         {"no end", "[Frame]\n<Size> 10 10\n", kLegendInvalid},
         {"missing required key", "[Frame]\n<Size> 10 10\n[Rect]\n<Pos> 1 1\n[End]\n", kLegendInvalid},
         {"refused required value", "[Frame]\n<Size> 0 10\n[End]\n", kLegendInvalid},
+        {"size beyond any number", "[Frame]\n<Size> nan 1e300\n[End]\n", kLegendInvalid},
         {"figure points run out",
          "[Frame]\n<Size> 10 10\n[Polyline]\n<Pos> 0 0\n<Figure> 3\n0 0\n1 1\n[End]\n", kLegendInvalid},
         {"figure beyond the record", bigFigure, kLegendInvalid},
