@@ -195,10 +195,14 @@ TEST_F(RangeTest, CoordinateRangeMustLieWithinTheView) {
         const char *x, *y, *length, *height;
         bool accepted;
     } cases[] = {
-        {"100", "200", "300", "150", true}, {"0", "0", "800", "600", true}, // the whole view, borders
-                                                                            // included
-        {"501", "0", "300", "100", false},                                  // 1 m beyond the right edge
-        {"-1", "0", "10", "10", false},     {"0", "550", "10", "51", false}, {"0", "0", "0", "10", false},
+        // Inside, and the whole view with its borders.
+        {"100", "200", "300", "150", true},
+        {"0", "0", "800", "600", true},
+        // 1 m beyond the right edge, left of the view, above it, no extent, no number.
+        {"501", "0", "300", "100", false},
+        {"-1", "0", "10", "10", false},
+        {"0", "550", "10", "51", false},
+        {"0", "0", "0", "10", false},
         {"abc", "0", "10", "10", false},
     };
     for (const Case& c : cases) {
