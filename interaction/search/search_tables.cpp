@@ -2,6 +2,8 @@
 
 #include "interaction/search/search.h"
 
+#include "interaction/navigation/navigation.h"
+
 #include "engine/catalog/catalog.h"
 #include "engine/view/view_transform.h"
 #include "platform/files.h"
@@ -132,12 +134,7 @@ int readTownBlocks(int index) {
 }
 
 void showSearchResult(double x, double y) {
-    // Unrotated window of the same centre and size, copied into the catalog selection.
-    const ViewTransform& t = viewTransform();
-    const PlanePoint c = viewCentre();
-    const double w = t.viewWidth, h = t.viewHeight;
-    setWindow(c.x - w / 2.0, c.y - h / 2.0, c.x + w / 2.0, c.y + h / 2.0);
-    refreshSelection(0);
+    unrotateView();
     showAt(x, y, kSearchScale);
     setScaleChanged(true);
 }

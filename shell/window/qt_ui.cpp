@@ -4,6 +4,7 @@
 #include "shell/window/main_frame.h"
 #include "shell/window/solvane_view.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QCursor>
@@ -188,6 +189,20 @@ bool QtUi::copyViewToClipboard() {
     if (shot.isNull()) return false;
     clipboard->setImage(shot);
     return true;
+}
+
+bool QtUi::copyViewRectToClipboard(const DeviceRect& rect) {
+    if (!view_ || rect.width() <= 0 || rect.height() <= 0) return false;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard) return false;
+    QImage shot = view_->backingImage().copy(rect.left, rect.top, rect.width(), rect.height());
+    if (shot.isNull()) return false;
+    clipboard->setImage(shot);
+    return true;
+}
+
+void QtUi::beep() {
+    QApplication::beep();
 }
 
 int QtUi::startProgram(const std::string& program, const std::vector<std::string>& arguments) {

@@ -49,6 +49,8 @@ public:
     void flushView() override;
     Device* screenDevice() override;
     bool copyViewToClipboard() override;
+    bool copyViewRectToClipboard(const DeviceRect& rect) override;
+    void beep() override;
     int startProgram(const std::string& program, const std::vector<std::string>& arguments) override;
     int openDocument(const std::string& path) override;
 

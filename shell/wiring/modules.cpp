@@ -13,6 +13,7 @@
 #include "mapoptions/dmedit/dm_edit.h"
 #include "mapoptions/layers/layers.h"
 #include "mapoptions/regions/special_region.h"
+#include "output/commands/output_commands.h"
 #include "shadow/commands/shadow_commands.h"
 #include "shadow/diagram/diagram.h"
 #include "shadow/study/shadow_study.h"
@@ -68,6 +69,9 @@ void registerAllModules() {
     registerLayerSteps();
     registerLayerCommands();
     registerNavigationCommands();
+
+    registerOutputSteps();
+    registerOutputCommands();
 }
 
 } // namespace solvane
