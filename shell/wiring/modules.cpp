@@ -21,6 +21,7 @@
 #include "shell/frame/shell_commands.h"
 #include "shell/startup/engine.h"
 #include "usermap/category/category.h"
+#include "usermap/commands/user_map_commands.h"
 #include "usermap/display/user_display.h"
 #include "usermap/edit/user_edit.h"
 #include "usermap/import/import.h"
@@ -43,6 +44,7 @@ void registerAllModules() {
     registerCategoryCommands();
     registerImportCommands();
     registerUserEditCommands();
+    registerUserMapCommands(); // joins edit, style, display, category and import
     registerRegionSteps();
     registerRegionCommands();
     registerClippingSteps();
