@@ -17,6 +17,8 @@
 namespace solvane {
 namespace {
 
+constexpr int kPrintResolution = 300; // dots per inch
+
 std::unique_ptr<QPrinter> printer;
 
 void releasePrinter() {
@@ -35,6 +37,9 @@ QWidget* parentFor(Ui& ui) {
 QPrinter& sessionPrinter() {
     if (!printer) {
         printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        // Pens are given in device pixels: at 300 dpi a one-pixel line stays visible on paper and
+        // in the preview, and the stroke fonts keep their shapes.
+        printer->setResolution(kPrintResolution);
         printer->setFullPage(false);
         qAddPostRoutine(releasePrinter);
     }
