@@ -7,11 +7,12 @@
 #include "engine/view/redraw.h"
 #include "engine/view/view_transform.h"
 #include "interaction/input/input.h"
+#include "output/qtprint/qt_print.h"
 #include "platform/files.h"
+#include "shadow/commands/shadow_commands.h"
 #include "shell/frame/command_frame.h"
 #include "shell/startup/engine.h"
 #include "shell/window/solvane_app.h"
-#include "shadow/commands/shadow_commands.h"
 #include "shell/wiring/modules.h"
 #include "usermap/category/category.h"
 
@@ -65,6 +66,7 @@ int main(int argc, char** argv) {
     setup.viewHooks.firstPaint = firstPaint;
     setup.viewHooks.paint = paint;
     setup.frameCreated = [](CMainFrame& frame) {
+        registerQtPrintCommands();
         QtUi& ui = frame.ui();
         ui.mouseSink = postInputEvent;
         setSurfaceUi(&ui);

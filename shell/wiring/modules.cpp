@@ -14,6 +14,8 @@
 #include "mapoptions/layers/layers.h"
 #include "mapoptions/regions/special_region.h"
 #include "output/commands/output_commands.h"
+#include "output/legend/legend.h"
+#include "output/print/print.h"
 #include "shadow/commands/shadow_commands.h"
 #include "shadow/diagram/diagram.h"
 #include "shadow/study/shadow_study.h"
@@ -74,6 +76,10 @@ void registerAllModules() {
 
     registerOutputSteps();
     registerOutputCommands();
+    registerPrintSteps();
+    registerPrintStyleCommand();
+    registerLegendSteps();
+    registerLegendCommands();
 }
 
 } // namespace solvane
