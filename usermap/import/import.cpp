@@ -150,8 +150,14 @@ private:
             if (mode == 0) {
                 p = {origin_.x + a, origin_.y + b};
             } else {
+                // A turn that is not finite is a fault; a huge one is reduced in one step, so that
+                // no value can keep the reduction looping.
+                if (!std::isfinite(b)) return fail(l.number);
                 direction += b;
-                while (direction > 360.0) direction -= 360.0;
+                if (direction > 360.0) {
+                    direction = std::fmod(direction, 360.0);
+                    if (direction == 0.0) direction = 360.0;
+                }
                 p = {previous.x + a * std::cos(direction * kDegreeToRadian),
                      previous.y + a * std::sin(direction * kDegreeToRadian)};
             }

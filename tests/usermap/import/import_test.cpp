@@ -53,11 +53,13 @@ TEST(ImportCheck, FaultsThatRejectTheWholeFile) {
         "[LineStyle]\n色コード 1\nスタイル 0\n線号 4\n線種 0\n",
         "[Polyline]\n3 0\n0 0\n1 1\n",               // file ends inside the section
         "[Point]\n1 0\n0 0 1\n[Unknown]\n",          // unlisted header after a section
+        "[Polyline]\n2 1\n0 0\n1 inf\n",             // a turn that is not finite
     };
     for (const char* text : bad) EXPECT_EQ(checkImportLines(lines(text), kExtent), kImportInvalid) << text;
     const char* good[] = {
         "/* comment */\n[Origin]\n0 0\n\n[Point]\n1 0\n0 0 1\n[End]\n",
         "[Point]\n1 0\n0 0 1\nstray line\n[Bogus]\n", // a stray line ends the reading
+        "[Polyline]\n2 1\n0 0\n1 1e300\n",             // a huge turn is reduced, not looped over
         "[TextStyle]\n夾角 80\n基底角 10\n文字列角度 0\n文字間隔 0\n文字幅 2\n文字高 2\n斜字体指定 1\n書式 0\n"
         "線号 2\n色コード 4\n",
     };
