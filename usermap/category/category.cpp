@@ -195,10 +195,17 @@ void setCategoryRectangleSize(double width, double height) {
 
 bool keyLayerKind(int categoryKind, CategoryLayerKind& out) {
     switch (categoryKind) {
-    case kCategoryKindSurface: out = CategoryLayerKind::Shape; return true;
-    case kCategoryKindLine: out = CategoryLayerKind::Arrow; return true;
-    case kCategoryKindPoint: out = CategoryLayerKind::Symbol; return true;
-    default: return false;
+    case kCategoryKindSurface:
+        out = CategoryLayerKind::Shape;
+        return true;
+    case kCategoryKindLine:
+        out = CategoryLayerKind::Arrow;
+        return true;
+    case kCategoryKindPoint:
+        out = CategoryLayerKind::Symbol;
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -215,7 +222,8 @@ std::string attributeFileName(int categoryNumber) {
 
 int readKeyList(std::string_view directory, int categoryNumber, std::vector<std::string>& keys) {
     keys.clear();
-    const auto lines = readTextLines(joinPath(directory, attributeFileName(categoryNumber)), kAttributeLineBytes);
+    const auto lines =
+        readTextLines(joinPath(directory, attributeFileName(categoryNumber)), kAttributeLineBytes);
     if (!lines) return -1;
     if (lines->empty()) return -2;
     for (const std::string& line : *lines) keys.push_back(firstFieldKey(line));
@@ -225,7 +233,8 @@ int readKeyList(std::string_view directory, int categoryNumber, std::vector<std:
 int findAttributeLine(std::string_view directory, int categoryNumber, std::string_view keyText,
                       std::vector<std::string>& fields) {
     fields.clear();
-    const auto lines = readTextLines(joinPath(directory, attributeFileName(categoryNumber)), kAttributeLineBytes);
+    const auto lines =
+        readTextLines(joinPath(directory, attributeFileName(categoryNumber)), kAttributeLineBytes);
     if (!lines) return -1;
     for (const std::string& line : *lines) {
         const FieldList f = splitLine(line);

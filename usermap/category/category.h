@@ -132,13 +132,13 @@ int hitCategoryLayer(std::string_view directory, int categoryNumber, CategoryLay
 
 // ---- Commands (each returns what the frame does afterwards) ----
 
-CommandEnd runChooseInputCategory(Ui& ui);  // 30752, dialog 127
-CommandEnd runChooseShownCategories(Ui& ui); // 30753, dialog 128
-CommandEnd runLinkKey(Ui& ui);              // 30754, dialog 129
-CommandEnd runShowAttributes(Ui& ui);       // 30755, dialog 130
-CommandEnd runSearchCategory(Ui& ui);       // 30751, dialogs 127 and 129
+CommandEnd runChooseInputCategory(Ui& ui);                    // 30752, dialog 127
+CommandEnd runChooseShownCategories(Ui& ui);                  // 30753, dialog 128
+CommandEnd runLinkKey(Ui& ui);                                // 30754, dialog 129
+CommandEnd runShowAttributes(Ui& ui);                         // 30755, dialog 130
+CommandEnd runSearchCategory(Ui& ui);                         // 30751, dialogs 127 and 129
 CommandEnd runReportCategory(Ui& ui, CategoryLayerKind kind); // 30756..30760
-CommandEnd runToggleKeyDisplay(Ui& ui);     // 31208
+CommandEnd runToggleKeyDisplay(Ui& ui);                       // 31208
 
 // Routes the commands above. Calling it again changes nothing.
 void registerCategoryCommands();

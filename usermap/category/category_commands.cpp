@@ -37,11 +37,16 @@ std::string ui8(const std::string& cp932) {
 
 const char* kindWord(CategoryLayerKind kind) {
     switch (kind) {
-    case CategoryLayerKind::Shape: return "形状";
-    case CategoryLayerKind::Text: return "注記・記号";
-    case CategoryLayerKind::Mark: return "囲み記号";
-    case CategoryLayerKind::Arrow: return "矢線";
-    case CategoryLayerKind::Symbol: return "シンボル";
+    case CategoryLayerKind::Shape:
+        return "形状";
+    case CategoryLayerKind::Text:
+        return "注記・記号";
+    case CategoryLayerKind::Mark:
+        return "囲み記号";
+    case CategoryLayerKind::Arrow:
+        return "矢線";
+    case CategoryLayerKind::Symbol:
+        return "シンボル";
     }
     return "";
 }
@@ -66,7 +71,8 @@ bool fillList(DialogContext& ctx, int id, const std::vector<std::string>& utf8It
 // A single-selection list dialog (127 categories, 129 keys): OK enabled once an item is selected.
 class ListChoice : public DialogHandler {
 public:
-    ListChoice(int list, int ok, std::vector<std::string> items) : list_(list), ok_(ok), items_(std::move(items)) {}
+    ListChoice(int list, int ok, std::vector<std::string> items)
+        : list_(list), ok_(ok), items_(std::move(items)) {}
     void onInit(DialogContext& ctx) override {
         ctx.setEnabled(ok_, false);
         fillList(ctx, list_, items_);
@@ -139,7 +145,8 @@ int chooseKey(Ui& ui, const std::vector<std::string>& keys) {
 class ShownChoice : public DialogHandler {
 public:
     void onInit(DialogContext& ctx) override {
-        for (int i = 0; i < categoryCount(); ++i) ctx.setChecked(kShownFirstCheck + i, categoryAt(i)->shown != 0);
+        for (int i = 0; i < categoryCount(); ++i)
+            ctx.setChecked(kShownFirstCheck + i, categoryAt(i)->shown != 0);
     }
     void onOk(DialogContext& ctx) override {
         for (int i = 0; i < categoryCount(); ++i) setCategoryShown(i, ctx.isChecked(kShownFirstCheck + i));
@@ -182,8 +189,8 @@ public:
         std::string path;
         const int rc = attributeLinkPath(userMapDirectory(), lines_[static_cast<size_t>(sel)], path);
         if (rc == -2) {
-            ctx.messageBox("この属性のリンク先はユーザマップのフォルダの外を指しているため開けません。", kCaption,
-                           kMbOk | kMbIconWarning);
+            ctx.messageBox("この属性のリンク先はユーザマップのフォルダの外を指しているため開けません。",
+                           kCaption, kMbOk | kMbIconWarning);
             return;
         }
         // File names on the desktop are UTF-8; the attribute text is CP932.
@@ -219,8 +226,7 @@ DialogTemplate attributeTemplate() {
 
 // Waits for left clicks until test hits (true) or the user cancels (false). Modified clicks
 // are ignored.
-template <typename Test>
-bool pickLoop(Ui& ui, const std::string& prompt, Test test) {
+template <typename Test> bool pickLoop(Ui& ui, const std::string& prompt, Test test) {
     ScreenDrawing screen(ui);
     setPrompt(ui, prompt);
     bool hit = false;
@@ -268,7 +274,8 @@ CommandEnd runLinkKey(Ui& ui) {
     const std::string& dir = userMapDirectory();
     const int number = c->number;
     CategoryPick pick;
-    if (!pickLoop(ui, pickPrompt(kind), [&](PlanePoint p) { return hitCategoryLayer(dir, number, kind, p, pick); }))
+    if (!pickLoop(ui, pickPrompt(kind),
+                  [&](PlanePoint p) { return hitCategoryLayer(dir, number, kind, p, pick); }))
         return CommandEnd::Nothing;
     std::vector<std::string> keys;
     if (readKeyList(dir, number, keys) < 0) return CommandEnd::RefreshMetrics;

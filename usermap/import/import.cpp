@@ -21,17 +21,34 @@ namespace {
 constexpr double kDegreeToRadian = 3.14159265358979 / 180.0;
 constexpr const char* kCaption = "Solvane";
 
-enum class Section { Origin, Point, Polyline, Polygon, Kanji, Text, PointStyle, LineStyle, PolygonStyle, TextStyle, End };
+enum class Section {
+    Origin,
+    Point,
+    Polyline,
+    Polygon,
+    Kanji,
+    Text,
+    PointStyle,
+    LineStyle,
+    PolygonStyle,
+    TextStyle,
+    End
+};
 
 std::optional<Section> sectionOf(const std::string& field) {
     static const struct {
         const char* name;
         Section section;
-    } table[] = {{"[Origin]", Section::Origin},         {"[Point]", Section::Point},
-                 {"[Polyline]", Section::Polyline},     {"[Polygon]", Section::Polygon},
-                 {"[Kanji]", Section::Kanji},           {"[Text]", Section::Text},
-                 {"[PointStyle]", Section::PointStyle}, {"[LineStyle]", Section::LineStyle},
-                 {"[PolygonStyle]", Section::PolygonStyle}, {"[TextStyle]", Section::TextStyle},
+    } table[] = {{"[Origin]", Section::Origin},
+                 {"[Point]", Section::Point},
+                 {"[Polyline]", Section::Polyline},
+                 {"[Polygon]", Section::Polygon},
+                 {"[Kanji]", Section::Kanji},
+                 {"[Text]", Section::Text},
+                 {"[PointStyle]", Section::PointStyle},
+                 {"[LineStyle]", Section::LineStyle},
+                 {"[PolygonStyle]", Section::PolygonStyle},
+                 {"[TextStyle]", Section::TextStyle},
                  {"[End]", Section::End}};
     for (const auto& row : table)
         if (field == row.name) return row.section;
@@ -117,12 +134,18 @@ private:
         case Section::Polyline:
         case Section::Polygon:
         case Section::Kanji:
-        case Section::Text: return dataSection(s, headerLine);
-        case Section::PointStyle: return styleSection(s, 3, headerLine);
-        case Section::LineStyle: return styleSection(s, 4, headerLine);
-        case Section::PolygonStyle: return styleSection(s, 3, headerLine);
-        case Section::TextStyle: return styleSection(s, 10, headerLine);
-        case Section::End: return 0;
+        case Section::Text:
+            return dataSection(s, headerLine);
+        case Section::PointStyle:
+            return styleSection(s, 3, headerLine);
+        case Section::LineStyle:
+            return styleSection(s, 4, headerLine);
+        case Section::PolygonStyle:
+            return styleSection(s, 3, headerLine);
+        case Section::TextStyle:
+            return styleSection(s, 10, headerLine);
+        case Section::End:
+            return 0;
         }
         return 0;
     }
@@ -195,12 +218,18 @@ private:
         };
         std::vector<const char*> names;
         switch (s) {
-        case Section::PointStyle: names = {"色コード", "線号", "高さ"}; break;
-        case Section::LineStyle: names = {"色コード", "スタイル", "線号", "線種"}; break;
-        case Section::PolygonStyle: names = {"色コード", "スタイル", "輪郭線号"}; break;
+        case Section::PointStyle:
+            names = {"色コード", "線号", "高さ"};
+            break;
+        case Section::LineStyle:
+            names = {"色コード", "スタイル", "線号", "線種"};
+            break;
+        case Section::PolygonStyle:
+            names = {"色コード", "スタイル", "輪郭線号"};
+            break;
         default:
-            names = {"色コード", "線号", "書式", "斜字体指定", "文字高",
-                     "文字幅", "文字間隔", "文字列角度", "基底角", "夾角"};
+            names = {"色コード", "線号",     "書式",       "斜字体指定", "文字高",
+                     "文字幅",   "文字間隔", "文字列角度", "基底角",     "夾角"};
             break;
         }
         std::vector<KeyRule> rules;
@@ -245,26 +274,35 @@ private:
                 return ok && (st.shape.paintCode = static_cast<int>(n), true);
             }
             return lineNumber && (st.shape.outlineLineNumber = static_cast<int>(n), true);
-        default: break;
+        default:
+            break;
         }
         ImportTextStyle& t = st.text;
         switch (which) {
-        case 0: return n >= 0 && (t.colour = static_cast<int>(n), true);
-        case 1: return lineNumber && (t.lineNumber = static_cast<int>(n), true);
-        case 2: return (n == 0 || n == 1) && (t.direction = static_cast<int>(n), true);
-        case 3: return (n == 0 || n == 1) && (t.italic = n == 1, true);
-        case 4: return r > 0.0 && std::isfinite(r) && (t.heightMm = r, true);
-        case 5: return r > 0.0 && std::isfinite(r) && (t.widthMm = r, true);
-        case 6: return std::isfinite(r) && (t.spacingMm = r, true);
-        case 7: return std::isfinite(r) && (t.angle = r, true);
-        case 8: return std::isfinite(r) && (t.baseAngle = r, true);
-        default: return std::isfinite(r) && (t.includedAngle = r, true);
+        case 0:
+            return n >= 0 && (t.colour = static_cast<int>(n), true);
+        case 1:
+            return lineNumber && (t.lineNumber = static_cast<int>(n), true);
+        case 2:
+            return (n == 0 || n == 1) && (t.direction = static_cast<int>(n), true);
+        case 3:
+            return (n == 0 || n == 1) && (t.italic = n == 1, true);
+        case 4:
+            return r > 0.0 && std::isfinite(r) && (t.heightMm = r, true);
+        case 5:
+            return r > 0.0 && std::isfinite(r) && (t.widthMm = r, true);
+        case 6:
+            return std::isfinite(r) && (t.spacingMm = r, true);
+        case 7:
+            return std::isfinite(r) && (t.angle = r, true);
+        case 8:
+            return std::isfinite(r) && (t.baseAngle = r, true);
+        default:
+            return std::isfinite(r) && (t.includedAngle = r, true);
         }
     }
 
-    int key0(const std::string& layer) {
-        return usermap::appendKeyRecord(target_->directory, layer, 0, "");
-    }
+    int key0(const std::string& layer) { return usermap::appendKeyRecord(target_->directory, layer, 0, ""); }
 
     int writeSymbol(PlanePoint p, int symbolNumber) {
         const std::string& layer = target_->symbolLayer;
@@ -386,8 +424,8 @@ ImportExtent mapDataExtent() {
 
 CommandEnd runImportUserFile(Ui& ui) {
     const std::string& dir = userMapDirectory();
-    const int rc = importMapFile(joinPath(dir, "userfile.dat"), userImportTarget(dir), importStartStyles(false),
-                                 mapDataExtent());
+    const int rc = importMapFile(joinPath(dir, "userfile.dat"), userImportTarget(dir),
+                                 importStartStyles(false), mapDataExtent());
     if (rc == 0) return CommandEnd::Redraw;
     ui.messageBox("ユーザデータファイルに不整合があります。\nデータは登録されませんでした。", kCaption,
                   kMbOk | kMbIconError);

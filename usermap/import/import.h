@@ -80,7 +80,8 @@ inline constexpr int kImportWriteFailed = -3;
 
 // Checks the lines (pass 1); 0 when the file may be registered, else kImportInvalid. failedLine
 // receives the 1-based number of the offending line (0 when the fault is the file as a whole).
-int checkImportLines(const std::vector<std::string>& lines, const ImportExtent& extent, int* failedLine = nullptr);
+int checkImportLines(const std::vector<std::string>& lines, const ImportExtent& extent,
+                     int* failedLine = nullptr);
 // Pass 1 and, when it succeeds, pass 2 into target with the given starting styles.
 int importMapFile(const std::string& path, const ImportTarget& target, const ImportStyles& styles,
                   const ImportExtent& extent);

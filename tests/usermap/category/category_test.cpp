@@ -32,12 +32,12 @@ TEST(CategoryDefinitions, ParsingAndItsLimits) {
         int count;
     } cases[] = {
         {{"/ comment", "12 S shops", "3,l,roads", "7 p \"fire hydrants\"", "9 X memo"}, 4},
-        {{"1 S a", "", "2 P b"}, 0},          // a blank line defines nothing
-        {{"1 S a", "2 P"}, 0},                 // too few fields
-        {{"1 S a", "10001 S b"}, 0},           // number out of range drops the whole list
+        {{"1 S a", "", "2 P b"}, 0}, // a blank line defines nothing
+        {{"1 S a", "2 P"}, 0},       // too few fields
+        {{"1 S a", "10001 S b"}, 0}, // number out of range drops the whole list
         {{"0 S a"}, 0},
         {{"/ only comments"}, 0},
-        {{"5 S a", "5 L b"}, 2},               // duplicates are kept
+        {{"5 S a", "5 L b"}, 2}, // duplicates are kept
     };
     for (const Case& c : cases) {
         std::vector<CategoryEntry> out;
@@ -124,8 +124,10 @@ protected:
         std::string pattern = (std::filesystem::temp_directory_path() / "solvane-cat-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         dir = pattern;
-        put(joinPath(dir, "category.def"), "/ test\n12 S " + cp("店舗") + "\n3 L roads\n7 P hydrants\n9 X memo\n");
-        put(joinPath(dir, "usrDB12.csv"), cp("キー") + ",name,photo\nK1,\"shop one\",a.png\nK2,\"shop, two\",../x.png\n");
+        put(joinPath(dir, "category.def"),
+            "/ test\n12 S " + cp("店舗") + "\n3 L roads\n7 P hydrants\n9 X memo\n");
+        put(joinPath(dir, "usrDB12.csv"),
+            cp("キー") + ",name,photo\nK1,\"shop one\",a.png\nK2,\"shop, two\",../x.png\n");
         releaseUserMap();
         ASSERT_EQ(initUserMap(dir), 0);
         ASSERT_EQ(readCategoryDefinitions(dir), 4);
@@ -199,7 +201,6 @@ TEST_F(CategoryCommands, ChoosingInputAndShownCategories) {
     });
     ASSERT_EQ(runCommand(ui, 30753), 0);
     EXPECT_EQ(categoryAt(0)->shown, 1);
-
 }
 
 TEST_F(CategoryCommands, KeyLinkingWritesTheChosenKeyAtThePickedShape) {

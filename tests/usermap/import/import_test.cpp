@@ -37,30 +37,31 @@ std::vector<std::string> lines(const std::string& utf8) {
 
 TEST(ImportCheck, FaultsThatRejectTheWholeFile) {
     const char* bad[] = {
-        "[End]\n",                                   // no section
-        "",                                          // nothing at all
-        "[Bogus]\n",                                 // unlisted header
-        "[Polygon]\n2 0\n0 0\n1 1\n",                // too few points
-        "[Polyline]\n2 2\n0 0\n1 1\n",               // bad mode
-        "[Point]\n1 0\n0 0\n",                       // no symbol number
-        "[Point]\n1 0\n0 0 0\n",                     // symbol number below 1
-        "[Point]\n1 0\n5000 0 1\n",                  // outside the extent
-        "[Origin]\n5000 0\n",                        // origin outside the extent
-        "[Text]\n1 0\n0 0 abcdefghijklmnopqrstu\n",  // 21 bytes
+        "[End]\n",                                  // no section
+        "",                                         // nothing at all
+        "[Bogus]\n",                                // unlisted header
+        "[Polygon]\n2 0\n0 0\n1 1\n",               // too few points
+        "[Polyline]\n2 2\n0 0\n1 1\n",              // bad mode
+        "[Point]\n1 0\n0 0\n",                      // no symbol number
+        "[Point]\n1 0\n0 0 0\n",                    // symbol number below 1
+        "[Point]\n1 0\n5000 0 1\n",                 // outside the extent
+        "[Origin]\n5000 0\n",                       // origin outside the extent
+        "[Text]\n1 0\n0 0 abcdefghijklmnopqrstu\n", // 21 bytes
         "[PolygonStyle]\n色コード 1\nスタイル 50\n輪郭線号 1\n",
         "[PointStyle]\n色コード 1\n色コード 2\n高さ 1\n", // repeated key
-        "[PointStyle]\n色コード 1\n線号 1\n",        // incomplete
+        "[PointStyle]\n色コード 1\n線号 1\n",             // incomplete
         "[LineStyle]\n色コード 1\nスタイル 0\n線号 4\n線種 0\n",
-        "[Polyline]\n3 0\n0 0\n1 1\n",               // file ends inside the section
-        "[Point]\n1 0\n0 0 1\n[Unknown]\n",          // unlisted header after a section
-        "[Polyline]\n2 1\n0 0\n1 inf\n",             // a turn that is not finite
+        "[Polyline]\n3 0\n0 0\n1 1\n",      // file ends inside the section
+        "[Point]\n1 0\n0 0 1\n[Unknown]\n", // unlisted header after a section
+        "[Polyline]\n2 1\n0 0\n1 inf\n",    // a turn that is not finite
     };
     for (const char* text : bad) EXPECT_EQ(checkImportLines(lines(text), kExtent), kImportInvalid) << text;
     const char* good[] = {
         "/* comment */\n[Origin]\n0 0\n\n[Point]\n1 0\n0 0 1\n[End]\n",
         "[Point]\n1 0\n0 0 1\nstray line\n[Bogus]\n", // a stray line ends the reading
-        "[Polyline]\n2 1\n0 0\n1 1e300\n",             // a huge turn is reduced, not looped over
-        "[TextStyle]\n夾角 80\n基底角 10\n文字列角度 0\n文字間隔 0\n文字幅 2\n文字高 2\n斜字体指定 1\n書式 0\n"
+        "[Polyline]\n2 1\n0 0\n1 1e300\n",            // a huge turn is reduced, not looped over
+        "[TextStyle]\n夾角 80\n基底角 10\n文字列角度 0\n文字間隔 0\n文字幅 2\n文字高 2\n斜字体指定 1\n書式 "
+        "0\n"
         "線号 2\n色コード 4\n",
     };
     for (const char* text : good) EXPECT_EQ(checkImportLines(lines(text), kExtent), 0) << text;
@@ -147,7 +148,8 @@ TEST_F(ImportRun, CommandsAndTheirMessages) {
     EXPECT_EQ(ui.lastMessage(), "ユーザデータファイルに不整合があります。\nデータは登録されませんでした。");
     setInputCategory(0);
     ASSERT_EQ(runCommand(ui, 30750), 0);
-    EXPECT_EQ(ui.lastMessage(), "カテゴリーデータファイルに不整合があります。\nデータは登録されませんでした。");
+    EXPECT_EQ(ui.lastMessage(),
+              "カテゴリーデータファイルに不整合があります。\nデータは登録されませんでした。");
     clearCommandRoutes();
     releaseCategories();
     releaseUserMap();
