@@ -32,11 +32,7 @@ DisplayModule& module() {
     return m;
 }
 
-// The layers of one map: the user map (category 0) or one category.
-struct MapLayers {
-    bool category = false;
-    std::string shape, arrow, mark, text, symbol, building;
-};
+using MapLayers = UserMapLayers;
 
 MapLayers userLayers() {
     return {false,          kUserShapeLayer,  kUserArrowLayer,   kUserMarkLayer,
@@ -282,12 +278,6 @@ void drawBuildings(const MapLayers& m, RecordFilter filter) {
         kUserLayerLimits, 2);
 }
 
-std::vector<MapLayers> shownMaps() {
-    std::vector<MapLayers> maps{userLayers()};
-    for (int n : shownCategories()) maps.push_back(categoryLayers(n));
-    return maps;
-}
-
 void pass0Hook(const RedrawContext&) {
     drawUserObjects(0);
 }
@@ -321,13 +311,20 @@ void toggleUserDataShown() {
     module().userDataShown = !module().userDataShown;
 }
 
+std::vector<UserMapLayers> shownUserMapLayers() {
+    if (!userDataShown()) return {};
+    std::vector<UserMapLayers> maps{userLayers()};
+    for (int n : shownCategories()) maps.push_back(categoryLayers(n));
+    return maps;
+}
+
 bool smallScaleMode() {
     return scaleDenominator() >= smallScaleThreshold();
 }
 
 int drawUserObjects(int pass) {
-    if (!userDataShown()) return 0;
-    const std::vector<MapLayers> maps = shownMaps();
+    const std::vector<MapLayers> maps = shownUserMapLayers();
+    if (maps.empty()) return 0;
     if (pass == 0) {
         for (const MapLayers& m : maps) drawShapes(m, RecordFilter::Live);
         for (const MapLayers& m : maps) drawSymbols(m, RecordFilter::Live);

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace solvane {
@@ -37,6 +38,15 @@ struct CategoryDisplaySource {
 };
 // Without a source no category is drawn.
 void setCategoryDisplaySource(CategoryDisplaySource source);
+
+// The layers of one map: the user map or one category (which has no buildings).
+struct UserMapLayers {
+    bool category = false;
+    std::string shape, arrow, mark, text, symbol, building;
+};
+// The maps that are drawn, in drawing order: the user map, then every shown category in
+// definition order. Empty while the user-data switch is off.
+std::vector<UserMapLayers> shownUserMapLayers();
 
 // The user-data switch (tool button "ユーザデータオン／オフ"): on at start-up.
 void setUserDataShown(bool shown);
