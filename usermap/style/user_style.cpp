@@ -377,6 +377,19 @@ double parseDecimal(const std::string& text) {
 void checkRadio(DialogContext& ctx, int firstId, int count, int index) {
     for (int i = 0; i < count; ++i) ctx.setChecked(firstId + i, i == index);
 }
+
+// A page whose edit boxes go into the working set on every command and again on OK.
+class EditsPage : public DialogHandler {
+public:
+    void onOk(DialogContext& ctx) override {
+        takeEdits(ctx);
+        ctx.end(kDialogOk);
+    }
+
+protected:
+    virtual void takeEdits(const DialogContext& ctx) const = 0;
+};
+
 class ColourPage : public DialogHandler {
 public:
     void onInit(DialogContext& ctx) override {
@@ -448,7 +461,7 @@ private:
     }
 };
 
-class TextPage : public DialogHandler {
+class TextPage : public EditsPage {
 public:
     void onInit(DialogContext& ctx) override {
         const StyleWorkingSet& w = styleWorkingSet();
@@ -467,13 +480,9 @@ public:
         if (id >= 1263 && id <= 1265) w.textLineIndex = id - 1263;
         takeEdits(ctx);
     }
-    void onOk(DialogContext& ctx) override {
-        takeEdits(ctx);
-        ctx.end(kDialogOk);
-    }
 
 private:
-    static void takeEdits(const DialogContext& ctx) {
+    void takeEdits(const DialogContext& ctx) const override {
         StyleWorkingSet& w = styleWorkingSet();
         const double h = parseDecimal(ctx.text(1266));
         if (h > 0.1) w.height = h;
@@ -483,7 +492,7 @@ private:
     }
 };
 
-class TextExtendedPage : public DialogHandler {
+class TextExtendedPage : public EditsPage {
 public:
     void onInit(DialogContext& ctx) override {
         const StyleWorkingSet& w = styleWorkingSet();
@@ -499,10 +508,6 @@ public:
             showAngles(ctx, w.italic);
         }
     }
-    void onOk(DialogContext& ctx) override {
-        takeEdits(ctx);
-        ctx.end(kDialogOk);
-    }
 
 private:
     static void showAngles(DialogContext& ctx, bool italic) {
@@ -512,7 +517,7 @@ private:
         ctx.setEnabled(1425, italic);
         ctx.setEnabled(1426, italic);
     }
-    static void takeEdits(const DialogContext& ctx) {
+    void takeEdits(const DialogContext& ctx) const override {
         StyleWorkingSet& w = styleWorkingSet();
         w.angle = parseDecimal(ctx.text(1424));
         if (w.italic) {
@@ -522,7 +527,7 @@ private:
     }
 };
 
-class MarkPage : public DialogHandler {
+class MarkPage : public EditsPage {
 public:
     void onInit(DialogContext& ctx) override {
         const StyleWorkingSet& w = styleWorkingSet();
@@ -538,19 +543,15 @@ public:
         if (id == 1292 || id == 1293) w.whiteOut = id - 1292;
         takeEdits(ctx);
     }
-    void onOk(DialogContext& ctx) override {
-        takeEdits(ctx);
-        ctx.end(kDialogOk);
-    }
 
 private:
-    static void takeEdits(const DialogContext& ctx) {
+    void takeEdits(const DialogContext& ctx) const override {
         const double m = parseDecimal(ctx.text(1291));
         if (m >= 0.1 && m < 10.0) styleWorkingSet().magnification = m;
     }
 };
 
-class SymbolPage : public DialogHandler {
+class SymbolPage : public EditsPage {
 public:
     void onInit(DialogContext& ctx) override {
         const StyleWorkingSet& w = styleWorkingSet();
@@ -562,13 +563,9 @@ public:
         if (id >= 1491 && id <= 1493) styleWorkingSet().symbolLineNumber = id - 1490;
         takeEdits(ctx);
     }
-    void onOk(DialogContext& ctx) override {
-        takeEdits(ctx);
-        ctx.end(kDialogOk);
-    }
 
 private:
-    static void takeEdits(const DialogContext& ctx) {
+    void takeEdits(const DialogContext& ctx) const override {
         StyleWorkingSet& w = styleWorkingSet();
         const double h = parseDecimal(ctx.text(1494));
         if (h > 0.1) w.symbolHeight = h;
