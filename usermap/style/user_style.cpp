@@ -9,6 +9,7 @@
 #include "usermap/store/record_codes.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -369,8 +370,11 @@ std::string format3(double v) {
     return buf;
 }
 
+// The typed number; 0 for text that is no number and for one that is not finite ("inf", "nan",
+// or beyond the range of a double), so that no such value reaches a record.
 double parseDecimal(const std::string& text) {
-    return std::strtod(text.c_str(), nullptr);
+    const double v = std::strtod(text.c_str(), nullptr);
+    return std::isfinite(v) ? v : 0.0;
 }
 
 // Checks exactly one radio of a group.

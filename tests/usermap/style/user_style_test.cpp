@@ -132,6 +132,31 @@ TEST_F(StyleTest, TextEditsRejectSmallSizesAndUprightItalicStoresZero) {
     EXPECT_EQ(r.second, 3);
 }
 
+TEST_F(StyleTest, TextEditsThatAreNotFiniteCountAsUnreadable) {
+    TextRecord r;
+    r.text = "\x82\xa0";
+    r.height = 7.5f;
+    r.width = 5.0f;
+    r.spacing = 2.5f;
+    r.angle = 45.0f;
+    ui.scriptDialog([](ScriptedDialog& d) {
+        d.type(1266, "inf"); // kept at 3 mm like any size it refuses
+        d.type(1267, "1e999");
+        d.type(1268, "nan");
+        d.pressOk();
+    });
+    ui.scriptDialog([](ScriptedDialog& d) {
+        d.type(1424, "-inf");
+        d.pressOk();
+    });
+    ui.scriptDialog([](ScriptedDialog& d) { d.pressOk(); });
+    ASSERT_EQ(editTextLook(ui, false, r), 1);
+    EXPECT_FLOAT_EQ(r.height, 7.5f);
+    EXPECT_FLOAT_EQ(r.width, 5.0f);
+    EXPECT_FLOAT_EQ(r.spacing, 0.0f);
+    EXPECT_FLOAT_EQ(r.angle, 0.0f);
+}
+
 TEST_F(StyleTest, ItalicOffHidesTheAngles) {
     TextRecord r;
     r.text = "\x82\xa0\x82\xa2";
