@@ -14,6 +14,7 @@
 #include "shell/wiring/modules.h"
 #include "tools/cli/cli.h"
 #include "tools/cli/shadow_cli.h"
+#include "tools/cli/view_cli.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -125,18 +126,7 @@ void setUpView(const Request& r) {
     setAreaSize(r.width, r.height);
     setDrawingOrigin(0, 0);
     measureDevice(screen);
-    initSurface();
-    setDeviceViewport();
-    showWholeMap();
-    if (r.centred) {
-        showAt(r.east, r.north, r.scale);
-        setScaleChanged(true);
-    }
-    if (r.angle != 0.0) {
-        const PlanePoint c = viewCentre();
-        rotateAbout(c.x, c.y, r.angle);
-        refreshSelection(1);
-    }
+    showRequestedView(r.centred, r.east, r.north, r.scale, r.angle);
     updateScale();
 }
 

@@ -9,6 +9,7 @@
 #include "shell/startup/engine.h"
 #include "shell/wiring/modules.h"
 #include "tools/cli/cli.h"
+#include "tools/cli/view_cli.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -176,20 +177,7 @@ void setUpView(const RenderRequest& r, Device& device) {
     setAreaSize(r.width, r.height);
     setDrawingOrigin(0, 0);
     measureDevice(device);
-    initSurface();
-    setDeviceViewport();
-    showWholeMap();
-    if (r.centred) {
-        // As the commands that jump to a point and scale do: the next redraw applies the
-        // standard layer display for the new scale.
-        showAt(r.east, r.north, r.scale);
-        setScaleChanged(true);
-    }
-    if (r.angle != 0.0) {
-        PlanePoint c = viewCentre();
-        rotateAbout(c.x, c.y, r.angle);
-        refreshSelection(1);
-    }
+    showRequestedView(r.centred, r.east, r.north, r.scale, r.angle);
 }
 
 int runRender(const CliArgs& args) {

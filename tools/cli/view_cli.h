@@ -1,0 +1,11 @@
+#pragma once
+// The view of the commands that draw a data tree, set up as the window's first paint sets it up.
+
+namespace solvane::cli {
+
+// Once the device is measured: the surface and its viewport, the whole map, then the requested
+// centre and scale (when centred; the next redraw applies the standard layer display of the
+// new scale), then the rotation by angle degrees about the view centre.
+void showRequestedView(bool centred, double east, double north, double scale, double angle);
+
+} // namespace solvane::cli
