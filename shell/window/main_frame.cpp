@@ -81,7 +81,13 @@ QAction* CMainFrame::makeAction(int id, const QString& text) {
     const auto prompt = commandPrompt(id);
     action->setStatusTip(QString::fromStdString(prompt ? *prompt : idlePrompt()));
     if (auto tip = commandToolTip(id)) action->setToolTip(QString::fromStdString(*tip));
-    connect(action, &QAction::triggered, this, [this, id] { executeCommand(id); });
+    // The command starts once the click or key that triggered it has been handled to its end:
+    // its input loop then runs with the button released and the menu closed, so the pointer's
+    // way out of the button is tracked like any other.
+    connect(action, &QAction::triggered, this, [this, id] {
+        QMetaObject::invokeMethod(
+            this, [this, id] { executeCommand(id); }, Qt::QueuedConnection);
+    });
     actions_[id] = action;
     return action;
 }

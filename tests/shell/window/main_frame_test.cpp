@@ -185,6 +185,20 @@ TEST_F(FrameTest, PromptOfAButtonLeftDuringTheCommandIsDroppedAfterIt) {
     }
 }
 
+TEST_F(FrameTest, TriggeredCommandStartsOnceTheTriggerIsHandled) {
+    // A command's input loop must not run inside the button's click: the pointer leaving the
+    // button during the loop would not be tracked, and the button would keep its highlight.
+    open();
+    bool ran = false;
+    registerCommand(kCmdRedraw, [&](Ui&) {
+        ran = true;
+        return CommandEnd::Nothing;
+    });
+    frame->commandAction(kCmdRedraw)->trigger();
+    EXPECT_FALSE(ran);
+    QTRY_VERIFY(ran);
+}
+
 TEST_F(FrameTest, UnroutedCommandsStayGreyedUntilRouted) {
     open();
     // The shell's own commands are routed by the frame and the application.
