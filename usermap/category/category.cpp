@@ -23,8 +23,6 @@ struct CategoryState {
     std::vector<CategoryEntry> list;
     int input = -1;
     bool keyDisplay = false;
-    double rectWidth = 20.0;
-    double rectHeight = 15.0;
 };
 CategoryState g;
 
@@ -113,8 +111,6 @@ int readCategoryDefinitions(std::string_view directory) {
 int initCategories() {
     readCategoryDefinitions(userMapDirectory());
     setCategoryNumberSource([] { return categoryNumbers(); });
-    g.rectWidth = 20.0;
-    g.rectHeight = 15.0;
     return 0;
 }
 
@@ -178,19 +174,6 @@ bool categoryKeyDisplay() {
 
 void setCategoryKeyDisplay(bool on) {
     g.keyDisplay = on;
-}
-
-double categoryRectangleWidth() {
-    return g.rectWidth;
-}
-
-double categoryRectangleHeight() {
-    return g.rectHeight;
-}
-
-void setCategoryRectangleSize(double width, double height) {
-    g.rectWidth = width;
-    g.rectHeight = height;
 }
 
 bool keyLayerKind(int categoryKind, CategoryLayerKind& out) {

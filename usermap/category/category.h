@@ -82,11 +82,6 @@ const CategoryEntry* inputCategory();
 bool categoryKeyDisplay();
 void setCategoryKeyDisplay(bool on);
 
-// The category rectangle size of the real-length rectangle input (20.0 x 15.0 at start-up).
-double categoryRectangleWidth();
-double categoryRectangleHeight();
-void setCategoryRectangleSize(double width, double height);
-
 // The key-carrying object kind of a category kind: true with the layer kind for surface,
 // line and point, false for no kind.
 bool keyLayerKind(int categoryKind, CategoryLayerKind& out);

@@ -2,7 +2,6 @@
 
 #include "usermap/commands/user_map_commands.h"
 
-#include "output/range/conversion_range.h"
 #include "resources/command_ids.h"
 #include "usermap/category/category.h"
 #include "usermap/display/user_display.h"
@@ -133,12 +132,7 @@ void routeCategoryCommands() {
     // Shapes.
     routeCategory(kCmdCategoryShapeRect, runShapeRectangleInput);
     routeCategory(kCmdCategoryShapeRealRect, runShapeRealRectangleInput);
-    routeCategory(kCmdCategoryShapeRealRectSize, [](Ui& ui, const EditLayerSet& s) {
-        const CommandEnd end = runRealRectangleSize(ui, s);
-        const AspectPair size = aspectPair(s.rectanglePair);
-        setCategoryRectangleSize(size.width, size.height);
-        return end;
-    });
+    routeCategory(kCmdCategoryShapeRealRectSize, runRealRectangleSize);
     routeCategory(kCmdCategoryShapePolygon, runShapePolygonInput);
     routeCategory(kCmdCategoryShapeFromBuilding, runShapeFromBuilding);
     routeCategory(kCmdCategoryShapeStyle, look(K::Shape));
