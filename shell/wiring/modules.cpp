@@ -25,6 +25,7 @@
 #include "usermap/category/category.h"
 #include "usermap/commands/user_map_commands.h"
 #include "usermap/display/user_display.h"
+#include "usermap/display/user_objects_eps.h"
 #include "usermap/edit/user_edit.h"
 #include "usermap/import/import.h"
 #include "usermap/store/user_map.h"
@@ -42,6 +43,7 @@ void registerAllModules() {
     registerUserMapSteps();
     registerUserStyleSteps(); // adds to the user-map step, so after it
     registerUserDisplay();
+    registerUserObjectsEps();
     registerCategorySteps();
     registerCategoryCommands();
     registerImportCommands();
