@@ -73,6 +73,22 @@ public:
     virtual int messageBox(const std::string& text, const std::string& caption, int kind) = 0;
 };
 
+// Clears list id and adds the items in order. When the dialog refuses an item, the message box
+// "リストボックスが作れません" (with the caption and kind given) is shown, the dialog ends as
+// cancelled and the result is false.
+inline bool fillListOrCancel(DialogContext& ctx, int id, const std::vector<std::string>& utf8Items,
+                             const std::string& caption, int kind) {
+    ctx.listClear(id);
+    for (const std::string& item : utf8Items) {
+        if (ctx.listAdd(id, item) < 0) {
+            ctx.messageBox("リストボックスが作れません", caption, kind);
+            ctx.end(kDialogCancel);
+            return false;
+        }
+    }
+    return true;
+}
+
 // Behaviour of one dialog. onCommand receives every button click, radio or check change
 // and list selection change; onOk runs when the OK control is pressed and ends the dialog
 // itself (ctx.end) when the input is accepted.

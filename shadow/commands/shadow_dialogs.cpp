@@ -9,12 +9,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace solvane {
 namespace {
 
 constexpr const char* kCaption = "Solvane";
-constexpr const char* kListFailure = "リストボックスが作れません";
 constexpr int kCancelId = 2;
 
 // Days per month; February takes the 29th in every year.
@@ -151,19 +151,12 @@ std::string numberPrefix(const std::string& text, bool integerOnly) {
     return text.substr(start, end - start);
 }
 
-// Adds the values of a table to a list as "%d<unit>"; false when an entry is refused.
+// Fills a list with the values of a table as "%d<unit>"; false (after the message box and the
+// cancel) when an entry is refused.
 bool fillList(DialogContext& ctx, int listId, const int* values, int count, const char* unit) {
-    ctx.listClear(listId);
-    for (int i = 0; i < count; ++i) {
-        const std::string item = std::to_string(values[i]) + unit;
-        if (ctx.listAdd(listId, item) < 0) return false;
-    }
-    return true;
-}
-
-void refuseList(DialogContext& ctx) {
-    ctx.messageBox(kListFailure, kCaption, kMbOk);
-    ctx.end(kDialogCancel);
+    std::vector<std::string> items;
+    for (int i = 0; i < count; ++i) items.push_back(std::to_string(values[i]) + unit);
+    return fillListOrCancel(ctx, listId, items, kCaption, kMbOk);
 }
 
 } // namespace
@@ -297,7 +290,7 @@ void DiagramConditionHandler::onInit(DialogContext& ctx) {
     const int* values = nullptr;
     const int count = diagramTable(kind_, &values);
     ctx.setText(kCtlDiagramLabel, kind_ == 1 ? "高度の選択" : "時刻の選択");
-    if (!fillList(ctx, kCtlDiagramList, values, count, kind_ == 1 ? " (m)" : " (時)")) refuseList(ctx);
+    fillList(ctx, kCtlDiagramList, values, count, kind_ == 1 ? " (m)" : " (時)");
 }
 
 void DiagramConditionHandler::onOk(DialogContext& ctx) {
@@ -312,9 +305,8 @@ void DiagramConditionHandler::onOk(DialogContext& ctx) {
 // ---- 123 --------------------------------------------------------------------------------------
 
 void TimeHeightHandler::onInit(DialogContext& ctx) {
-    if (!fillList(ctx, kCtlTimeList, kDiagramHours, kDiagramHourCount, " (時)") ||
-        !fillList(ctx, kCtlHeightList, kMeasurementHeights, kMeasurementHeightCount, " (m)"))
-        refuseList(ctx);
+    if (fillList(ctx, kCtlTimeList, kDiagramHours, kDiagramHourCount, " (時)"))
+        fillList(ctx, kCtlHeightList, kMeasurementHeights, kMeasurementHeightCount, " (m)");
 }
 
 void TimeHeightHandler::onOk(DialogContext& ctx) {

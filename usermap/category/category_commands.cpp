@@ -20,7 +20,6 @@ namespace solvane {
 namespace {
 
 constexpr const char* kCaption = "Solvane";
-constexpr const char* kListFailed = "リストボックスが作れません";
 constexpr const char* kNoCategory = "カテゴリーが定義されていません";
 constexpr const char* kNoKeyKind = "カテゴリーはキー対応付けすべき属性をもちません";
 constexpr const char* kCancelTail = "をクリックしてください。（右ボタンでキャンセル）";
@@ -57,15 +56,7 @@ std::string pickPrompt(CategoryLayerKind kind) {
 
 // Fills a list; false (after the message box and the cancel) when an item cannot be added.
 bool fillList(DialogContext& ctx, int id, const std::vector<std::string>& utf8Items) {
-    ctx.listClear(id);
-    for (const std::string& item : utf8Items) {
-        if (ctx.listAdd(id, item) < 0) {
-            ctx.messageBox(kListFailed, kCaption, kMbOk | kMbIconError);
-            ctx.end(kDialogCancel);
-            return false;
-        }
-    }
-    return true;
+    return fillListOrCancel(ctx, id, utf8Items, kCaption, kMbOk | kMbIconError);
 }
 
 // A single-selection list dialog (127 categories, 129 keys): OK enabled once an item is selected.

@@ -1,11 +1,15 @@
 // Dialogs 112, 113, 135 and 136 of the editing commands: templates and behaviour.
 
+#include "platform/dialog.h"
 #include "platform/text.h"
 #include "usermap/edit/user_edit.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace solvane {
 
@@ -116,15 +120,10 @@ class FullWidthSymbolHandler : public DialogHandler {
 public:
     std::string result;
     void onInit(DialogContext& ctx) override {
-        ctx.listClear(kCtlFullWidthList);
-        for (const char* s : kFullWidthSymbols) {
-            if (ctx.listAdd(kCtlFullWidthList, s) < 0) {
-                ctx.messageBox("リストボックスが作れません", kFullWidthSymbolDialog.caption,
-                               kMbOk | kMbIconError);
-                ctx.end(kDialogCancel);
-                return;
-            }
-        }
+        const std::vector<std::string> items(std::begin(kFullWidthSymbols), std::end(kFullWidthSymbols));
+        if (!fillListOrCancel(ctx, kCtlFullWidthList, items, kFullWidthSymbolDialog.caption,
+                              kMbOk | kMbIconError))
+            return;
         ctx.setEnabled(kCtlFullWidthOk, false);
     }
     void onCommand(DialogContext& ctx, int id) override {

@@ -582,14 +582,9 @@ public:
     int chosen = -1;
     void onInit(DialogContext& ctx) override {
         chosen = -1;
-        ctx.listClear(1482);
-        for (const UserSymbolEntry& e : listUserSymbols()) {
-            if (ctx.listAdd(1482, cp932ToUtf8Lossy(e.name)) < 0) {
-                ctx.messageBox("リストボックスが作れません", "シンボル選択", 0);
-                ctx.end(kDialogCancel);
-                return;
-            }
-        }
+        std::vector<std::string> names;
+        for (const UserSymbolEntry& e : listUserSymbols()) names.push_back(cp932ToUtf8Lossy(e.name));
+        if (!fillListOrCancel(ctx, 1482, names, "シンボル選択", 0)) return;
         ctx.setEnabled(1481, false);
     }
     void onCommand(DialogContext& ctx, int id) override {
