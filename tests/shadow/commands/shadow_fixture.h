@@ -18,6 +18,7 @@
 #include "shell/config/syspath.h"
 #include "shell/config/tables.h"
 #include "shell/frame/command_frame.h"
+#include "tests/fixtures/one_mesh_catalog.h"
 #include "tests/interaction/screen_fixture.h"
 #include "usermap/store/user_map.h"
 
@@ -105,29 +106,8 @@ protected:
     }
 
     void writeCatalog() {
-        ByteWriter w;
-        w.f64(0.0);
-        w.f64(1500.0);
-        w.f64(2000.0);
-        w.f64(1500.0);
-        w.zeros(16);
-        for (int level = 1; level <= 6; ++level) {
-            w.f64(2000.0);
-            w.f64(1500.0);
-            w.zeros(8);
-        }
-        w.data().resize(188, '\0');
-        w.i32(1);
-        w.zeros(8);
-        put(joinPath(root, "areadef"), w.data());
-        ByteWriter m;
-        m.i16(1); // level
-        m.i16(1); // z1
-        m.zeros(12);
-        m.f64(0.0);
-        m.f64(0.0);
-        m.fixedString("z1", 64);
-        put(joinPath(root, "meshdef"), m.data());
+        put(joinPath(root, "areadef"), fixtures::oneMeshAreaDef());
+        put(joinPath(root, "meshdef"), fixtures::oneMeshMeshDef());
     }
 
     void writeLayers() {
