@@ -199,7 +199,12 @@ int writeTextParameterRecord(const EpsText& t) {
     epsWrite("%% X: %d\n", static_cast<int>(d.x));
     epsWrite("%% Y: %d\n", static_cast<int>(d.y));
     epsWrite("%% NC: %d\n", count);
-    epsWrite("%% KSTR: %s\n", text.c_str());
+    // The text is one comment line: a control byte (never part of a two-byte character) of a
+    // damaged record is written as a blank, so that it cannot break the record.
+    std::string line = text;
+    for (char& c : line)
+        if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+    epsWrite("%% KSTR: %s\n", line.c_str());
     epsWrite("%% TH: %.3f\n", t.height);
     epsWrite("%% TW: %.3f\n", t.width);
     epsWrite("%% TSP: %.3f\n", t.spacing);

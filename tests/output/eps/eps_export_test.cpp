@@ -335,5 +335,25 @@ TEST_F(EpsTest, ObjectsHookWritesSymbolsAndTheViewComesBack) {
               kEpsCannotWrite);
 }
 
+TEST_F(EpsTest, ControlBytesOfATextStayOnItsParameterLine) {
+    setEpsObjectsWriter([](EpsFormat) {
+        EpsText t;
+        t.featureCode = 9100;
+        t.anchor = {300.0, 200.0};
+        t.text = "\x82\x60\r\n\x82\x61"; // a damaged record: a line break between two characters
+        t.height = t.width = 2.5;
+        writeTextParameterRecord(t);
+    });
+    ASSERT_EQ(setRangeFromCoordinates({100.0, 100.0}, 400.0, 300.0), 0);
+    run(kCmdExportFixedEps);
+    const std::vector<Lines> texts = records(linesOf(joinPath(work, "Zade.xps")), "%-KANJI-");
+    ASSERT_EQ(texts.size(), 4u);
+    const Lines& damaged = texts[3];
+    ASSERT_EQ(damaged.size(), 15u);
+    EXPECT_EQ(damaged[1], "% HCODE: 9100");
+    EXPECT_EQ(damaged[5], "% KSTR: \x82\x60  \x82\x61");
+    EXPECT_EQ(damaged[6], "% TH: 2.500");
+}
+
 } // namespace
 } // namespace solvane
