@@ -37,6 +37,22 @@ TEST_F(ViewTransformTest, UnrotatedCornersMapToTheDeviceEdgesAndFractionsAreCutT
     EXPECT_DOUBLE_EQ(t.boxMaxX, 1800.0);
 }
 
+TEST_F(ViewTransformTest, EdgesStayOnTheDeviceEdgesAfterZoomingAndMoving) {
+    // Zooms and moves leave the corners a rounding error away from origin + size; the far
+    // corner must still reach the last pixel edge, or white-outs up to the view's edge leave
+    // the last column and row of the map standing.
+    setDeviceViewportSize(1600, 848);
+    setWindow(-77000.0, -54500.0, 5000.0, -10965.0);
+    zoomBy(2.0f);
+    zoomBy(0.5f);
+    zoomBy(3.7f);
+    centreOn(-36296.7, -34949.55);
+    const ViewTransform& t = viewTransform();
+    EXPECT_EQ(worldToDevice(t.farX, t.farY), (DevicePoint{1600, 0}));
+    EXPECT_EQ(worldToDevice(t.originX, t.originY), (DevicePoint{0, 848}));
+    EXPECT_EQ(worldToDevice(t.farX - 1e-3 * t.viewWidth, t.originY), (DevicePoint{1598, 848}));
+}
+
 TEST_F(ViewTransformTest, QuarterTurnMapsNorthAlongTheBottomRowAndEastBelowIt) {
     setRotatedWindow(0.0, 0.0, 400.0, 300.0, 90.0); // 0.5 m per pixel
     DevicePoint north = worldToDevice(0.0, 10.0);
