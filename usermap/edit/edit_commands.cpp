@@ -388,15 +388,16 @@ CommandEnd runFullWidthSymbolInput(Ui& ui, const EditLayerSet& set) {
 CommandEnd runSerialNumberInput(Ui& ui, const EditLayerSet& set, bool decorated) {
     SerialInput in;
     if (runSerialDialog(ui, decorated, in) < 0) return CommandEnd::RefreshMetrics;
-    const std::vector<int> numbers = serialNumbers(in.start, in.end, in.step);
-    if (numbers.empty()) return CommandEnd::RefreshMetrics;
+    SerialRun run(in.start, in.end, in.step);
+    if (run.done()) return CommandEnd::RefreshMetrics;
     const EditStyles styles = currentEditStyles(set);
     const std::string prefixUtf8 = cp932ToUtf8Lossy(in.prefix), suffixUtf8 = cp932ToUtf8Lossy(in.suffix);
     bool changed = false;
     suppressPaint();
     {
         ScreenDrawing screen(ui);
-        for (int k : numbers) {
+        for (; !run.done(); run.advance()) {
+            const int k = run.number();
             char prompt[256];
             const char* phrase = "の開始位置をマウスで指定してください。（右ボタンで途中終了）";
             if (decorated)

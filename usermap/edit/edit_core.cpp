@@ -332,11 +332,10 @@ std::vector<PlanePoint> replaceArrowSection(const std::vector<PlanePoint>& old, 
     return out;
 }
 
-std::vector<int> serialNumbers(int a, int b, int c) {
-    std::vector<int> out;
-    if (c == 0 || (static_cast<long long>(b) - a) / c < 0) return out;
-    for (long long k = a; c > 0 ? k <= b : k >= b; k += c) out.push_back(static_cast<int>(k));
-    return out;
+SerialRun::SerialRun(int a, int b, int c) : next_(a), end_(b), step_(c) {}
+
+bool SerialRun::done() const {
+    return step_ == 0 || (step_ > 0 ? next_ > end_ : next_ < end_);
 }
 
 std::string serialText(int number, const std::string& prefix, const std::string& suffix) {

@@ -165,8 +165,10 @@ public:
             ctx.end(kDialogCancel);
         };
         if (c == 0) return refuse("間隔が不適切です");
-        // In 64 bits so that extreme numbers cannot overflow the count.
-        if ((static_cast<long long>(b) - a + 1) / c <= 0)
+        // The count of numbers, (b - a + 1) / c going up and (b - a - 1) / c going down, so that
+        // 2 to 1 by -1 holds two numbers as 1 to 2 by 1 does. In 64 bits so that extreme
+        // numbers cannot overflow it.
+        if ((static_cast<long long>(b) - a + (c > 0 ? 1 : -1)) / c <= 0)
             return refuse("開始番号、終了番号、間隔が矛盾しています");
         result.start = a;
         result.end = b;

@@ -163,8 +163,19 @@ std::vector<PlanePoint> mergeArrowPoints(const std::vector<PlanePoint>& a, const
 // The points of an arrow whose vertices s..e (either order) are replaced by input.
 std::vector<PlanePoint> replaceArrowSection(const std::vector<PlanePoint>& old, int s, int e,
                                             const std::vector<PlanePoint>& input);
-// The serial numbers from a to b with interval c (empty when (b - a) / c < 0 or c == 0).
-std::vector<int> serialNumbers(int a, int b, int c);
+// A run of serial numbers from a to b with interval c, produced one at a time: a run can hold
+// billions of numbers (1 to 2147483647), of which the user places a few and ends with a right
+// click. Empty when c == 0 or a lies past b in the direction of c. Counted in 64 bits, so it
+// never overflows.
+struct SerialRun {
+    SerialRun(int a, int b, int c);
+    bool done() const;
+    int number() const { return static_cast<int>(next_); }
+    void advance() { next_ += step_; }
+
+private:
+    long long next_, end_, step_;
+};
 // The CP932 text of one serial number: prefix + full-width number + suffix, cut to 40 bytes.
 std::string serialText(int number, const std::string& prefix, const std::string& suffix);
 // The text record of a new text at p from the styles (character width = height and no slant

@@ -307,6 +307,41 @@ TEST_F(UserEdit, SerialNumbersCountDownAndARightClickKeepsThosePlaced) {
     EXPECT_EQ(ui.prompts.front(), "第1号 の開始位置をマウスで指定してください。（右ボタンで途中終了）");
 }
 
+// A run of two billion numbers is placed one click at a time; the command neither lists the
+// run beforehand nor overflows at its end.
+TEST_F(UserEdit, SerialNumbersOverTheWholeIntegerRange) {
+    struct Case {
+        const char *start, *end, *step;
+        std::vector<std::string> placed;
+        bool endedByRightClick; // else the run ends after the last one placed
+    };
+    const Case cases[] = {
+        {"1", "2147483647", "1", {cp("１"), cp("２")}, true},
+        {"2147483646", "2147483647", "1", {cp("２１４７４８３６４６"), cp("２１４７４８３６４７")}, false},
+        {"-2147483647",
+         "-2147483648",
+         "-1",
+         {cp("－２１４７４８３６４７"), cp("－２１４７４８３６４８")},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        const size_t before = texts().size();
+        ui.scriptDialog([&](ScriptedDialog& d) {
+            d.type(kCtlSerialStart, c.start);
+            d.type(kCtlSerialEnd, c.end);
+            d.type(kCtlSerialStep, c.step);
+            d.pressOk();
+        });
+        for (size_t i = 0; i < c.placed.size(); ++i) clickAt(100 + 50.0 * i, 100);
+        if (c.endedByRightClick) clickAt(100, 100, kMouseRight);
+        EXPECT_EQ(runSerialNumberInput(ui, set, false), CommandEnd::Redraw);
+        std::vector<std::string> got;
+        for (size_t i = before; i < texts().size(); ++i) got.push_back(texts()[i].text);
+        EXPECT_EQ(got, c.placed);
+    }
+}
+
 TEST_F(UserEdit, SerialDialogsRefuseBadNumbersAndLongDecorations) {
     struct Case {
         const char *a, *b, *c, *prefix, *suffix, *message;
@@ -315,6 +350,12 @@ TEST_F(UserEdit, SerialDialogsRefuseBadNumbersAndLongDecorations) {
         {"1", "3", "0", "", "", "間隔が不適切です"},
         {"1", "3", "5", "", "", "開始番号、終了番号、間隔が矛盾しています"},
         {"1", "3", "-1", "", "", "開始番号、終了番号、間隔が矛盾しています"},
+        // Counting down mirrors counting up: 3 to 1 by -5 is refused like 1 to 3 by 5, while
+        // 2 to 1 by -1 and 5 to 1 by -4 hold two numbers each, like 1 to 2 by 1 and 1 to 5 by 4.
+        {"3", "1", "-5", "", "", "開始番号、終了番号、間隔が矛盾しています"},
+        {"2", "1", "-1", "", "", nullptr},
+        {"5", "1", "-4", "", "", nullptr},
+        {"-2147483647", "-2147483648", "-1", "", "", nullptr},
         {"1", "3", "1", "一二三四五六七八九十壱", "", "前装飾文字列が長すぎます（全角１０文字以内）"},
         {"1", "3", "1", "", "一二三四五六七八九十壱", "後装飾文字列が長すぎます（全角１０文字以内）"},
         {"1", "3", "1", "一二三四五六七八九十", "一二三四五六七八九十", nullptr},
@@ -338,7 +379,9 @@ TEST_F(UserEdit, SerialDialogsRefuseBadNumbersAndLongDecorations) {
             EXPECT_EQ(rc, 0);
             EXPECT_TRUE(ui.messages.empty());
             // Prefix, number and suffix beyond 40 bytes are cut there.
-            EXPECT_EQ(serialText(123, in.prefix, in.suffix).size(), 40u);
+            if (*c.prefix) {
+                EXPECT_EQ(serialText(123, in.prefix, in.suffix).size(), 40u);
+            }
         }
     }
 }
