@@ -12,6 +12,7 @@
 #include "shell/startup/engine.h"
 #include "shell/wiring/modules.h"
 #include "tools/cli/cli.h"
+#include "tools/cli/view_cli.h"
 
 #include <QGuiApplication>
 
@@ -184,18 +185,7 @@ void setUpScreenView(const PrintRequest& r) {
     setDrawingOrigin(0, 0);
     setDeviceResolution(r.screenWidth, r.screenHeight);
     setDeviceSizeMm(r.screenWidth / 96.0 * 25.4, r.screenHeight / 96.0 * 25.4);
-    initSurface();
-    setDeviceViewport();
-    showWholeMap();
-    if (r.centred) {
-        showAt(r.east, r.north, r.scale);
-        setScaleChanged(true);
-    }
-    if (r.angle != 0.0) {
-        const PlanePoint c = viewCentre();
-        rotateAbout(c.x, c.y, r.angle);
-        refreshSelection(1);
-    }
+    showRequestedView(r.centred, r.east, r.north, r.scale, r.angle);
     updateScale();
 }
 
@@ -210,8 +200,6 @@ int runPrint(const CliArgs& args) {
 
     auto app = ensureGuiApplication();
     registerAllModules();
-    registerPrintSteps();
-    registerLegendSteps();
     const int started = initEngine();
     if (started != 0) {
         releaseEngine();
