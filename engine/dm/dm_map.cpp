@@ -38,14 +38,8 @@ const FeatureStyle* symbolSource(const FeatureStyle& row) {
 
 bool lineRecordInView(int n, const PlanePoint* pts) {
     if (n < 1) return false;
-    double minX = pts[0].x, maxX = pts[0].x, minY = pts[0].y, maxY = pts[0].y;
-    for (int i = 1; i < n; ++i) {
-        minX = std::min(minX, pts[i].x);
-        maxX = std::max(maxX, pts[i].x);
-        minY = std::min(minY, pts[i].y);
-        maxY = std::max(maxY, pts[i].y);
-    }
-    return boxMeetsView(minX, minY, maxX, maxY) != 0;
+    const PlaneBox b = boundingBox(n, pts);
+    return boxMeetsView(b.xmin, b.ymin, b.xmax, b.ymax) != 0;
 }
 
 void drawWorldPolyline(int n, const PlanePoint* pts) {
