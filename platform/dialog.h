@@ -45,6 +45,9 @@ struct DialogTemplate {
     std::vector<DialogControl> controls;
     int okId = 1;     // control that confirms the dialog
     int cancelId = 2; // control that cancels it
+    // Opens at the top-left corner of the main window instead of centred over it, so that the
+    // map under the window's centre stays visible (e.g. the buildings just picked).
+    bool atTopLeft = false;
 };
 
 inline constexpr int kDialogOk = 1;

@@ -33,11 +33,13 @@ const DialogTemplate kPlannedHeightDialog{
     },
     kCtlPlannedHeightOk,
     kCancelId,
+    true,
 };
 
 DialogTemplate makeBuildingHeightsDialog() {
     DialogTemplate t;
     t.id = kDlgBuildingHeights;
+    t.atTopLeft = true;
     t.caption = "建物高さ入力";
     t.width = 180;
     t.height = 196;

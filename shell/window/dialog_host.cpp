@@ -454,6 +454,7 @@ int QtDialogHost::run(QWidget* parent, const DialogTemplate& dialog, DialogHandl
     box.onReject = [&] { ctx.cancel(); };
     ctx.init();
     if (ctx.ended()) return ctx.result();
+    if (dialog.atTopLeft && parent) box.move(parent->window()->mapToGlobal(QPoint(0, 0)));
     box.exec();
     return ctx.ended() ? ctx.result() : kDialogCancel;
 }

@@ -139,6 +139,22 @@ TEST(DialogHost, EscapeTakesTheCancelPath) {
     EXPECT_TRUE(handler.cancelled);
 }
 
+TEST(DialogHost, TopLeftDialogsOpenAtTheWindowsCorner) {
+    QWidget window;
+    window.setGeometry(120, 80, 600, 400);
+    window.show();
+    DialogTemplate topLeft = kScaleDialog;
+    topLeft.atTopLeft = true;
+    ScaleHandler handler;
+    QPoint opened;
+    onNextModal([&](QWidget* dialog) {
+        opened = dialog->pos();
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    QtDialogHost::run(&window, topLeft, handler);
+    EXPECT_EQ(opened, window.mapToGlobal(QPoint(0, 0)));
+}
+
 TEST(DialogHost, HandlerThatEndsWhileOpeningNeverShowsTheDialog) {
     struct Closing : DialogHandler {
         void onInit(DialogContext& ctx) override { ctx.end(kDialogCancel); }
