@@ -12,6 +12,7 @@
 #include "shell/startup/engine.h"
 #include "shell/wiring/modules.h"
 #include "tools/cli/cli.h"
+#include "tools/cli/shadow_cli.h"
 #include "tools/cli/view_cli.h"
 
 #include <QGuiApplication>
@@ -161,23 +162,6 @@ std::string parseRequest(const CliArgs& args, PrintRequest& r) {
     return {};
 }
 
-std::string absolute(const std::string& path) {
-    if (!path.empty() && path[0] == '/') return path;
-    std::vector<char> buf(4096);
-    if (!::getcwd(buf.data(), buf.size())) return path;
-    return std::string(buf.data()) + "/" + path;
-}
-
-// Qt needs an application object for its paint devices; nothing is shown.
-std::unique_ptr<QGuiApplication> ensureGuiApplication() {
-    if (QGuiApplication::instance()) return nullptr;
-    if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "solvane-tool";
-    static char* argv[] = {name, nullptr};
-    return std::make_unique<QGuiApplication>(argc, argv);
-}
-
 // The screen view as the window's first paint sets it, then the requested centre, scale and
 // rotation.
 void setUpScreenView(const PrintRequest& r) {
@@ -194,7 +178,7 @@ int runPrint(const CliArgs& args) {
     resetPrinting();
     std::string problem = parseRequest(args, r);
     if (!problem.empty()) return fail(problem + "\nusage: solvane-tool " + kUsage, 2);
-    r.output = absolute(r.output);
+    r.output = absolutePath(r.output);
     if (::chdir(r.data.c_str()) != 0)
         return fail("cannot enter data directory \"" + r.data + "\": " + std::strerror(errno));
 

@@ -9,6 +9,7 @@
 #include "shell/startup/engine.h"
 #include "shell/wiring/modules.h"
 #include "tools/cli/cli.h"
+#include "tools/cli/shadow_cli.h"
 #include "tools/cli/view_cli.h"
 
 #include <QGuiApplication>
@@ -136,23 +137,6 @@ std::string parseRequest(const CliArgs& args, RenderRequest& r) {
     return {};
 }
 
-std::string absolute(const std::string& path) {
-    if (!path.empty() && path[0] == '/') return path;
-    std::vector<char> buf(4096);
-    if (!::getcwd(buf.data(), buf.size())) return path;
-    return std::string(buf.data()) + "/" + path;
-}
-
-// Qt needs an application object for its paint devices; the renderer never shows a window.
-std::unique_ptr<QGuiApplication> ensureGuiApplication() {
-    if (QGuiApplication::instance()) return nullptr;
-    if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "solvane-tool";
-    static char* argv[] = {name, nullptr};
-    return std::make_unique<QGuiApplication>(argc, argv);
-}
-
 std::unique_ptr<QtDevice> makeDevice(const RenderRequest& r) {
     switch (r.format) {
     case Format::Pdf:
@@ -184,7 +168,7 @@ int runRender(const CliArgs& args) {
     RenderRequest r;
     std::string problem = parseRequest(args, r);
     if (!problem.empty()) return fail(problem + "\nusage: solvane-tool " + kUsage, 2);
-    r.output = absolute(r.output);
+    r.output = absolutePath(r.output);
     if (::chdir(r.data.c_str()) != 0)
         return fail("cannot enter data directory \"" + r.data + "\": " + std::strerror(errno));
 

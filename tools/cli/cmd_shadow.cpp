@@ -12,6 +12,7 @@
 #include "shell/startup/engine.h"
 #include "shell/wiring/modules.h"
 #include "tools/cli/shadow_cli.h"
+#include "tools/cli/view_cli.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -189,12 +190,7 @@ std::unique_ptr<QtDevice> makeDevice(const Request& r) {
 }
 
 int drawPicture(const Request& r, bool withMap) {
-    if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "solvane-tool";
-    static char* argv[] = {name, nullptr};
-    std::unique_ptr<QGuiApplication> app;
-    if (!QGuiApplication::instance()) app = std::make_unique<QGuiApplication>(argc, argv);
+    auto app = ensureGuiApplication();
 
     double x0, y0, x1, y1;
     if (!studyWindow(r, x0, y0, x1, y1)) return fail("the study holds nothing to draw");

@@ -1,7 +1,15 @@
 #pragma once
 // The view of the commands that draw a data tree, set up as the window's first paint sets it up.
 
+#include <QGuiApplication>
+
+#include <memory>
+
 namespace solvane::cli {
+
+// Qt needs an application object for its paint devices; nothing is shown (offscreen unless the
+// environment chooses a platform). Returns nullptr when one exists already.
+std::unique_ptr<QGuiApplication> ensureGuiApplication();
 
 // Once the device is measured: the surface and its viewport, the whole map, then the requested
 // centre and scale (when centred; the next redraw applies the standard layer display of the
