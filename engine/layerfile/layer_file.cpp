@@ -376,36 +376,38 @@ int readLineLayer(std::string_view dir, std::string_view layer, RecordFilter fil
     return readLines(dir, layer, filter, visit, limits, minPoints, true);
 }
 
-int readPointLayer(std::string_view dir, std::string_view layer, RecordFilter filter,
-                   const PointVisitor& visit, const LayerReadLimits& limits) {
+namespace {
+
+// The fixed-size record layers ("pnt", "tfg"): every wanted record of the counted ones that the
+// data file really holds, decoded and visited in order until the visitor says stop.
+template <typename Decode, typename Visitor>
+int readFixedRecordLayer(std::string_view dir, std::string_view layer, int geometry, const char* extension,
+                         size_t recordSize, Decode decode, RecordFilter filter, const Visitor& visit,
+                         const LayerReadLimits& limits) {
     LayerInput in;
-    int rc = openLayer(dir, layer, kGeometryPoint, "pnt", limits, 0, true, in);
+    int rc = openLayer(dir, layer, geometry, extension, limits, 0, true, in);
     if (rc < 0 || in.count == 0) return rc;
-    int n = std::min<long long>(in.count, static_cast<long long>(in.data.size() / kPointRecordSize));
+    int n = std::min<long long>(in.count, static_cast<long long>(in.data.size() / recordSize));
     std::string_view data(in.data);
     for (int i = 0; i < n; ++i) {
         if (!wanted(filter, in.flags[i])) continue;
-        if (!visit(i + 1, in.flags[i],
-                   decodePointRecord(data.substr(i * size_t{kPointRecordSize}, kPointRecordSize))))
-            break;
+        if (!visit(i + 1, in.flags[i], decode(data.substr(i * recordSize, recordSize)))) break;
     }
     return 0;
 }
 
+} // namespace
+
+int readPointLayer(std::string_view dir, std::string_view layer, RecordFilter filter,
+                   const PointVisitor& visit, const LayerReadLimits& limits) {
+    return readFixedRecordLayer(dir, layer, kGeometryPoint, "pnt", kPointRecordSize, decodePointRecord,
+                                filter, visit, limits);
+}
+
 int readTextLayer(std::string_view dir, std::string_view layer, RecordFilter filter, const TextVisitor& visit,
                   const LayerReadLimits& limits) {
-    LayerInput in;
-    int rc = openLayer(dir, layer, kGeometryText, "tfg", limits, 0, true, in);
-    if (rc < 0 || in.count == 0) return rc;
-    int n = std::min<long long>(in.count, static_cast<long long>(in.data.size() / kTextRecordSize));
-    std::string_view data(in.data);
-    for (int i = 0; i < n; ++i) {
-        if (!wanted(filter, in.flags[i])) continue;
-        if (!visit(i + 1, in.flags[i],
-                   decodeTextRecord(data.substr(i * size_t{kTextRecordSize}, kTextRecordSize))))
-            break;
-    }
-    return 0;
+    return readFixedRecordLayer(dir, layer, kGeometryText, "tfg", kTextRecordSize, decodeTextRecord, filter,
+                                visit, limits);
 }
 
 int readLineRecord(std::string_view dir, std::string_view layer, int recordNumber, LineRecordHeader& header,
