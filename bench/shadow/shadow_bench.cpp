@@ -6,7 +6,7 @@
 
 #include "engine/surface/surface.h"
 #include "engine/view/view_transform.h"
-#include "interaction/coords/coords.h"
+#include "core/coords/coords.h"
 #include "platform/device.h"
 
 #include <benchmark/benchmark.h>

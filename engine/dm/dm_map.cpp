@@ -7,10 +7,10 @@
 #include "engine/marker/markers.h"
 #include "engine/primitives/primitives.h"
 #include "engine/view/view_transform.h"
-#include "interaction/geometry/plane_geometry.h"
+#include "core/geometry/plane_geometry.h"
 #include "platform/files.h"
-#include "shell/config/options.h"
-#include "shell/config/tables.h"
+#include "core/config/options.h"
+#include "core/config/tables.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,8 +3,8 @@
 #include "engine/catalog/catalog.h"
 #include "engine/dm/dm_map.h"
 #include "engine/view/view_transform.h"
-#include "shell/config/syspath.h"
-#include "shell/startup/engine.h"
+#include "core/config/syspath.h"
+#include "core/startup/engine.h"
 
 #include <cstdio>
 

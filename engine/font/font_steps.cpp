@@ -1,7 +1,7 @@
 #include "engine/font/stroke_font.h"
 
-#include "shell/config/syspath.h"
-#include "shell/startup/engine.h"
+#include "core/config/syspath.h"
+#include "core/startup/engine.h"
 
 namespace solvane {
 

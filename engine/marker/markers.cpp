@@ -7,9 +7,9 @@
 #include "platform/binio.h"
 #include "platform/files.h"
 #include "platform/types.h"
-#include "shell/config/syspath.h"
-#include "shell/config/tables.h"
-#include "shell/startup/engine.h"
+#include "core/config/syspath.h"
+#include "core/config/tables.h"
+#include "core/startup/engine.h"
 
 #include <cmath>
 #include <cstdio>

@@ -2,7 +2,7 @@
 
 #include "engine/surface/surface.h"
 #include "engine/view/view_transform.h"
-#include "shell/config/tables.h"
+#include "core/config/tables.h"
 
 #include <algorithm>
 #include <array>

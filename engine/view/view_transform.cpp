@@ -4,7 +4,7 @@
 
 #include "engine/surface/surface.h"
 #include "platform/ui.h"
-#include "shell/config/options.h"
+#include "core/config/options.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "engine/primitives/primitives.h"
 #include "engine/view/view_transform.h"
-#include "interaction/coords/coords.h"
+#include "core/coords/coords.h"
 #include "interaction/input/input.h"
 #include "resources/command_ids.h"
 

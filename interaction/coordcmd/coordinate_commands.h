@@ -4,7 +4,7 @@
 // the world geodetic system, until another button ends the loop.
 
 #include "platform/ui.h"
-#include "shell/frame/command_frame.h"
+#include "core/frame/command_frame.h"
 
 namespace solvane {
 

@@ -4,7 +4,7 @@
 
 #include "engine/surface/surface.h"
 #include "engine/view/view_transform.h"
-#include "shell/frame/command_frame.h"
+#include "core/frame/command_frame.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "interaction/measure/measure.h"
 
-#include "interaction/geometry/plane_geometry.h"
+#include "core/geometry/plane_geometry.h"
 
 #include <cstdio>
 
@@ -21,10 +21,6 @@ double measureDistance(int n, const PlanePoint* points) {
 
 double measureArea(int n, const PlanePoint* points) {
     return openPolygonArea(n, points);
-}
-
-double squareMetresToTsubo(double squareMetres) {
-    return squareMetres * kSquareMetresToTsubo;
 }
 
 double measureAngle(PlanePoint base, PlanePoint first, PlanePoint second) {

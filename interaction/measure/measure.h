@@ -6,21 +6,20 @@
 
 #include "platform/types.h"
 #include "platform/ui.h"
-#include "shell/frame/command_frame.h"
+#include "core/frame/command_frame.h"
+#include "core/geometry/plane_geometry.h"
 
 #include <string>
 
 namespace solvane {
 
 inline constexpr int kMeasureMaxPoints = 256;
-inline constexpr double kSquareMetresToTsubo = 0.30249955381315813;
 
 // Sum of the distances between consecutive points; 0 for fewer than 2.
 double measureDistance(int n, const PlanePoint* points);
 // Area of the polygon closed implicitly from the last point back to the first; 0 for fewer
 // than 3 points.
 double measureArea(int n, const PlanePoint* points);
-double squareMetresToTsubo(double squareMetres);
 // Angle between the directions base -> first and base -> second in 0..180 degrees.
 double measureAngle(PlanePoint base, PlanePoint first, PlanePoint second);
 // Angle between the direction p -> q and map north (+y) in 0..180 degrees, east and west alike.

@@ -7,7 +7,7 @@
 #include "engine/view/view_transform.h"
 #include "resources/command_ids.h"
 #include "resources/nav_dialogs.h"
-#include "shell/config/options.h"
+#include "core/config/options.h"
 
 #include <algorithm>
 #include <cerrno>

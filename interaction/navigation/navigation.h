@@ -9,7 +9,7 @@
 // for the run only.
 
 #include "interaction/input/input.h"
-#include "shell/frame/command_frame.h"
+#include "core/frame/command_frame.h"
 
 #include <string>
 

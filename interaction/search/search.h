@@ -14,7 +14,7 @@
 
 #include "platform/dialog.h"
 #include "platform/types.h"
-#include "shell/frame/command_frame.h"
+#include "core/frame/command_frame.h"
 
 #include <optional>
 #include <string>

@@ -3,7 +3,7 @@
 #include "interaction/search/search.h"
 
 #include "engine/catalog/catalog.h"
-#include "interaction/coords/coords.h"
+#include "core/coords/coords.h"
 #include "platform/text.h"
 #include "platform/ui.h"
 

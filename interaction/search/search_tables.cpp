@@ -8,7 +8,7 @@
 #include "engine/view/view_transform.h"
 #include "platform/files.h"
 #include "platform/text.h"
-#include "shell/config/fields.h"
+#include "core/config/fields.h"
 
 #include <cerrno>
 #include <cmath>

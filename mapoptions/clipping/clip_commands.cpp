@@ -5,7 +5,7 @@
 #include "mapoptions/clipping/clip_internal.h"
 #include "mapoptions/clipping/clipping.h"
 #include "resources/command_ids.h"
-#include "shell/startup/engine.h"
+#include "core/startup/engine.h"
 
 namespace solvane {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "platform/types.h"
 #include "platform/ui.h"
-#include "shell/frame/command_frame.h"
+#include "core/frame/command_frame.h"
 
 #include <cstdint>
 

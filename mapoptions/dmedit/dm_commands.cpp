@@ -6,14 +6,13 @@
 #include "engine/marker/markers.h"
 #include "engine/primitives/primitives.h"
 #include "engine/view/view_transform.h"
-#include "interaction/geometry/plane_geometry.h"
+#include "core/geometry/plane_geometry.h"
 #include "interaction/input/input.h"
-#include "interaction/measure/measure.h"
 #include "mapoptions/dmedit/dm_edit.h"
 #include "platform/text.h"
 #include "resources/command_ids.h"
-#include "shell/config/options.h"
-#include "shell/config/tables.h"
+#include "core/config/options.h"
+#include "core/config/tables.h"
 
 #include <algorithm>
 #include <cstdio>

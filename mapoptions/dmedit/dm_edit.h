@@ -14,7 +14,7 @@
 #include "engine/layerfile/layer_file.h"
 #include "platform/types.h"
 #include "platform/ui.h"
-#include "shell/frame/command_frame.h"
+#include "core/frame/command_frame.h"
 
 #include <string>
 #include <vector>

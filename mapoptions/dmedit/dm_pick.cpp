@@ -3,11 +3,11 @@
 #include "engine/catalog/catalog.h"
 #include "engine/dm/dm_map.h"
 #include "engine/view/view_transform.h"
-#include "interaction/geometry/plane_geometry.h"
+#include "core/geometry/plane_geometry.h"
 #include "interaction/input/input.h"
 #include "mapoptions/dmedit/dm_edit.h"
-#include "shell/config/options.h"
-#include "shell/config/tables.h"
+#include "core/config/options.h"
+#include "core/config/tables.h"
 
 #include <algorithm>
 #include <cmath>

@@ -11,8 +11,8 @@
 #include "platform/text.h"
 #include "resources/command_ids.h"
 #include "resources/layer_dialogs.h"
-#include "shell/config/tables.h"
-#include "shell/startup/engine.h"
+#include "core/config/tables.h"
+#include "core/startup/engine.h"
 
 #include <unistd.h>
 

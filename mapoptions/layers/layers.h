@@ -6,7 +6,7 @@
 // (shell/config/tables.h), and the emphasis settings through setDmEmphasisSource.
 
 #include "platform/ui.h"
-#include "shell/frame/command_frame.h"
+#include "core/frame/command_frame.h"
 
 #include <cstdint>
 #include <string>

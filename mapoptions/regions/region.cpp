@@ -3,7 +3,7 @@
 #include "engine/primitives/primitives.h"
 #include "engine/surface/surface.h"
 #include "engine/view/view_transform.h"
-#include "interaction/geometry/plane_geometry.h"
+#include "core/geometry/plane_geometry.h"
 #include "mapoptions/regions/region_internal.h"
 #include "mapoptions/regions/special_region.h"
 #include "platform/binio.h"

@@ -9,7 +9,7 @@
 #include "mapoptions/regions/region_internal.h"
 #include "mapoptions/regions/special_region.h"
 #include "resources/command_ids.h"
-#include "shell/startup/engine.h"
+#include "core/startup/engine.h"
 #include "usermap/style/user_style.h"
 
 #include <algorithm>

@@ -13,7 +13,7 @@
 #include "platform/dialog.h"
 #include "platform/types.h"
 #include "platform/ui.h"
-#include "shell/frame/command_frame.h"
+#include "core/frame/command_frame.h"
 
 #include <string>
 #include <vector>

@@ -10,7 +10,7 @@
 #include "platform/emf/emf_device.h"
 #include "platform/files.h"
 #include "resources/command_ids.h"
-#include "shell/config/syspath.h"
+#include "core/config/syspath.h"
 
 #include <cmath>
 

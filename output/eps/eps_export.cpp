@@ -6,13 +6,13 @@
 #include "engine/dm/dm_map.h"
 #include "engine/layerfile/layer_file.h"
 #include "engine/view/view_transform.h"
-#include "interaction/geometry/plane_geometry.h"
+#include "core/geometry/plane_geometry.h"
 #include "interaction/navigation/navigation.h"
 #include "platform/files.h"
 #include "resources/command_ids.h"
 #include "resources/output_dialogs.h"
-#include "shell/config/syspath.h"
-#include "shell/config/tables.h"
+#include "core/config/syspath.h"
+#include "core/config/tables.h"
 
 #include <algorithm>
 #include <cstdio>

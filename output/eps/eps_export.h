@@ -15,7 +15,7 @@
 #include "output/range/conversion_range.h"
 #include "platform/types.h"
 #include "platform/ui.h"
-#include "shell/frame/command_frame.h"
+#include "core/frame/command_frame.h"
 
 #include <string>
 

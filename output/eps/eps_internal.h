@@ -1,7 +1,7 @@
 #pragma once
 // State shared by the files of the PostScript export.
 
-#include "interaction/geometry/plane_geometry.h"
+#include "core/geometry/plane_geometry.h"
 #include "output/eps/eps_export.h"
 
 #include <cstdio>

@@ -4,7 +4,7 @@
 
 #include "engine/font/stroke_font.h"
 #include "engine/marker/markers.h"
-#include "interaction/geometry/plane_geometry.h"
+#include "core/geometry/plane_geometry.h"
 
 #include <cmath>
 #include <cstdarg>

@@ -28,8 +28,8 @@
 #include "platform/text.h"
 #include "resources/command_ids.h"
 #include "resources/print_dialogs.h"
-#include "shell/config/fields.h"
-#include "shell/startup/engine.h"
+#include "core/config/fields.h"
+#include "core/startup/engine.h"
 
 #include <cerrno>
 #include <cmath>

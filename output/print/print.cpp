@@ -9,7 +9,7 @@
 #include "output/legend/legend.h"
 #include "resources/command_ids.h"
 #include "resources/print_dialogs.h"
-#include "shell/config/options.h"
+#include "core/config/options.h"
 
 #include <algorithm>
 #include <cmath>

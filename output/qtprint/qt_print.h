@@ -6,7 +6,7 @@
 
 #include "output/print/print.h"
 #include "platform/ui.h"
-#include "shell/frame/command_frame.h"
+#include "core/frame/command_frame.h"
 
 class QPrinter;
 class QWidget;

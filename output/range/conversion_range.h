@@ -10,10 +10,10 @@
 // One module-level record; the operations below are its only writers.
 
 #include "engine/view/redraw.h"
-#include "interaction/geometry/plane_geometry.h"
+#include "core/geometry/plane_geometry.h"
 #include "platform/types.h"
 #include "platform/ui.h"
-#include "shell/frame/command_frame.h"
+#include "core/frame/command_frame.h"
 
 namespace solvane {
 

@@ -5,7 +5,7 @@
 // whether to redraw the map, only refresh the client metrics, or do nothing.
 
 #include "platform/ui.h"
-#include "shell/frame/command_frame.h"
+#include "core/frame/command_frame.h"
 
 #include <functional>
 

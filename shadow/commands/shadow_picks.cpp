@@ -9,7 +9,7 @@
 #include "interaction/input/input.h"
 #include "shadow/diagram/diagram.h"
 #include "shadow/study/shadow_study.h"
-#include "shell/frame/command_frame.h"
+#include "core/frame/command_frame.h"
 #include "usermap/store/user_map.h"
 
 namespace solvane {

@@ -3,7 +3,7 @@
 #include "engine/primitives/primitives.h"
 #include "engine/view/redraw.h"
 #include "engine/view/view_transform.h"
-#include "interaction/geometry/plane_geometry.h"
+#include "core/geometry/plane_geometry.h"
 
 #include <algorithm>
 #include <cmath>

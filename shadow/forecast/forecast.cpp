@@ -1,9 +1,9 @@
 #include "shadow/forecast/forecast.h"
 
-#include "interaction/geometry/plane_geometry.h"
+#include "core/geometry/plane_geometry.h"
 #include "platform/binio.h"
 #include "platform/files.h"
-#include "shell/config/syspath.h"
+#include "core/config/syspath.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,8 +3,8 @@
 #include "shadow/study/study_internal.h"
 
 #include "engine/view/view_transform.h"
-#include "interaction/coords/coords.h"
-#include "interaction/geometry/plane_geometry.h"
+#include "core/coords/coords.h"
+#include "core/geometry/plane_geometry.h"
 #include "platform/ui.h"
 
 #include <algorithm>

@@ -7,8 +7,8 @@
 
 #include "platform/binio.h"
 #include "platform/files.h"
-#include "shell/config/syspath.h"
-#include "shell/startup/engine.h"
+#include "core/config/syspath.h"
+#include "core/startup/engine.h"
 
 #include <cmath>
 #include <cstdio>

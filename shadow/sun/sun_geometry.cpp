@@ -1,6 +1,6 @@
 #include "shadow/sun/sun_geometry.h"
 
-#include "interaction/geometry/plane_geometry.h"
+#include "core/geometry/plane_geometry.h"
 
 #include <algorithm>
 #include <cmath>

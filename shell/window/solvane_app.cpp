@@ -1,8 +1,8 @@
 #include "shell/window/solvane_app.h"
 
 #include "platform/files.h"
-#include "shell/frame/command_frame.h"
-#include "shell/frame/shell_commands.h"
+#include "core/frame/command_frame.h"
+#include "shell/commands/shell_commands.h"
 #include "shell/window/command_icons.h"
 #include "shell/window/dialog_host.h"
 #include "shell/window/solvane_doc.h"

@@ -1,7 +1,7 @@
 #include "shell/window/solvane_doc.h"
 
 #include "resources/command_ids.h"
-#include "shell/frame/prompts.h"
+#include "core/frame/prompts.h"
 
 #include <QStringList>
 

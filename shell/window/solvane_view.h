@@ -5,7 +5,7 @@
 // to the window. Mouse presses and moves are forwarded with their event codes.
 
 #include "platform/qt/qt_device.h"
-#include "shell/frame/command_frame.h"
+#include "core/frame/command_frame.h"
 
 #include <QWidget>
 #include <functional>

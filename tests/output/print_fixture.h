@@ -12,10 +12,10 @@
 #include "engine/primitives/primitives.h"
 #include "platform/binio.h"
 #include "platform/files.h"
-#include "shell/config/options.h"
-#include "shell/frame/command_frame.h"
+#include "core/config/options.h"
+#include "core/frame/command_frame.h"
 #include "tests/interaction/screen_fixture.h"
-#include "tests/shell/config/temp_dir.h"
+#include "tests/fixtures/temp_dir.h"
 
 #include <gtest/gtest.h>
 

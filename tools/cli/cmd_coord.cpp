@@ -3,7 +3,7 @@
 //   coord to-geo X Y [--world]    plane metres -> "lat=... lon=... dms=..." on the Tokyo datum,
 //                                 or on the world geodetic system with --world
 
-#include "interaction/coords/coords.h"
+#include "core/coords/coords.h"
 #include "tools/cli/shadow_cli.h"
 
 #include <cmath>

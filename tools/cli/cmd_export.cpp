@@ -10,7 +10,7 @@
 #include "output/eps/eps_export.h"
 #include "output/range/conversion_range.h"
 #include "platform/emf/emf_device.h"
-#include "shell/startup/engine.h"
+#include "core/startup/engine.h"
 #include "shell/wiring/modules.h"
 #include "tools/cli/cli.h"
 #include "tools/cli/shadow_cli.h"

@@ -3,7 +3,7 @@
 #include "platform/files.h"
 #include "shadow/forecast/forecast.h"
 #include "shadow/study/shadow_study.h"
-#include "shell/config/syspath.h"
+#include "core/config/syspath.h"
 #include "tools/cli/shadow_cli.h"
 
 #include <cstdio>

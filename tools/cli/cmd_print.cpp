@@ -9,7 +9,7 @@
 #include "output/legend/legend.h"
 #include "output/print/print.h"
 #include "platform/qt/qt_device.h"
-#include "shell/startup/engine.h"
+#include "core/startup/engine.h"
 #include "shell/wiring/modules.h"
 #include "tools/cli/cli.h"
 #include "tools/cli/shadow_cli.h"

@@ -6,7 +6,7 @@
 #include "engine/view/redraw.h"
 #include "engine/view/view_transform.h"
 #include "platform/qt/qt_device.h"
-#include "shell/startup/engine.h"
+#include "core/startup/engine.h"
 #include "shell/wiring/modules.h"
 #include "tools/cli/cli.h"
 #include "tools/cli/shadow_cli.h"

@@ -9,7 +9,7 @@
 #include "platform/qt/qt_device.h"
 #include "shadow/diagram/diagram.h"
 #include "shadow/study/shadow_study.h"
-#include "shell/startup/engine.h"
+#include "core/startup/engine.h"
 #include "shell/wiring/modules.h"
 #include "tools/cli/shadow_cli.h"
 #include "tools/cli/view_cli.h"

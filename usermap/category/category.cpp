@@ -4,10 +4,10 @@
 
 #include "engine/layerfile/layer_file.h"
 #include "engine/view/view_transform.h"
-#include "interaction/geometry/plane_geometry.h"
+#include "core/geometry/plane_geometry.h"
 #include "platform/files.h"
-#include "shell/config/fields.h"
-#include "shell/startup/engine.h"
+#include "core/config/fields.h"
+#include "core/startup/engine.h"
 #include "usermap/store/record_codes.h"
 
 #include <cmath>

@@ -13,7 +13,7 @@
 //
 // Return codes: 0 success; negative per failure, listed per function.
 
-#include "shell/frame/command_frame.h"
+#include "core/frame/command_frame.h"
 #include "usermap/store/user_map.h"
 
 #include <cstdint>

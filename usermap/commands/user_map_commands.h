@@ -9,7 +9,7 @@
 //     layers (no input category: "入力カテゴリーが設定されていません");
 //   - the tool button "ユーザデータオン／オフ" flips the user-data switch and redraws.
 
-#include "shell/frame/command_frame.h"
+#include "core/frame/command_frame.h"
 #include "usermap/edit/user_edit.h"
 
 namespace solvane {

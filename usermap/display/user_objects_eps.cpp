@@ -3,7 +3,7 @@
 #include "engine/layerfile/layer_file.h"
 #include "engine/view/view_transform.h"
 #include "output/range/conversion_range.h"
-#include "shell/config/tables.h"
+#include "core/config/tables.h"
 #include "usermap/display/user_display.h"
 #include "usermap/store/record_codes.h"
 #include "usermap/store/user_map.h"

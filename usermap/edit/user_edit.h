@@ -13,11 +13,11 @@
 // when a pick was cancelled.
 
 #include "engine/layerfile/layer_file.h"
-#include "interaction/geometry/plane_geometry.h"
+#include "core/geometry/plane_geometry.h"
 #include "platform/dialog.h"
 #include "platform/types.h"
 #include "platform/ui.h"
-#include "shell/frame/command_frame.h"
+#include "core/frame/command_frame.h"
 
 #include <cstdint>
 #include <functional>

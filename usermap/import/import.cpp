@@ -8,7 +8,7 @@
 #include "platform/files.h"
 #include "platform/text.h"
 #include "platform/ui.h"
-#include "shell/config/fields.h"
+#include "core/config/fields.h"
 #include "usermap/category/category.h"
 #include "usermap/store/record_codes.h"
 

@@ -8,7 +8,7 @@
 // "[TextStyle]", "[End]". Reading stops at "[End]", at the end of the file, or at the first
 // line after a section that is no section header.
 
-#include "shell/frame/command_frame.h"
+#include "core/frame/command_frame.h"
 #include "usermap/store/user_map.h"
 
 #include <functional>

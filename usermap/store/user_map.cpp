@@ -1,12 +1,12 @@
 #include "usermap/store/user_map.h"
 
 #include "engine/view/view_transform.h"
-#include "interaction/geometry/plane_geometry.h"
+#include "core/geometry/plane_geometry.h"
 #include "platform/binio.h"
 #include "platform/files.h"
 #include "platform/ui.h"
-#include "shell/config/syspath.h"
-#include "shell/startup/engine.h"
+#include "core/config/syspath.h"
+#include "core/startup/engine.h"
 
 #include <algorithm>
 #include <cstdio>

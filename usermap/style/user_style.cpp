@@ -4,8 +4,8 @@
 #include "platform/dialog.h"
 #include "platform/text.h"
 #include "platform/ui.h"
-#include "shell/config/tables.h"
-#include "shell/startup/engine.h"
+#include "core/config/tables.h"
+#include "core/startup/engine.h"
 #include "usermap/store/record_codes.h"
 
 #include <algorithm>

@@ -9,7 +9,7 @@
 // page edits one working set; only one sheet is open at a time, for the user map or a category.
 
 #include "engine/layerfile/layer_file.h"
-#include "shell/config/options.h"
+#include "core/config/options.h"
 
 #include <cstdint>
 #include <string>

@@ -5,7 +5,7 @@
 #include "platform/binio.h"
 #include "platform/files.h"
 #include "platform/test/recording_device.h"
-#include "shell/config/tables.h"
+#include "core/config/tables.h"
 
 #include <gtest/gtest.h>
 

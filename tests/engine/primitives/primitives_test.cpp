@@ -2,7 +2,7 @@
 #include "engine/surface/surface.h"
 #include "engine/view/view_transform.h"
 #include "platform/test/recording_device.h"
-#include "shell/config/tables.h"
+#include "core/config/tables.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "interaction/coordcmd/coordinate_commands.h"
 
 #include "../screen_fixture.h"
-#include "interaction/coords/coords.h"
+#include "core/coords/coords.h"
 
 #include <gtest/gtest.h>
 

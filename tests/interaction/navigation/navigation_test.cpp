@@ -2,7 +2,7 @@
 
 #include "resources/command_ids.h"
 #include "resources/nav_dialogs.h"
-#include "shell/config/options.h"
+#include "core/config/options.h"
 #include "tests/interaction/screen_fixture.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "engine/catalog/catalog.h"
 #include "engine/view/view_transform.h"
-#include "interaction/coords/coords.h"
+#include "core/coords/coords.h"
 #include "platform/binio.h"
 #include "platform/files.h"
 #include "platform/test/scripted_ui.h"

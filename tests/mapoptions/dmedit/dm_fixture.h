@@ -23,9 +23,9 @@
 #include "platform/binio.h"
 #include "platform/files.h"
 #include "platform/text.h"
-#include "shell/config/options.h"
-#include "shell/config/tables.h"
-#include "shell/frame/command_frame.h"
+#include "core/config/options.h"
+#include "core/config/tables.h"
+#include "core/frame/command_frame.h"
 #include "tests/interaction/screen_fixture.h"
 
 #include <gtest/gtest.h>

@@ -7,8 +7,8 @@
 #include "platform/text.h"
 #include "resources/command_ids.h"
 #include "resources/layer_dialogs.h"
-#include "shell/config/tables.h"
-#include "tests/shell/config/temp_dir.h"
+#include "core/config/tables.h"
+#include "tests/fixtures/temp_dir.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include "platform/binio.h"
 #include "platform/files.h"
 #include "resources/command_ids.h"
-#include "shell/config/tables.h"
-#include "shell/frame/command_frame.h"
+#include "core/config/tables.h"
+#include "core/frame/command_frame.h"
 #include "tests/interaction/screen_fixture.h"
 #include "usermap/store/user_map.h"
 

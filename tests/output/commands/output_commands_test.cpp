@@ -4,7 +4,7 @@
 #include "output/range/conversion_range.h"
 #include "platform/test/scripted_ui.h"
 #include "resources/command_ids.h"
-#include "shell/frame/command_frame.h"
+#include "core/frame/command_frame.h"
 
 #include <gtest/gtest.h>
 

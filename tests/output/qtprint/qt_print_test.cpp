@@ -5,7 +5,7 @@
 #include "platform/files.h"
 #include "resources/command_ids.h"
 #include "tests/interaction/screen_fixture.h"
-#include "tests/shell/config/temp_dir.h"
+#include "tests/fixtures/temp_dir.h"
 
 #include <QApplication>
 #include <QPrintPreviewDialog>

@@ -3,7 +3,7 @@
 #include "engine/primitives/primitives.h"
 #include "engine/surface/surface.h"
 #include "engine/view/view_transform.h"
-#include "interaction/coords/coords.h"
+#include "core/coords/coords.h"
 #include "platform/test/recording_device.h"
 
 #include <gtest/gtest.h>

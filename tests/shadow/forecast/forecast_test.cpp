@@ -1,6 +1,6 @@
 #include "shadow/forecast/forecast.h"
 
-#include "interaction/coords/coords.h"
+#include "core/coords/coords.h"
 #include "platform/binio.h"
 #include "platform/files.h"
 

@@ -1,6 +1,6 @@
 #include "shadow/study/study_json.h"
 
-#include "interaction/coords/coords.h"
+#include "core/coords/coords.h"
 #include "shadow/study/shadow_study.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "shadow/study/shadow_study.h"
 
-#include "interaction/coords/coords.h"
+#include "core/coords/coords.h"
 #include "platform/binio.h"
 #include "platform/files.h"
 #include "platform/test/scripted_ui.h"

@@ -1,6 +1,6 @@
 #include "qt_test_support.h"
 #include "resources/command_ids.h"
-#include "shell/frame/command_frame.h"
+#include "core/frame/command_frame.h"
 #include "shell/window/main_frame.h"
 #include "shell/window/solvane_doc.h"
 #include "shell/window/solvane_view.h"

@@ -2,11 +2,11 @@
 // program relies on.
 
 #include "engine/layerfile/layer_file.h"
-#include "interaction/coords/coords.h"
+#include "core/coords/coords.h"
 #include "platform/binio.h"
 #include "platform/files.h"
 #include "platform/text.h"
-#include "shell/config/tables.h"
+#include "core/config/tables.h"
 #include "tools/datagen/codes.h"
 #include "tools/datagen/datagen.h"
 #include "tools/datagen/geography.h"

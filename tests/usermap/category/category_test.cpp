@@ -3,7 +3,7 @@
 #include "engine/layerfile/layer_file.h"
 #include "platform/files.h"
 #include "platform/text.h"
-#include "shell/frame/command_frame.h"
+#include "core/frame/command_frame.h"
 #include "tests/interaction/screen_fixture.h"
 #include "tools/datagen/datagen.h"
 

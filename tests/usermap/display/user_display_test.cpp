@@ -2,7 +2,7 @@
 #include "usermap/display/user_display.h"
 
 #include "engine/primitives/primitives.h"
-#include "shell/config/options.h"
+#include "core/config/options.h"
 #include "tests/interaction/screen_fixture.h"
 #include "usermap/store/record_codes.h"
 #include "usermap/store/user_map.h"

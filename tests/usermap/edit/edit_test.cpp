@@ -2,7 +2,7 @@
 
 #include "engine/layerfile/layer_file.h"
 #include "platform/text.h"
-#include "shell/frame/command_frame.h"
+#include "core/frame/command_frame.h"
 #include "tests/interaction/screen_fixture.h"
 #include "usermap/store/record_codes.h"
 #include "usermap/store/user_map.h"

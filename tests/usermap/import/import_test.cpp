@@ -4,7 +4,7 @@
 #include "platform/files.h"
 #include "platform/test/scripted_ui.h"
 #include "platform/text.h"
-#include "shell/frame/command_frame.h"
+#include "core/frame/command_frame.h"
 #include "usermap/category/category.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "engine/view/view_transform.h"
 #include "platform/files.h"
 #include "platform/test/scripted_ui.h"
-#include "shell/config/syspath.h"
+#include "core/config/syspath.h"
 
 #include <gtest/gtest.h>
 

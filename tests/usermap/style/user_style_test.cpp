@@ -2,8 +2,8 @@
 #include "usermap/style/user_style.h"
 
 #include "platform/test/scripted_ui.h"
-#include "shell/config/options.h"
-#include "shell/config/tables.h"
+#include "core/config/options.h"
+#include "core/config/tables.h"
 #include "usermap/store/record_codes.h"
 
 #include <gtest/gtest.h>

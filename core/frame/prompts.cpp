@@ -1,0 +1,35 @@
+#include "core/frame/prompts.h"
+
+#include "resources/command_ids.h"
+#include "resources/string_table.h"
+
+#include <algorithm>
+
+namespace solvane {
+
+std::optional<std::string> shellString(int id) {
+    auto it = std::lower_bound(kStringTable.begin(), kStringTable.end(), id,
+                               [](const StringEntry& e, int value) { return e.id < value; });
+    if (it == kStringTable.end() || it->id != id) return std::nullopt;
+    return std::string(it->text);
+}
+
+std::optional<std::string> commandPrompt(int id) {
+    auto text = shellString(id);
+    if (!text) return std::nullopt;
+    return text->substr(0, text->find('\n'));
+}
+
+std::optional<std::string> commandToolTip(int id) {
+    auto text = shellString(id);
+    if (!text) return std::nullopt;
+    auto lf = text->find('\n');
+    if (lf == std::string::npos) return std::nullopt;
+    return text->substr(lf + 1);
+}
+
+std::string idlePrompt() {
+    return shellString(kStrIdlePrompt).value_or(" ");
+}
+
+} // namespace solvane
