@@ -125,6 +125,11 @@ const TextAttributes& kolTextAttributes();
 // Single-byte text to full-width CP932: 2 bytes per input byte. Bytes 0x20..0x7E map through
 // the full-width table; every other byte (control, 0x7F, 0x80 and above) becomes "　".
 std::string toFullWidth(std::string_view text);
+// Mixed CP932 text (as typed or imported) to two-byte text: two-byte characters stay, ASCII
+// goes through the full-width table and half-width katakana become full-width katakana, a
+// following ﾞ or ﾟ joined to its base where such a character exists (ｶﾞ -> ガ, ﾊﾟ -> パ).
+// A lone lead byte at the end is dropped.
+std::string widenText(std::string_view cp932);
 // The full-width CP932 character (2 bytes, lead byte first) for one single-byte character.
 std::uint16_t fullWidthOf(unsigned char c);
 // Shift_JIS (lead byte << 8 | trail byte) to JIS X 0208 (row byte << 8 | cell byte) by the

@@ -19,6 +19,13 @@ const char* const kFullWidthRows[3] = {
 
 constexpr std::uint16_t kFullWidthSpace = 0x8140;
 
+// Half-width katakana 0xA1..0xDF and the full-width character each stands for alone.
+const char* const kKatakanaRow =
+    "。「」、・ヲァィゥェォャュョッーアイウエオカキクケコサシスセソタチツテトナニヌネノ"
+    "ハヒフヘホマミムメモヤユヨラリルレロワン゛゜";
+constexpr unsigned char kHalfVoiced = 0xDE;     // ﾞ
+constexpr unsigned char kHalfSemiVoiced = 0xDF; // ﾟ
+
 const std::array<std::uint16_t, 96>& fullWidthTable() {
     static const std::array<std::uint16_t, 96> table = [] {
         std::array<std::uint16_t, 96> t{};
@@ -35,6 +42,48 @@ const std::array<std::uint16_t, 96>& fullWidthTable() {
         return t;
     }();
     return table;
+}
+
+const std::array<std::uint16_t, 63>& katakanaTable() {
+    static const std::array<std::uint16_t, 63> table = [] {
+        std::array<std::uint16_t, 63> t{};
+        t.fill(kFullWidthSpace);
+        std::optional<std::string> sjis = utf8ToCp932(kKatakanaRow);
+        if (!sjis) return t;
+        for (size_t i = 0; i + 1 < sjis->size() && i / 2 < t.size(); i += 2)
+            t[i / 2] = static_cast<std::uint16_t>(static_cast<unsigned char>((*sjis)[i]) << 8 |
+                                                  static_cast<unsigned char>((*sjis)[i + 1]));
+        return t;
+    }();
+    return table;
+}
+
+// The voiced (ﾞ) or semi-voiced (ﾟ) form of a full-width katakana, or 0 when it has none.
+// In CP932 the voiced form follows its base directly (ガ = カ + 1, バ = ハ + 1, パ = ハ + 2);
+// ウ + ﾞ is ヴ.
+std::uint16_t markedKana(std::uint16_t base, unsigned char mark) {
+    static const std::optional<std::string> voicable =
+        utf8ToCp932("カキクケコサシスセソタチツテトハヒフヘホ");
+    static const std::optional<std::string> semi = utf8ToCp932("ハヒフヘホ");
+    auto contains = [base](const std::optional<std::string>& s) {
+        if (!s) return false;
+        for (size_t i = 0; i + 1 < s->size(); i += 2)
+            if ((static_cast<unsigned char>((*s)[i]) << 8 | static_cast<unsigned char>((*s)[i + 1])) == base)
+                return true;
+        return false;
+    };
+    if (mark == kHalfVoiced) {
+        if (base == 0x8345) return 0x8394; // ウ -> ヴ
+        if (contains(voicable)) return static_cast<std::uint16_t>(base + 1);
+    } else if (mark == kHalfSemiVoiced && contains(semi)) {
+        return static_cast<std::uint16_t>(base + 2);
+    }
+    return 0;
+}
+
+void pushCode(std::string& out, std::uint16_t code) {
+    out.push_back(static_cast<char>(code >> 8));
+    out.push_back(static_cast<char>(code & 0xFF));
 }
 
 struct VerticalPair {
@@ -64,6 +113,31 @@ std::string toFullWidth(std::string_view text) {
         std::uint16_t w = fullWidthOf(static_cast<unsigned char>(ch));
         out.push_back(static_cast<char>(w >> 8));
         out.push_back(static_cast<char>(w & 0xFF));
+    }
+    return out;
+}
+
+std::string widenText(std::string_view cp932) {
+    std::string out;
+    out.reserve(cp932.size() * 2);
+    for (size_t i = 0; i < cp932.size(); ++i) {
+        const auto c = static_cast<unsigned char>(cp932[i]);
+        if (isCp932LeadByte(c)) {
+            if (i + 1 >= cp932.size()) break; // a lone lead byte at the end is dropped
+            out.push_back(cp932[i]);
+            out.push_back(cp932[++i]);
+        } else if (c >= 0xA1 && c <= 0xDF) {
+            std::uint16_t code = katakanaTable()[c - 0xA1];
+            if (i + 1 < cp932.size()) {
+                if (std::uint16_t marked = markedKana(code, static_cast<unsigned char>(cp932[i + 1]))) {
+                    code = marked;
+                    ++i;
+                }
+            }
+            pushCode(out, code);
+        } else {
+            pushCode(out, fullWidthOf(c));
+        }
     }
     return out;
 }

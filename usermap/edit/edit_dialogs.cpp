@@ -1,5 +1,6 @@
 // Dialogs 112, 113, 135 and 136 of the editing commands: templates and behaviour.
 
+#include "engine/font/stroke_font.h"
 #include "platform/dialog.h"
 #include "platform/text.h"
 #include "usermap/edit/user_edit.h"
@@ -111,7 +112,8 @@ public:
             ctx.messageBox(kNotCp932Text, kUserTextDialog.caption, kMbOk | kMbIconWarning);
             return;
         }
-        result = cutCp932(*cp, kEditTextBytes);
+        // Stored and drawn as two-byte text: half-width input is widened here.
+        result = cutCp932(widenText(*cp), kEditTextBytes);
         ctx.end(kDialogOk);
     }
 };
@@ -174,9 +176,11 @@ public:
         result.end = b;
         result.step = c;
         if (decorated_) {
-            const auto prefix = utf8ToCp932(ctx.text(kCtlDecoratedPrefix));
-            const auto suffix = utf8ToCp932(ctx.text(kCtlDecoratedSuffix));
+            auto prefix = utf8ToCp932(ctx.text(kCtlDecoratedPrefix));
+            auto suffix = utf8ToCp932(ctx.text(kCtlDecoratedSuffix));
             if (!prefix || !suffix) return refuse(kNotCp932Text);
+            prefix = widenText(*prefix);
+            suffix = widenText(*suffix);
             if (prefix->size() > 20) return refuse("前装飾文字列が長すぎます（全角１０文字以内）");
             if (suffix->size() > 20) return refuse("後装飾文字列が長すぎます（全角１０文字以内）");
             result.prefix = *prefix;

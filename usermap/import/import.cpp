@@ -198,7 +198,7 @@ private:
             if (s == Section::Point && writeSymbol(p, static_cast<int>(parseDecimal(third))) != 0)
                 return kImportWriteFailed;
             if ((s == Section::Kanji || s == Section::Text) &&
-                writeText(p, s == Section::Kanji ? third : toFullWidth(third)) != 0)
+                writeText(p, s == Section::Kanji ? third : widenText(third)) != 0)
                 return kImportWriteFailed;
             points.push_back(p);
         }

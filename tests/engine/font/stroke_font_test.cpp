@@ -6,6 +6,7 @@
 #include "platform/binio.h"
 #include "platform/files.h"
 #include "platform/test/recording_device.h"
+#include "platform/text.h"
 
 #include <gtest/gtest.h>
 
@@ -328,6 +329,21 @@ TEST_F(FontTest, FullWidthTable) {
     for (auto [c, w] : cases) EXPECT_EQ(fullWidthOf(c), w) << int(c);
     EXPECT_EQ(toFullWidth("A\\`"), sjis({0x8260, 0x818F, 0x8140}));
     EXPECT_EQ(toFullWidth(""), "");
+}
+
+TEST_F(FontTest, MixedTextIsWidenedToTwoByteText) {
+    auto cp = [](const char* utf8) { return *utf8ToCp932(utf8); };
+    const std::pair<const char*, const char*> cases[] = {
+        {"Site-A 2F", "Ｓｉｔｅ－Ａ　２Ｆ"},
+        {"A棟", "Ａ棟"},
+        {"ｱｲｳ", "アイウ"},
+        {"ｶﾞｷﾞﾊﾟﾎﾟｳﾞ", "ガギパポヴ"},
+        {"ｱﾞﾟﾞ", "ア゛゜゛"}, // a mark without a base of its own stands alone
+        {"｡｢｣､･ｦｰﾝ", "。「」、・ヲーン"},
+        {"東京タワー", "東京タワー"},
+    };
+    for (auto [in, want] : cases) EXPECT_EQ(widenText(cp(in)), cp(want)) << in;
+    EXPECT_EQ(widenText(std::string("A\x82")), cp("Ａ")); // a cut lead byte is dropped
 }
 
 TEST_F(FontTest, AnkTextIsDrawnFullWidth) {

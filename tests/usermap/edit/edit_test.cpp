@@ -273,6 +273,16 @@ TEST_F(UserEdit, AnnotationAndFullWidthSymbolTakeTheTextStyle) {
     ui.scriptDialog([](ScriptedDialog& d) { d.pressOk(); });
     EXPECT_EQ(runTextInput(ui, set), CommandEnd::RefreshMetrics);
     EXPECT_EQ(texts().size(), 2u);
+
+    // Half-width input is stored as the two-byte text it is drawn as.
+    ui.scriptDialog([](ScriptedDialog& d) {
+        d.type(kCtlUserTextEdit, "Site-A 2F ｶﾞｽ");
+        d.pressOk();
+    });
+    clickAt(300, 300);
+    EXPECT_EQ(runTextInput(ui, set), CommandEnd::Redraw);
+    ASSERT_EQ(texts().size(), 3u);
+    EXPECT_EQ(texts()[2].text, cp("Ｓｉｔｅ－Ａ　２Ｆ　ガス"));
 }
 
 TEST_F(UserEdit, SerialNumbersCountDownAndARightClickKeepsThosePlaced) {

@@ -89,7 +89,7 @@ TEST_F(ImportRun, RegistersShapesArrowsSymbolsAndTexts) {
                           "[Polygon]\n4 0\n0 0\n40 0\n40 30\n0 30\n"
                           "[Polyline]\n3 1\n10 0\n10 90\n10 90\n"
                           "[Point]\n1 0\n5 5 3\n"
-                          "[Text]\n1 0\n1 2 abc\n"
+                          "[Text]\n2 0\n1 2 abc\n1 2 ｶﾞｽ\n"
                           "[End]\nignored\n",
                           userImportTarget(dir));
     ASSERT_EQ(rc, 0);
@@ -114,6 +114,8 @@ TEST_F(ImportRun, RegistersShapesArrowsSymbolsAndTexts) {
     ASSERT_EQ(readTextRecord(dir, "Utext", 1, t), 0);
     EXPECT_EQ(t.text, cp("ａｂｃ"));
     EXPECT_EQ(t.textKind, 1);
+    ASSERT_EQ(readTextRecord(dir, "Utext", 2, t), 0);
+    EXPECT_EQ(t.text, cp("ガス"));
     EXPECT_FALSE(layerExists(dir, "Usurf") && std::filesystem::exists(layerPath(dir, "Usurf", "dbr")));
 }
 
