@@ -1,9 +1,9 @@
 #include "core/startup/engine.h"
 
-#include "platform/files.h"
 #include "core/config/options.h"
 #include "core/config/syspath.h"
 #include "core/config/tables.h"
+#include "platform/files.h"
 
 #include <array>
 
@@ -119,6 +119,7 @@ struct EngineState {
     std::array<int, kStartupStepCount> startupResult{};
     std::array<StepStatus, kReleaseStepCount> releaseStatus{};
     std::vector<InfoReporter> reporters;
+    bool readOnly = false;
 };
 
 EngineState& state() {
@@ -170,6 +171,14 @@ int releaseEngine() {
         s.releaseStatus[i] = StepStatus::Done;
     }
     return 0;
+}
+
+void setEngineReadOnly(bool readOnly) {
+    state().readOnly = readOnly;
+}
+
+bool engineReadOnly() {
+    return state().readOnly;
 }
 
 int setStartupStep(int number, StartupFunction fn) {

@@ -72,6 +72,12 @@ int initEngine();
 // Runs the shutdown steps in their fixed order; returns 0.
 int releaseEngine();
 
+// A read-only run (drawing and reporting from the command line) leaves the data tree as it was:
+// steps that would write a file (the compiled legend, the shadow study and special region saved
+// at shutdown) keep their results in memory instead. Off by default; the window's run writes.
+void setEngineReadOnly(bool readOnly);
+bool engineReadOnly();
+
 // Sets the function of a start-up step, replacing any set before (an empty function clears it).
 // Steps 1-5 and 11 have built-in work; a function set for them runs after it. Returns -1 for an
 // unknown step number.

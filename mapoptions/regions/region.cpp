@@ -4,6 +4,7 @@
 #include "engine/surface/surface.h"
 #include "engine/view/view_transform.h"
 #include "core/geometry/plane_geometry.h"
+#include "core/startup/engine.h"
 #include "mapoptions/regions/region_internal.h"
 #include "mapoptions/regions/special_region.h"
 #include "platform/binio.h"
@@ -187,7 +188,7 @@ int saveSpecialRegion() {
 }
 
 void releaseSpecialRegion() {
-    saveSpecialRegion();
+    if (!engineReadOnly()) saveSpecialRegion();
     freeSpecialRegion();
 }
 

@@ -18,6 +18,8 @@
 
 #include "output/legend/legend.h"
 
+#include "core/config/fields.h"
+#include "core/startup/engine.h"
 #include "engine/font/stroke_font.h"
 #include "engine/marker/markers.h"
 #include "engine/primitives/primitives.h"
@@ -28,14 +30,13 @@
 #include "platform/text.h"
 #include "resources/command_ids.h"
 #include "resources/print_dialogs.h"
-#include "core/config/fields.h"
-#include "core/startup/engine.h"
 
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 #include <unistd.h>
 #include <vector>
@@ -46,6 +47,7 @@ namespace {
 struct LegendModule {
     LegendState state;
     std::string directory;
+    std::string compiled; // a read-only run's compiled legend, which is not written
 };
 
 LegendModule g;
@@ -738,6 +740,7 @@ const LegendState& legendState() {
 
 void resetLegend() {
     g.state = LegendState{};
+    g.compiled.clear();
 }
 
 void setLegendDirectory(const std::string& directory) {
@@ -753,6 +756,7 @@ std::string legendBinaryPath() {
 int compileLegend() {
     g.state.frameCount = 0;
     g.state.position = LegendPosition{};
+    g.compiled.clear();
     const std::string source = legendSourcePath();
     if (::access(source.c_str(), R_OK | W_OK) != 0) return 0;
     const auto lines = readTextLines(source, kLegendLineLength);
@@ -763,17 +767,24 @@ int compileLegend() {
     LegendCompiler compiler(*lines);
     const int result = compiler.run(out, frames);
     if (result == kLegendNoSection) return kLegendNoSection;
-    if (result < 0 || writeFileAtomically(legendBinaryPath(), out.data()) < 0) {
+    if (result < 0) {
+        if (!engineReadOnly()) std::remove(legendBinaryPath().c_str());
+        return kLegendInvalid;
+    }
+    if (!engineReadOnly() && writeFileAtomically(legendBinaryPath(), out.data()) < 0) {
         std::remove(legendBinaryPath().c_str());
         return kLegendInvalid;
     }
+    if (engineReadOnly()) g.compiled = out.data();
     g.state.frameCount = frames;
     return 0;
 }
 
 int drawLegend(PlanePoint corner, double scale) {
     if (g.state.frameCount < 1) return -1;
-    const auto bytes = readWholeFile(legendBinaryPath());
+    // A read-only run never wrote the binary file; its compiled bytes are in memory.
+    const std::optional<std::string> bytes =
+        engineReadOnly() ? std::optional<std::string>(g.compiled) : readWholeFile(legendBinaryPath());
     if (!bytes) return -1;
     ByteReader r(*bytes);
     int type = r.i16();

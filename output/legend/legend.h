@@ -73,13 +73,15 @@ std::string legendBinaryPath();
 // "hanrei.dat" -> "hanrei.bin". Without a readable and writable source nothing happens (0, no
 // legend). kLegendNoSection when the source has no section head (no binary file written);
 // kLegendInvalid on any error in the source ("hanrei.bin" removed, no legend). The legend
-// position returns to 0, 0.
+// position returns to 0, 0. A read-only engine run keeps the compiled bytes in memory and writes
+// or removes nothing.
 int compileLegend();
 
 // Draws the compiled legend for a printed area whose lower-left corner is `corner`, at the print
 // scale denominator `scale`: one millimetre on paper is scale / 1000 metres on the ground. The
 // legend follows the paper: its x axis runs along the printed area's bottom edge (the view's
-// rotation). Nothing without a compiled frame, a readable "hanrei.bin" or a first frame record.
+// rotation). Nothing without a compiled frame, a readable "hanrei.bin" (the compiled bytes in a
+// read-only run) or a first frame record.
 // 0, or -1 when nothing was drawn.
 int drawLegend(PlanePoint corner, double scale);
 

@@ -5,10 +5,10 @@
 
 #include "shadow/study/study_internal.h"
 
-#include "platform/binio.h"
-#include "platform/files.h"
 #include "core/config/syspath.h"
 #include "core/startup/engine.h"
+#include "platform/binio.h"
+#include "platform/files.h"
 
 #include <cmath>
 #include <cstdio>
@@ -246,7 +246,10 @@ int initShadowStudyStep() {
 }
 
 void releaseShadowStudyStep() {
-    saveShadowStudy();
+    if (engineReadOnly())
+        releaseShadowStudy();
+    else
+        saveShadowStudy();
 }
 
 void registerShadowStudySteps() {

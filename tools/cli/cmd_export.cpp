@@ -174,6 +174,7 @@ int runExport(const CliArgs& args) {
         return fail("cannot enter data directory \"" + r.data + "\": " + std::strerror(errno));
     registerAllModules();
     registerOutputSteps();
+    setEngineReadOnly(true); // a drawing leaves the tree as it was
     const int started = initEngine();
     if (started != 0) {
         releaseEngine();

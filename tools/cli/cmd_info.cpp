@@ -64,6 +64,7 @@ int runInfo(const CliArgs& args) {
     if (::chdir(dir.c_str()) != 0)
         return fail("cannot enter data directory \"" + dir + "\": " + std::strerror(errno));
     registerAllModules();
+    setEngineReadOnly(true); // a report leaves the tree as it was
     const int result = initEngine();
     printLoaded();
     printSteps();

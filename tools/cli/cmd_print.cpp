@@ -184,6 +184,7 @@ int runPrint(const CliArgs& args) {
 
     auto app = ensureGuiApplication();
     registerAllModules();
+    setEngineReadOnly(true); // a drawing leaves the tree as it was
     const int started = initEngine();
     if (started != 0) {
         releaseEngine();

@@ -174,6 +174,7 @@ int runRender(const CliArgs& args) {
 
     auto app = ensureGuiApplication();
     registerAllModules();
+    setEngineReadOnly(true); // a drawing leaves the tree as it was
     const int started = initEngine();
     if (started != 0) {
         releaseEngine();

@@ -258,6 +258,7 @@ int runShadow(const CliArgs& args) {
     // Over the map: the engine starts on the tree (which loads the saved study).
     registerAllModules();
     registerShadowRedrawStep();
+    setEngineReadOnly(true); // a drawing leaves the tree as it was
     const int started = initEngine();
     if (started != 0) {
         releaseShadowStudy();

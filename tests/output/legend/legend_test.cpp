@@ -1,5 +1,6 @@
 #include "output/legend/legend.h"
 
+#include "core/startup/engine.h"
 #include "engine/view/redraw.h"
 #include "platform/binio.h"
 #include "resources/command_ids.h"
@@ -25,6 +26,7 @@ protected:
         setLegendDirectory(dir.path());
     }
     void TearDown() override {
+        setEngineReadOnly(false);
         setLegendDirectory("");
         resetLegend();
         PrintFixture::TearDown();
@@ -168,6 +170,19 @@ TEST_F(LegendTest, AnyErrorDisablesTheLegendAndRemovesTheBinary) {
     std::filesystem::remove(dir.file("hanrei.dat"));
     EXPECT_EQ(compileLegend(), 0);
     EXPECT_EQ(legendState().frameCount, 0);
+}
+
+TEST_F(LegendTest, AReadOnlyRunCompilesInMemoryAndLeavesTheFilesAlone) {
+    setEngineReadOnly(true);
+    ASSERT_EQ(compile("[Frame]\n<Size> 10 10\n[End]\n"), 0);
+    EXPECT_FALSE(binaryExists());
+    EXPECT_EQ(legendState().frameCount, 1);
+    EXPECT_EQ(drawLegend({100.0, 100.0}, 2500.0), 0);
+    EXPECT_EQ(callsOf(RecordedCall::Polygon).size(), 1u);
+
+    dir.writeBytes("hanrei.bin", "kept");
+    EXPECT_EQ(compile("[Frame]\n"), kLegendInvalid);
+    EXPECT_EQ(binary(), "kept");
 }
 
 // ---- Drawing ------------------------------------------------------------------------------------

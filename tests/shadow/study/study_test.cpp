@@ -1,6 +1,7 @@
 #include "shadow/study/shadow_study.h"
 
 #include "core/coords/coords.h"
+#include "core/startup/engine.h"
 #include "platform/binio.h"
 #include "platform/files.h"
 #include "platform/test/scripted_ui.h"
@@ -89,6 +90,20 @@ TEST_F(StudyTest, FreshInstallationDefaultsAndEmptyFiles) {
     EXPECT_EQ(saveShadowStudy(), 0);
     EXPECT_EQ(fileSize(path("shadedef.bin")), kShadowSettingsBytes);
     EXPECT_EQ(fileSize(path("shadefig.bin")), 0);
+}
+
+TEST_F(StudyTest, ShutdownSavesTheStudyExceptInAReadOnlyRun) {
+    clearEngineSteps();
+    registerShadowStudySteps();
+    setEngineReadOnly(true);
+    releaseEngine();
+    setEngineReadOnly(false);
+    EXPECT_TRUE(fs::is_empty(dir_));
+
+    ASSERT_EQ(loadShadowStudy(dir_.string()), 0);
+    releaseEngine();
+    clearEngineSteps();
+    EXPECT_EQ(fileSize(path("shadedef.bin")), kShadowSettingsBytes);
 }
 
 TEST_F(StudyTest, SaveAndReloadKeepsTheStudyButNotTheShownDiagramNorTrueSolarTime) {
