@@ -87,10 +87,7 @@ void setExitHooks(ExitHooks hooks) {
 
 void confirmExit(Ui& ui) {
     const ExitHooks& hooks = exitHooks();
-    if (!hooks.deletedObjects || hooks.deletedObjects() <= 0) return;
-    int answer = ui.messageBox("削除されたユーザマップをファイルから抹消してよいですか", kMessageCaption,
-                               kMbYesNo | kMbIconQuestion);
-    if (answer == kIdYes && hooks.purge) hooks.purge();
+    if (hooks.confirmPurge) hooks.confirmPurge(ui);
 }
 
 void registerShellCommands() {

@@ -32,11 +32,10 @@ CommandEnd runProductDescription(Ui& ui);
 // Shows the about box.
 CommandEnd runAbout(Ui& ui);
 
-// Exit question: when deletedObjects() is above 0 asks whether the deleted user-map objects
-// are to be purged from their files and on Yes calls purge(). Either hook may be empty.
+// Exit question: the user map's own question whether its deleted objects are to be purged from
+// their files (the wiring sets confirmUserMapPurge). Without a hook nothing is asked.
 struct ExitHooks {
-    std::function<int()> deletedObjects;
-    std::function<void()> purge;
+    std::function<void(Ui&)> confirmPurge;
 };
 void setExitHooks(ExitHooks hooks);
 // Runs the question of the exit command; the caller then quits.

@@ -1,11 +1,13 @@
 #include "shell/wiring/modules.h"
 
+#include "core/config/syspath.h"
+#include "core/coords/coords.h"
+#include "core/startup/engine.h"
 #include "engine/dm/dm_map.h"
 #include "engine/font/stroke_font.h"
 #include "engine/marker/markers.h"
 #include "engine/surface/surface.h"
 #include "interaction/coordcmd/coordinate_commands.h"
-#include "core/coords/coords.h"
 #include "interaction/measure/measure.h"
 #include "interaction/navigation/navigation.h"
 #include "interaction/search/search.h"
@@ -19,9 +21,7 @@
 #include "shadow/commands/shadow_commands.h"
 #include "shadow/diagram/diagram.h"
 #include "shadow/study/shadow_study.h"
-#include "core/config/syspath.h"
 #include "shell/commands/shell_commands.h"
-#include "core/startup/engine.h"
 #include "usermap/category/category.h"
 #include "usermap/commands/user_map_commands.h"
 #include "usermap/display/user_display.h"
@@ -53,7 +53,7 @@ void registerAllModules() {
     registerRegionCommands();
     registerClippingSteps();
     registerClippingCommands();
-    setExitHooks({deletedObjectCount, [] { purgeAllLayers(); }});
+    setExitHooks({[](Ui& ui) { confirmUserMapPurge(ui); }});
     registerShadowStudySteps();
     registerShadowRedrawStep();
     registerShadowCommands();

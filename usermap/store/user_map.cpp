@@ -1,12 +1,12 @@
 #include "usermap/store/user_map.h"
 
-#include "engine/view/view_transform.h"
+#include "core/config/syspath.h"
 #include "core/geometry/plane_geometry.h"
+#include "core/startup/engine.h"
+#include "engine/view/view_transform.h"
 #include "platform/binio.h"
 #include "platform/files.h"
 #include "platform/ui.h"
-#include "core/config/syspath.h"
-#include "core/startup/engine.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -716,9 +716,47 @@ int purgeAllLayers() {
     return usermap::purgeAllLayers(st.directory, categories);
 }
 
+namespace {
+
+// Whether any layer of the exit purge holds a deleted record (deletions of this run may all have
+// been restored again).
+bool anyDeletedRecord(const std::string& dir, const std::vector<int>& categoryNumbers) {
+    bool found = false;
+    auto look = [&](const std::string& layer, int type) {
+        if (found) return;
+        auto stop = [&](auto&&...) {
+            found = true;
+            return false;
+        };
+        if (type == kGeometryLine)
+            readLineLayer(dir, layer, RecordFilter::Deleted, stop, kUserLayerLimits);
+        else if (type == kGeometryText)
+            readTextLayer(dir, layer, RecordFilter::Deleted, stop, kUserLayerLimits);
+        else
+            readPointLayer(dir, layer, RecordFilter::Deleted, stop, kUserLayerLimits);
+    };
+    look(kUserShapeLayer, kGeometryLine);
+    look(kUserTextLayer, kGeometryText);
+    look(kUserArrowLayer, kGeometryLine);
+    look(kUserMarkLayer, kGeometryLine);
+    look(kUserBuildingLayer, kGeometryLine);
+    look(kUserSymbolLayer, kGeometryPoint);
+    for (int number : categoryNumbers)
+        for (CategoryLayerKind kind :
+             {CategoryLayerKind::Shape, CategoryLayerKind::Text, CategoryLayerKind::Arrow,
+              CategoryLayerKind::Mark, CategoryLayerKind::Symbol})
+            look(categoryLayerName(number, kind), categoryLayerGeometry(kind));
+    return found;
+}
+
+} // namespace
+
 int confirmUserMapPurge(Ui& ui) {
     UserMapState& st = state();
     if (st.deletedObjects <= 0) return 0;
+    std::vector<int> categories;
+    if (st.categoryNumbers) categories = st.categoryNumbers();
+    if (!anyDeletedRecord(st.directory, categories)) return 0;
     int answer = ui.messageBox("削除されたユーザマップをファイルから抹消してよいですか", "Solvane",
                                kMbYesNo | kMbIconQuestion);
     if (answer != kIdYes) return 0;

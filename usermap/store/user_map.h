@@ -179,7 +179,8 @@ int purgeAllLayers(std::string_view dir, const std::vector<int>& categoryNumbers
 // The exit purge in the store's directory with the categories of the category source.
 int purgeAllLayers();
 
-// The question of the exit command: when the deleted-object counter is above 0 asks
+// The question of the exit command: when the deleted-object counter is above 0 and a layer of
+// the purge still holds a deleted record (not everything deleted was restored again), asks
 // "削除されたユーザマップをファイルから抹消してよいですか" (Yes/No) and on Yes runs
 // purgeAllLayers(). Returns 1 when it purged, 0 when it asked nothing or the answer was No,
 // or the negative result of the purge. The caller quits afterwards in every case.

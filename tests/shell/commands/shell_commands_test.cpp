@@ -98,28 +98,13 @@ TEST_F(ProductDescriptionTest, RefusedLineShowsTheMessageAndClosesTheDialog) {
     EXPECT_EQ(ui.messages[0].text, "リストボックスが作れません");
 }
 
-TEST(ExitQuestion, AskedOnlyWhenObjectsWereDeletedAndPurgesOnYes) {
-    struct Case {
-        int deleted;
-        int answer;
-        bool asked;
-        bool purged;
-    };
-    const Case cases[] = {{0, kIdYes, false, false}, {3, kIdYes, true, true}, {3, kIdNo, true, false}};
-    for (const Case& c : cases) {
-        bool purged = false;
-        setExitHooks({[&] { return c.deleted; }, [&] { purged = true; }});
-        ScriptedUi ui;
-        ui.answerMessageBox(c.answer);
-        confirmExit(ui);
-        EXPECT_EQ(!ui.messages.empty(), c.asked);
-        if (c.asked) {
-            EXPECT_EQ(ui.messages[0].text, "削除されたユーザマップをファイルから抹消してよいですか");
-        }
-        EXPECT_EQ(purged, c.purged);
-    }
-    setExitHooks({});
+TEST(ExitQuestion, TheUserMapAsksItsOwnQuestion) {
     ScriptedUi ui;
+    Ui* asked = nullptr;
+    setExitHooks({[&](Ui& u) { asked = &u; }});
+    confirmExit(ui);
+    EXPECT_EQ(asked, &ui);
+    setExitHooks({});
     confirmExit(ui); // without hooks: nothing to ask
     EXPECT_TRUE(ui.messages.empty());
 }

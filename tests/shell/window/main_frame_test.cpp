@@ -1,7 +1,7 @@
-#include "qt_test_support.h"
-#include "resources/command_ids.h"
 #include "core/frame/command_frame.h"
 #include "core/frame/prompts.h"
+#include "qt_test_support.h"
+#include "resources/command_ids.h"
 #include "shell/commands/shell_commands.h"
 #include "shell/window/main_frame.h"
 #include "shell/window/solvane_doc.h"
@@ -282,7 +282,10 @@ TEST_F(FrameTest, StatusPanesShowTheirTexts) {
 TEST_F(FrameTest, ExitAsksAboutDeletedObjectsThenCloses) {
     open();
     bool purged = false;
-    setExitHooks({[] { return 2; }, [&] { purged = true; }});
+    setExitHooks({[&](Ui& ui) {
+        purged = ui.messageBox("削除されたユーザマップをファイルから抹消してよいですか", "Solvane",
+                               kMbYesNo | kMbIconQuestion) == kIdYes;
+    }});
     QString question;
     onNextModal([&](QWidget* w) {
         auto* box = qobject_cast<QMessageBox*>(w);

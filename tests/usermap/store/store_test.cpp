@@ -1,9 +1,9 @@
 #include "usermap/store/user_map.h"
 
+#include "core/config/syspath.h"
 #include "engine/view/view_transform.h"
 #include "platform/files.h"
 #include "platform/test/scripted_ui.h"
-#include "core/config/syspath.h"
 
 #include <gtest/gtest.h>
 
@@ -475,6 +475,7 @@ TEST_F(StoreTest, KeyRecordsStayAlignedWithTheirObjects) {
 struct ExitCase {
     const char* name;
     int deletions;
+    bool restored; // every deleted record restored before the exit
     int answer;
     int result;
     bool asked;
@@ -491,6 +492,9 @@ TEST_P(ExitPurgeTest, AsksOnlyAfterDeletionsAndPurgesOnYes) {
         ASSERT_EQ(addLine(layer, rect(0, 0, 1, 1), 1), 0);
         ASSERT_EQ(addLine(layer, rect(0, 0, 2, 2), 2), 0);
         ASSERT_EQ(usermap::markDeleted(dir, layer, 1), 0);
+        if (c.restored) {
+            ASSERT_EQ(usermap::markRestored(dir, layer, 1), 0);
+        }
     }
     for (int i = 0; i < c.deletions; ++i) noteObjectDeleted();
     ScriptedUi ui;
@@ -502,6 +506,9 @@ TEST_P(ExitPurgeTest, AsksOnlyAfterDeletionsAndPurgesOnYes) {
         EXPECT_EQ(ui.messages[0].kind & 0xF, kMbYesNo);
     }
     const int expected = c.purged ? 1 : 2;
+    if (c.restored) {
+        EXPECT_EQ(readLayerCount(dir, "Usurf", kGeometryLine), 2);
+    }
     for (const char* layer : {"Usurf", "Uhome", "cg7srf"})
         EXPECT_EQ(readLayerCount(dir, layer, kGeometryLine), expected) << layer;
     // Only the defined categories are purged.
@@ -509,9 +516,10 @@ TEST_P(ExitPurgeTest, AsksOnlyAfterDeletionsAndPurgesOnYes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, ExitPurgeTest,
-                         ::testing::Values(ExitCase{"NothingDeleted", 0, kIdYes, 0, false, false},
-                                           ExitCase{"AnsweredNo", 2, kIdNo, 0, true, false},
-                                           ExitCase{"AnsweredYes", 1, kIdYes, 1, true, true}),
+                         ::testing::Values(ExitCase{"NothingDeleted", 0, false, kIdYes, 0, false, false},
+                                           ExitCase{"AllRestored", 2, true, kIdYes, 0, false, false},
+                                           ExitCase{"AnsweredNo", 2, false, kIdNo, 0, true, false},
+                                           ExitCase{"AnsweredYes", 1, false, kIdYes, 1, true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StoreTest, InitialisationTakesTheUserMapDirectoryOnce) {
