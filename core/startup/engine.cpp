@@ -1,9 +1,9 @@
 #include "core/startup/engine.h"
 
+#include "platform/files.h"
 #include "core/config/options.h"
 #include "core/config/syspath.h"
 #include "core/config/tables.h"
-#include "platform/files.h"
 
 #include <array>
 

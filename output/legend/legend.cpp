@@ -18,8 +18,6 @@
 
 #include "output/legend/legend.h"
 
-#include "core/config/fields.h"
-#include "core/startup/engine.h"
 #include "engine/font/stroke_font.h"
 #include "engine/marker/markers.h"
 #include "engine/primitives/primitives.h"
@@ -30,6 +28,8 @@
 #include "platform/text.h"
 #include "resources/command_ids.h"
 #include "resources/print_dialogs.h"
+#include "core/config/fields.h"
+#include "core/startup/engine.h"
 
 #include <cerrno>
 #include <cmath>

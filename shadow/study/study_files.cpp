@@ -5,10 +5,10 @@
 
 #include "shadow/study/study_internal.h"
 
-#include "core/config/syspath.h"
-#include "core/startup/engine.h"
 #include "platform/binio.h"
 #include "platform/files.h"
+#include "core/config/syspath.h"
+#include "core/startup/engine.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,12 +1,12 @@
 #include "usermap/store/user_map.h"
 
-#include "core/config/syspath.h"
-#include "core/geometry/plane_geometry.h"
-#include "core/startup/engine.h"
 #include "engine/view/view_transform.h"
+#include "core/geometry/plane_geometry.h"
 #include "platform/binio.h"
 #include "platform/files.h"
 #include "platform/ui.h"
+#include "core/config/syspath.h"
+#include "core/startup/engine.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,9 +1,9 @@
 #include "usermap/store/user_map.h"
 
-#include "core/config/syspath.h"
 #include "engine/view/view_transform.h"
 #include "platform/files.h"
 #include "platform/test/scripted_ui.h"
+#include "core/config/syspath.h"
 
 #include <gtest/gtest.h>
 
