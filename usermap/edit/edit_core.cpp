@@ -230,16 +230,19 @@ int findEditObject(const EditLayerSet& set, EditObject kind, PlanePoint p, bool 
             dir, layer, filter,
             [&](int number, std::int8_t, const LineRecordHeader& h, const PlanePoint* pts) {
                 const int n = h.pointCount;
-                if (n < 2 || !boxInView(std::min(n, 5), pts)) return true;
+                if (n < 2) return true;
                 bool hit = false;
-                if (kind == EditObject::Arrow) {
-                    NearestOnPolyline near;
-                    hit = nearestOnPolyline(p, n, pts, near) == 0 && near.distance < tolerance;
-                } else if (kind == EditObject::Mark) {
+                if (kind == EditObject::Mark) {
+                    // The mark's points are its box and rotation, not its shape: test the drawn outline.
                     const std::vector<PlanePoint> outline =
                         markOutline(h, std::vector<PlanePoint>(pts, pts + n));
-                    hit = outline.size() >= 4 &&
-                          pointInPolygon(static_cast<int>(outline.size()), outline.data(), p) == 1;
+                    const int m = static_cast<int>(outline.size());
+                    hit = m >= 4 && boxInView(m, outline.data()) && pointInPolygon(m, outline.data(), p) == 1;
+                } else if (!boxInView(n, pts)) {
+                    return true;
+                } else if (kind == EditObject::Arrow) {
+                    NearestOnPolyline near;
+                    hit = nearestOnPolyline(p, n, pts, near) == 0 && near.distance < tolerance;
                 } else {
                     hit = n >= 4 && pointInPolygon(n, pts, p) == 1;
                 }

@@ -162,6 +162,19 @@ TEST_F(UserEdit, PicksHitTheFirstLiveObjectOfEachKind) {
     addLine(kUserShapeLayer, {{100, 100}, {200, 100}, {200, 200}, {100, 200}, {100, 100}});
     addLine(kUserShapeLayer, {{150, 150}, {250, 150}, {250, 250}, {150, 250}, {150, 150}});
     addLine(kUserArrowLayer, {{300, 100}, {400, 100}});
+    // Long records whose first five points lie left of the view: the whole record is looked at.
+    addLine(kUserShapeLayer, {{-400, 350},
+                              {-300, 350},
+                              {-200, 350},
+                              {-100, 350},
+                              {-50, 350},
+                              {50, 350},
+                              {50, 450},
+                              {-400, 450},
+                              {-400, 350}});
+    addLine(
+        kUserArrowLayer,
+        {{-500, 500}, {-400, 500}, {-300, 500}, {-200, 500}, {-100, 500}, {-50, 500}, {50, 500}, {100, 500}});
     addText(text(500, 400));
     addText(text(700, 300, 90.0f));
     ASSERT_EQ(usermap::createLayerSummary(dir, kUserSymbolLayer, kGeometryPoint), 0);
@@ -183,6 +196,8 @@ TEST_F(UserEdit, PicksHitTheFirstLiveObjectOfEachKind) {
         {EditObject::Shape, {300, 300}, -1, "outside both"},
         {EditObject::Arrow, {350, 102}, 1, "2 pixels from the arrow"},
         {EditObject::Arrow, {350, 103}, -1, "3 pixels misses"},
+        {EditObject::Shape, {25, 400}, 3, "9-point shape whose first five vertices are off screen"},
+        {EditObject::Arrow, {75, 501}, 2, "8-point arrow whose first five points are off screen"},
         {EditObject::Text, {521, 409}, 1, "inside the text box (2 x 10 + 2 wide)"},
         {EditObject::Text, {523, 405}, -1, "right of the box"},
         {EditObject::Text, {695, 315}, 2, "text turned by 90 degrees"},
