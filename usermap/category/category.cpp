@@ -10,6 +10,7 @@
 #include "core/startup/engine.h"
 #include "usermap/store/record_codes.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -23,6 +24,7 @@ struct CategoryState {
     std::vector<CategoryEntry> list;
     int input = -1;
     bool keyDisplay = false;
+    CategoryMarkOutline markOutline;
 };
 CategoryState g;
 
@@ -49,6 +51,40 @@ bool textHit(const TextRecord& r, PlanePoint p) {
     }
     const double length = (n - 1) * r.spacing + n * r.width;
     return q.x >= 0.0 && q.x <= length && q.y >= 0.0 && q.y <= r.height;
+}
+
+// The text box's four corners, turned with the text about its origin.
+std::array<PlanePoint, 4> textCorners(const TextRecord& r) {
+    const int n = static_cast<int>(r.text.size()) / 2;
+    double x0 = 0.0, x1, y0, y1;
+    if (r.direction > 0) {
+        x1 = r.width;
+        y0 = -((n - 1) * r.spacing + n * r.height);
+        y1 = 0.0;
+    } else {
+        x1 = (n - 1) * r.spacing + n * r.width;
+        y0 = 0.0;
+        y1 = r.height;
+    }
+    const double a = r.angle * kDegreeToRadian, c = std::cos(a), s = std::sin(a);
+    auto at = [&](double x, double y) { return PlanePoint{r.x + x * c - y * s, r.y + x * s + y * c}; };
+    return {at(x0, y0), at(x1, y0), at(x1, y1), at(x0, y1)};
+}
+
+// The mark's box (points 1..5) turned by the angle in point 7 about point 6, when drawn outline
+// is not known.
+std::vector<PlanePoint> boxOutline(const std::vector<PlanePoint>& points) {
+    if (points.size() < 5) return {};
+    std::vector<PlanePoint> out(points.begin(), points.begin() + 5);
+    if (points.size() >= 7) {
+        const PlanePoint o = points[5];
+        const double a = points[6].y * kDegreeToRadian, c = std::cos(a), s = std::sin(a);
+        for (PlanePoint& p : out) {
+            const double dx = p.x - o.x, dy = p.y - o.y;
+            p = {o.x + dx * c - dy * s, o.y + dx * s + dy * c};
+        }
+    }
+    return out;
 }
 
 double symbolSizeHalf(std::int32_t sizeCode) {
@@ -172,6 +208,10 @@ bool categoryKeyDisplay() {
     return g.keyDisplay;
 }
 
+void setCategoryMarkOutline(CategoryMarkOutline outline) {
+    g.markOutline = std::move(outline);
+}
+
 void setCategoryKeyDisplay(bool on) {
     g.keyDisplay = on;
 }
@@ -282,16 +322,24 @@ int hitCategoryLayer(std::string_view directory, int categoryNumber, CategoryLay
             directory, layer, RecordFilter::Live,
             [&](int number, std::int8_t, const LineRecordHeader& h, const PlanePoint* pts) {
                 const int n = h.pointCount;
-                const PlaneBox box = boundingBox(n, pts);
+                // A mark's points are its box and rotation (point 7 holds the angle, not a
+                // position): it is tested by its drawn outline.
+                std::vector<PlanePoint> outline;
+                if (kind == CategoryLayerKind::Mark) {
+                    const std::vector<PlanePoint> record(pts, pts + n);
+                    outline = g.markOutline ? g.markOutline(h, record) : boxOutline(record);
+                    if (outline.size() < 4) return true;
+                }
+                const int m = outline.empty() ? n : static_cast<int>(outline.size());
+                const PlanePoint* shape = outline.empty() ? pts : outline.data();
+                const PlaneBox box = boundingBox(m, shape);
                 if (!boxMeetsView(box.xmin, box.ymin, box.xmax, box.ymax)) return true;
                 bool inside = false;
                 if (kind == CategoryLayerKind::Arrow) {
                     NearestOnPolyline near;
                     inside = nearestOnPolyline(p, n, pts, near) == 0 && near.distance < tolerance;
                 } else {
-                    // A mark's first five points are its closed text box.
-                    const int outline = kind == CategoryLayerKind::Mark && n > 5 ? 5 : n;
-                    inside = pointInPolygon(outline, pts, p) == 1;
+                    inside = pointInPolygon(m, shape, p) == 1;
                 }
                 if (!inside) return true;
                 pick.recordNumber = number;
@@ -321,7 +369,9 @@ int hitCategoryLayer(std::string_view directory, int categoryNumber, CategoryLay
         readTextLayer(
             directory, layer, RecordFilter::Live,
             [&](int number, std::int8_t, const TextRecord& r) {
-                if (!pointInView(r.x, r.y) || !textHit(r, p)) return true;
+                const std::array<PlanePoint, 4> corners = textCorners(r);
+                const PlaneBox box = boundingBox(4, corners.data());
+                if (!boxMeetsView(box.xmin, box.ymin, box.xmax, box.ymax) || !textHit(r, p)) return true;
                 pick.recordNumber = number;
                 pick.text = r;
                 hit = 1;

@@ -17,6 +17,7 @@
 #include "usermap/store/user_map.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -119,11 +120,16 @@ struct CategoryPick {
 };
 
 // Hit test of one layer at the world point p: the first live record in file order whose
-// position meets the current view and that p hits (shapes and marks: inside the outline;
-// arrows: nearer than 3 pixels; texts: inside the text box; symbols: inside the symbol's
-// square). 1 on a hit (pick filled), 0 none.
+// extent meets the current view and that p hits (shapes: inside the outline; marks: inside the
+// drawn mark outline; arrows: nearer than 3 pixels; texts: inside the turned text box; symbols:
+// inside the symbol's square). 1 on a hit (pick filled), 0 none.
 int hitCategoryLayer(std::string_view directory, int categoryNumber, CategoryLayerKind kind, PlanePoint p,
                      CategoryPick& pick);
+// The drawn outline of a mark record (set by the wiring from the object display); without one
+// the mark's box turned by its angle stands in.
+using CategoryMarkOutline =
+    std::function<std::vector<PlanePoint>(const LineRecordHeader& h, const std::vector<PlanePoint>& points)>;
+void setCategoryMarkOutline(CategoryMarkOutline outline);
 
 // ---- Commands (each returns what the frame does afterwards) ----
 

@@ -228,6 +228,9 @@ EditStyles editStylesOf(const EditLayerSet& set) {
 void registerUserMapCommands() {
     setEditStyleSource(editStylesOf);
     setEditServices(editServicesOfStylesAndDisplay());
+    setCategoryMarkOutline([](const LineRecordHeader& h, const std::vector<PlanePoint>& points) {
+        return markRecordOutline(h.first, points);
+    });
     setImportStyleSource(importStylesOf);
     setCategoryDisplaySource(categoryDisplaySource());
     routeCategoryCommands();

@@ -324,6 +324,37 @@ TEST_F(CategoryCommands, KindReportsNameTheCategory) {
     ASSERT_EQ(runCommand(ui, 30760), 0);
     EXPECT_EQ(ui.topPane[0], "カテゴリー：hydrants（7）");
 
+    // A mark around a text turned by 90 degrees about (200, 400): its box runs 200..300 x 400..440,
+    // its drawn outline 160..200 x 400..500. Point 7 holds the angle, not a position.
+    ASSERT_EQ(usermap::createLayerSummary(dir, "cg3csl", kGeometryLine), 0);
+    LineRecordHeader h;
+    h.pointCount = 7;
+    ASSERT_EQ(usermap::appendLineRecord(
+                  dir, "cg3csl", h,
+                  {{200, 400}, {300, 400}, {300, 440}, {200, 440}, {200, 400}, {200, 400}, {0, 90}}),
+              0);
+    ui.topPane[0].clear();
+    clickWorld(250, 420); // inside the unturned box only
+    clickWorld(0, 0, kMouseRight);
+    ASSERT_EQ(runCommand(ui, 30758), 0);
+    EXPECT_EQ(ui.topPane[0], " ");
+    clickWorld(180, 450);
+    ASSERT_EQ(runCommand(ui, 30758), 0);
+    EXPECT_EQ(ui.topPane[0], "カテゴリー：roads（3）");
+
+    // A text whose origin lies left of the view is found where it shows.
+    ASSERT_EQ(usermap::createLayerSummary(dir, "cg9txt", kGeometryText), 0);
+    TextRecord t;
+    t.x = -20;
+    t.y = 300;
+    t.height = 10;
+    t.width = 10;
+    t.text = cp("ＡＢＣＤ");
+    ASSERT_EQ(usermap::appendTextRecord(dir, "cg9txt", t), 0);
+    clickWorld(10, 305);
+    ASSERT_EQ(runCommand(ui, 30757), 0);
+    EXPECT_EQ(ui.topPane[0], "カテゴリー：memo（9）");
+
     releaseCategories();
     ASSERT_EQ(runCommand(ui, 30757), 0);
     EXPECT_EQ(ui.topPane[0], "カテゴリーが定義されていません");
