@@ -90,9 +90,11 @@ std::vector<KeyRecord> keyRecords(const MapLayers& m, const std::string& layer) 
 
 void drawKeyLabel(const std::vector<KeyRecord>& keys, int recordNumber, PlanePoint at, int colour) {
     if (recordNumber < 1 || recordNumber > static_cast<int>(keys.size())) return;
-    const std::string& key = keys[static_cast<size_t>(recordNumber - 1)].keyText;
-    const size_t bytes = std::strlen(key.c_str());
-    if (bytes <= 1) return;
+    const std::string& stored = keys[static_cast<size_t>(recordNumber - 1)].keyText;
+    if (std::strlen(stored.c_str()) <= 1) return;
+    // Keys are mostly half-width ("K-0001"): the two-byte font draws them widened.
+    const std::string key = widenText(stored.c_str());
+    const size_t bytes = key.size();
     setKanjiColor(colour);
     setKanjiPenWidth(1);
     setKanjiHeight(kKeyLabelHeight);

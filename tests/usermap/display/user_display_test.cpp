@@ -1,7 +1,10 @@
 // Display of user and category objects on the recording screen, from layers written with the store.
 #include "usermap/display/user_display.h"
 
+#include "engine/font/stroke_font.h"
 #include "engine/primitives/primitives.h"
+#include "platform/binio.h"
+#include "platform/files.h"
 #include "core/config/options.h"
 #include "tests/interaction/screen_fixture.h"
 #include "usermap/store/record_codes.h"
@@ -183,6 +186,31 @@ TEST_F(DisplayTest, CategoriesFollowTheUserMapAndNeedAnInputCategoryForDeletedDr
     EXPECT_EQ(lines[2].pen.colour, (Rgb{255, 0, 0}));
     EXPECT_EQ(drawDeletedObjects(&ui, UserObjectKind::Shape, true), -1);
     EXPECT_EQ(ui.topPane[0], "入力カテゴリーが設定されていません");
+}
+
+TEST_F(DisplayTest, KeyLabelsOfCategoryShapesComeAndGoWithTheKeyDisplay) {
+    // A kanji font in which every character is one stroke.
+    ByteWriter index, strokes;
+    for (int c = kFontFirstCode; c <= kFontLastCode; ++c) index.i32(0);
+    strokes.u16(1);
+    strokes.u16(2);
+    for (int v : {0, 0, 255, 255}) strokes.u8(static_cast<std::uint8_t>(v));
+    ASSERT_EQ(writeFileAtomically(dir + "/kstidx.bin", index.data()), 0);
+    ASSERT_EQ(writeFileAtomically(dir + "/kstrok.bin", strokes.data()), 0);
+    ASSERT_EQ(openKanjiFont(dir), 0);
+
+    const std::string layer = categoryLayerName(1, CategoryLayerKind::Shape);
+    addLine(layer, 0, 1, square(100, 100, 50));
+    ASSERT_EQ(usermap::appendKeyRecord(dir, layer, 0, "K-0001"), 0); // half-width, as keys mostly are
+    bool keys = false;
+    setCategoryDisplaySource({[] { return std::vector<int>{1}; }, [&] { return keys; }, [] { return 0; }});
+    drawUserObjects(0);
+    const size_t plain = calls(RecordedCall::Polyline).size();
+    clearCalls();
+    keys = true;
+    drawUserObjects(0);
+    EXPECT_EQ(calls(RecordedCall::Polyline).size(), plain + 6); // one stroke per widened character
+    closeStrokeFonts();
 }
 
 } // namespace
