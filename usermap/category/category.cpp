@@ -243,37 +243,70 @@ std::string attributeFileName(int categoryNumber) {
     return "usrDB" + std::to_string(categoryNumber) + ".csv";
 }
 
+namespace {
+
+// Every field of an attribute line: a line of 5,000 bytes can hold far more fields than the
+// table readers' splitter keeps.
+std::vector<std::string> allFields(const std::string& line) {
+    const int capacity = static_cast<int>(line.size()) + 1;
+    std::vector<int> starts(static_cast<size_t>(capacity)), ends(static_cast<size_t>(capacity));
+    const int n = splitFields(line, capacity, starts.data(), ends.data());
+    std::vector<std::string> out;
+    out.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        out.push_back(fieldText(line, starts[static_cast<size_t>(i)], ends[static_cast<size_t>(i)]));
+    return out;
+}
+
+} // namespace
+
 int readKeyList(std::string_view directory, int categoryNumber, std::vector<std::string>& keys) {
     keys.clear();
     const auto lines =
         readTextLines(joinPath(directory, attributeFileName(categoryNumber)), kAttributeLineBytes);
     if (!lines) return -1;
     if (lines->empty()) return -2;
-    for (const std::string& line : *lines) keys.push_back(firstFieldKey(line));
+    // The first line names the columns; its first cell is no key.
+    for (size_t i = 1; i < lines->size(); ++i) keys.push_back(firstFieldKey((*lines)[i]));
     return 0;
 }
 
 int findAttributeLine(std::string_view directory, int categoryNumber, std::string_view keyText,
-                      std::vector<std::string>& fields) {
+                      std::vector<std::string>& fields, std::vector<std::string>* header) {
     fields.clear();
+    if (header) header->clear();
     const auto lines =
         readTextLines(joinPath(directory, attributeFileName(categoryNumber)), kAttributeLineBytes);
     if (!lines) return -1;
-    for (const std::string& line : *lines) {
-        const FieldList f = splitLine(line);
-        if (f.count < 1 || cutCp932(f.text(line, 0), kAttributeKeyBytes) != keyText) continue;
-        for (int i = 0; i < f.count; ++i) fields.push_back(f.text(line, i));
+    for (size_t i = 0; i < lines->size(); ++i) {
+        std::vector<std::string> f = allFields((*lines)[i]);
+        if (i == 0 && header) *header = f;
+        if (f.empty() || cutCp932(f[0], kAttributeKeyBytes) != keyText) continue;
+        fields = std::move(f);
         return 0;
     }
     return -2;
 }
 
-std::vector<std::string> attributeListLines(const std::vector<std::string>& fields) {
+std::vector<std::string> attributeLinkLines(const std::vector<std::string>& fields) {
     std::vector<std::string> out;
     for (size_t i = 0; i < fields.size(); ++i) {
         char prefix[16];
         std::snprintf(prefix, sizeof prefix, "%4d:  ", static_cast<int>(i + 1));
         out.push_back(prefix + cutCp932(fields[i], kAttributeFieldBytes));
+    }
+    return out;
+}
+
+std::vector<std::string> attributeListLines(const std::vector<std::string>& fields,
+                                            const std::vector<std::string>& header) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        char prefix[16];
+        std::snprintf(prefix, sizeof prefix, "%4d:  ", static_cast<int>(i + 1));
+        std::string name = i < header.size() ? cutCp932(header[i], kAttributeKeyBytes) : std::string();
+        if (!name.empty()) name += "\x81\x46"; // "："
+        out.push_back(prefix + name + cutCp932(fields[i], kAttributeFieldBytes));
     }
     return out;
 }

@@ -94,14 +94,19 @@ bool carriesKeys(int categoryKind, CategoryLayerKind objectKind);
 // "usrDB<N>.csv".
 std::string attributeFileName(int categoryNumber);
 // The first field (at most 40 bytes, empty when a line has no field) of every line of the
-// attribute file, header included, in file order. -1 the file does not open, -2 it is empty.
+// attribute file after its header line, in file order. -1 the file does not open, -2 it is empty.
 int readKeyList(std::string_view directory, int categoryNumber, std::vector<std::string>& keys);
-// The fields of the first line whose key (first field cut to 40 bytes) equals keyText.
+// All fields of the first line whose key (first field cut to 40 bytes) equals keyText, however
+// many the line holds; header, when given, receives the fields of the file's first line.
 // -1 the file does not open, -2 no such line.
 int findAttributeLine(std::string_view directory, int categoryNumber, std::string_view keyText,
-                      std::vector<std::string>& fields);
-// "%4d:  %s" per field, numbered from 1, each field cut to 60 bytes.
-std::vector<std::string> attributeListLines(const std::vector<std::string>& fields);
+                      std::vector<std::string>& fields, std::vector<std::string>* header = nullptr);
+// The list lines of the attribute display: "%4d:  " per field, numbered from 1, then the column
+// name from the header (cut to 40 bytes) and "：" when it has one, then the field cut to 60 bytes.
+std::vector<std::string> attributeListLines(const std::vector<std::string>& fields,
+                                            const std::vector<std::string>& header = {});
+// The same lines without column names: "%4d:  %s", what attributeLinkPath reads.
+std::vector<std::string> attributeLinkLines(const std::vector<std::string>& fields);
 
 // The path of the document a list line links to: the user-map directory joined with the text
 // after the first seven characters. Backslashes separate folders as slashes do. The link must

@@ -24,6 +24,10 @@ constexpr const char* kNoCategory = "カテゴリーが定義されていませ�
 constexpr const char* kNoKeyKind = "カテゴリーはキー対応付けすべき属性をもちません";
 constexpr const char* kCancelTail = "をクリックしてください。（右ボタンでキャンセル）";
 
+std::string noAttributeFile(int categoryNumber) {
+    return "カテゴリーの属性ファイル " + attributeFileName(categoryNumber) + " がありません";
+}
+
 constexpr int kChooseList = 1451, kChooseOk = 1452;
 constexpr int kShownList = 1461, kShownOk = 1462;
 constexpr int kShownFirstCheck = 2000; // one check box per category
@@ -162,8 +166,10 @@ DialogTemplate shownTemplate() {
 // Dialog 130 with its link button.
 class AttributeDisplay : public DialogHandler {
 public:
-    AttributeDisplay(Ui& ui, std::string name, std::string key, std::vector<std::string> lines)
-        : ui_(ui), name_(std::move(name)), key_(std::move(key)), lines_(std::move(lines)) {}
+    AttributeDisplay(Ui& ui, std::string name, std::string key, std::vector<std::string> lines,
+                     std::vector<std::string> links)
+        : ui_(ui), name_(std::move(name)), key_(std::move(key)), lines_(std::move(lines)),
+          links_(std::move(links)) {}
     void onInit(DialogContext& ctx) override {
         ctx.setText(kAttrName, ui8(name_));
         ctx.setText(kAttrKey, ui8(key_));
@@ -176,9 +182,9 @@ public:
         if (id == kAttrList) ctx.setEnabled(kAttrLink, ctx.listSelection(kAttrList) >= 0);
         if (id != kAttrLink) return;
         const int sel = ctx.listSelection(kAttrList);
-        if (sel < 0 || sel >= static_cast<int>(lines_.size())) return;
+        if (sel < 0 || sel >= static_cast<int>(links_.size())) return;
         std::string path;
-        const int rc = attributeLinkPath(userMapDirectory(), lines_[static_cast<size_t>(sel)], path);
+        const int rc = attributeLinkPath(userMapDirectory(), links_[static_cast<size_t>(sel)], path);
         if (rc == -2) {
             ctx.messageBox("この属性のリンク先はユーザマップのフォルダの外を指しているため開けません。",
                            kCaption, kMbOk | kMbIconWarning);
@@ -194,7 +200,7 @@ public:
 private:
     Ui& ui_;
     std::string name_, key_;
-    std::vector<std::string> lines_;
+    std::vector<std::string> lines_, links_; // shown lines, and the same without column names
 };
 
 DialogTemplate attributeTemplate() {
@@ -269,7 +275,15 @@ CommandEnd runLinkKey(Ui& ui) {
                   [&](PlanePoint p) { return hitCategoryLayer(dir, number, kind, p, pick); }))
         return CommandEnd::Nothing;
     std::vector<std::string> keys;
-    if (readKeyList(dir, number, keys) < 0) return CommandEnd::RefreshMetrics;
+    const int read = readKeyList(dir, number, keys);
+    if (read == -1) {
+        setCommandText(ui, noAttributeFile(number));
+        return CommandEnd::RefreshMetrics;
+    }
+    if (read < 0 || keys.empty()) {
+        setCommandText(ui, "属性ファイル " + attributeFileName(number) + " にキーの行がありません");
+        return CommandEnd::RefreshMetrics;
+    }
     const int selected = chooseKey(ui, keys);
     if (selected < 0) return CommandEnd::RefreshMetrics;
     if (usermap::replaceKeyRecord(dir, categoryLayerName(number, kind), pick.recordNumber, 0,
@@ -308,9 +322,18 @@ CommandEnd runShowAttributes(Ui& ui) {
         setCommandText(ui, "カテゴリー図形は属性キーをもっていません");
         return CommandEnd::RefreshMetrics;
     }
-    std::vector<std::string> fields;
-    if (findAttributeLine(dir, found->number, key, fields) < 0) return CommandEnd::RefreshMetrics;
-    AttributeDisplay h(ui, found->name, key, attributeListLines(fields));
+    std::vector<std::string> fields, header;
+    const int read = findAttributeLine(dir, found->number, key, fields, &header);
+    if (read == -1) {
+        setCommandText(ui, noAttributeFile(found->number));
+        return CommandEnd::RefreshMetrics;
+    }
+    if (read < 0) {
+        setCommandText(ui, "キー「" + ui8(key) + "」の行が属性ファイル " + attributeFileName(found->number) +
+                               " にありません");
+        return CommandEnd::RefreshMetrics;
+    }
+    AttributeDisplay h(ui, found->name, key, attributeListLines(fields, header), attributeLinkLines(fields));
     const DialogTemplate t = attributeTemplate();
     ui.runDialog(t, h);
     return CommandEnd::RefreshMetrics;

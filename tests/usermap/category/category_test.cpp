@@ -89,6 +89,10 @@ TEST(CategoryDefinitions, AttributeListLines) {
     EXPECT_EQ(lines[0], "   1:  K-1");
     EXPECT_EQ(lines[1], "   2:  ");
     EXPECT_EQ(lines[2], "   3:  " + std::string(60, 'a'));
+    const auto named = attributeListLines({"K-1", "x", "y"}, {cp("キー"), "", "photo"});
+    EXPECT_EQ(named, (std::vector<std::string>{"   1:  " + cp("キー：K-1"), "   2:  x",
+                                               "   3:  " + cp("photo：y")}));
+    EXPECT_EQ(attributeLinkLines({"K-1", "a.png"}), (std::vector<std::string>{"   1:  K-1", "   2:  a.png"}));
 }
 
 // The generated sample tree: its definitions and attribute file are read as they are.
@@ -107,8 +111,7 @@ TEST(CategoryDefinitions, SampleTree) {
     std::vector<std::string> keys;
     ASSERT_EQ(readKeyList(usr, 1, keys), 0);
     ASSERT_GE(keys.size(), 2u);
-    EXPECT_EQ(keys[0], cp("キー"));
-    EXPECT_EQ(keys[1], "K-0001");
+    EXPECT_EQ(keys[0], "K-0001"); // the header's cell is no key
     std::vector<std::string> fields;
     ASSERT_EQ(findAttributeLine(usr, 1, "K-0001", fields), 0);
     EXPECT_EQ(fields[1], cp("丸の内中央ビル"));
@@ -212,21 +215,22 @@ TEST_F(CategoryCommands, KeyLinkingWritesTheChosenKeyAtThePickedShape) {
     std::vector<std::string> offered;
     ui.scriptDialog([&](ScriptedDialog& d) {
         for (int i = 0; i < d.listCount(1471); ++i) offered.push_back(d.listItem(1471, i));
-        d.select(1471, 2);
+        d.select(1471, 1);
         d.pressOk();
     });
     ASSERT_EQ(runCommand(ui, 30754), 0);
     EXPECT_EQ(ui.prompts.front(), "対象となるカテゴリー形状をクリックしてください。（右ボタンでキャンセル）");
-    EXPECT_EQ(offered, (std::vector<std::string>{"キー", "K1", "K2"}));
+    EXPECT_EQ(offered, (std::vector<std::string>{"K1", "K2"})); // not the header's cell
     EXPECT_EQ(keyOf(1), "");
     EXPECT_EQ(keyOf(2), "K2");
 
-    // Without an attribute file nothing is offered and nothing changes.
+    // Without an attribute file nothing is offered, nothing changes and the command says why.
     std::filesystem::remove(joinPath(dir, "usrDB12.csv"));
     clickWorld(150, 150);
     ASSERT_EQ(runCommand(ui, 30754), 0);
     EXPECT_EQ(ui.dialogsOpened.size(), 1u);
     EXPECT_EQ(keyOf(1), "");
+    EXPECT_EQ(ui.topPane[0], "カテゴリーの属性ファイル usrDB12.csv がありません");
 }
 
 TEST_F(CategoryCommands, AttributeDisplayAndLinks) {
@@ -249,7 +253,8 @@ TEST_F(CategoryCommands, AttributeDisplayAndLinks) {
         d.click(1);
     });
     ASSERT_EQ(runCommand(ui, 30755), 0);
-    EXPECT_EQ(items, (std::vector<std::string>{"   1:  K1", "   2:  shop one", "   3:  a.png"}));
+    EXPECT_EQ(items,
+              (std::vector<std::string>{"   1:  キー：K1", "   2:  name：shop one", "   3:  photo：a.png"}));
     ASSERT_EQ(ui.openedDocuments.size(), 1u);
     EXPECT_EQ(ui.openedDocuments[0], joinPath(dir, "a.png"));
     EXPECT_TRUE(ui.messages.empty());
@@ -270,12 +275,36 @@ TEST_F(CategoryCommands, AttributeDisplayAndLinks) {
     EXPECT_NE(ui.messages[1].text.find("フォルダの外"), std::string::npos);
     EXPECT_EQ(ui.openedDocuments.size(), 2u);
 
+    // A line of more fields than the table readers keep shows every one; a key without a line and
+    // a missing file are named.
+    std::string wide = "K3";
+    for (int i = 2; i <= 100; ++i) wide += ",f" + std::to_string(i);
+    put(joinPath(dir, "usrDB12.csv"), cp("キー") + ",name,photo\n" + wide + "\n");
+    addShape(100, 300, "K3");
+    addShape(300, 300, "K9");
+    clickWorld(150, 350);
+    items.clear();
+    ui.scriptDialog([&](ScriptedDialog& d) {
+        for (int i = 0; i < d.listCount(1475); ++i) items.push_back(d.listItem(1475, i));
+        d.click(1);
+    });
+    ASSERT_EQ(runCommand(ui, 30755), 0);
+    ASSERT_EQ(items.size(), 100u);
+    EXPECT_EQ(items[99], " 100:  f100");
+    clickWorld(350, 350);
+    ASSERT_EQ(runCommand(ui, 30755), 0);
+    EXPECT_EQ(ui.topPane[0], "キー「K9」の行が属性ファイル usrDB12.csv にありません");
+    std::filesystem::remove(joinPath(dir, "usrDB12.csv"));
+    clickWorld(350, 350);
+    ASSERT_EQ(runCommand(ui, 30755), 0);
+    EXPECT_EQ(ui.topPane[0], "カテゴリーの属性ファイル usrDB12.csv がありません");
+
     // Hidden categories are not searched; a right click ends the pick.
     setCategoryShown(0, false);
     clickWorld(150, 150);
     clickWorld(150, 150, kMouseRight);
     ASSERT_EQ(runCommand(ui, 30755), 0);
-    EXPECT_EQ(ui.dialogsOpened.size(), 2u);
+    EXPECT_EQ(ui.dialogsOpened.size(), 3u);
 }
 
 TEST_F(CategoryCommands, SearchCentresOnTheKeyedObjectAndSkipsDeletedOnes) {
