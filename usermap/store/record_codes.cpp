@@ -13,8 +13,11 @@ double intoFullTurn(double degrees) {
     return degrees;
 }
 
+// Truncation toward zero that absorbs the representation error of a decoded value: the
+// height 1001 x 0.004 mm is 1000.9999999999999 units after x 250 in doubles, not 1001.
 std::int32_t truncated(double v) {
-    return static_cast<std::int32_t>(std::trunc(v));
+    constexpr double kSlack = 1e-9;
+    return static_cast<std::int32_t>(std::trunc(v + (v < 0.0 ? -kSlack : kSlack)));
 }
 
 } // namespace

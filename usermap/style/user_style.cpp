@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <optional>
 
 namespace solvane {
 
@@ -382,7 +384,9 @@ void checkRadio(DialogContext& ctx, int firstId, int count, int index) {
     for (int i = 0; i < count; ++i) ctx.setChecked(firstId + i, i == index);
 }
 
-// A page whose edit boxes go into the working set on every command and again on OK.
+// A page whose edit boxes go into the working set on every command and again on OK. An edit
+// still holding the text the page showed keeps the value behind it exactly: the "%.3f" text
+// is shorter than the stored value and would change it when read back.
 class EditsPage : public DialogHandler {
 public:
     void onOk(DialogContext& ctx) override {
@@ -392,6 +396,21 @@ public:
 
 protected:
     virtual void takeEdits(const DialogContext& ctx) const = 0;
+
+    void show(DialogContext& ctx, int id, const std::string& text) {
+        shown_[id] = text;
+        ctx.setText(id, text);
+    }
+    // The typed number of an edit the user changed; nullopt while it shows what the page put there.
+    std::optional<double> typed(const DialogContext& ctx, int id) const {
+        const std::string text = ctx.text(id);
+        const auto it = shown_.find(id);
+        if (it != shown_.end() && it->second == text) return std::nullopt;
+        return parseDecimal(text);
+    }
+
+private:
+    std::map<int, std::string> shown_;
 };
 
 class ColourPage : public DialogHandler {
@@ -474,9 +493,9 @@ public:
         ctx.setEnabled(1261, canTurn);
         ctx.setEnabled(1262, canTurn);
         checkRadio(ctx, 1263, 3, w.textLineIndex);
-        ctx.setText(1266, format3(w.height));
-        ctx.setText(1267, format3(w.width));
-        ctx.setText(1268, format3(w.spacing));
+        show(ctx, 1266, format3(w.height));
+        show(ctx, 1267, format3(w.width));
+        show(ctx, 1268, format3(w.spacing));
     }
     void onCommand(DialogContext& ctx, int id) override {
         StyleWorkingSet& w = styleWorkingSet();
@@ -488,11 +507,9 @@ public:
 private:
     void takeEdits(const DialogContext& ctx) const override {
         StyleWorkingSet& w = styleWorkingSet();
-        const double h = parseDecimal(ctx.text(1266));
-        if (h > 0.1) w.height = h;
-        const double wd = parseDecimal(ctx.text(1267));
-        if (wd > 0.1) w.width = wd;
-        w.spacing = parseDecimal(ctx.text(1268));
+        if (const auto h = typed(ctx, 1266); h && *h > 0.1) w.height = *h;
+        if (const auto wd = typed(ctx, 1267); wd && *wd > 0.1) w.width = *wd;
+        if (const auto sp = typed(ctx, 1268)) w.spacing = *sp;
     }
 };
 
@@ -500,7 +517,7 @@ class TextExtendedPage : public EditsPage {
 public:
     void onInit(DialogContext& ctx) override {
         const StyleWorkingSet& w = styleWorkingSet();
-        ctx.setText(1424, format3(w.angle));
+        show(ctx, 1424, format3(w.angle));
         checkRadio(ctx, 1422, 2, w.italic ? 1 : 0);
         showAngles(ctx, w.italic);
     }
@@ -514,19 +531,19 @@ public:
     }
 
 private:
-    static void showAngles(DialogContext& ctx, bool italic) {
+    void showAngles(DialogContext& ctx, bool italic) {
         const StyleWorkingSet& w = styleWorkingSet();
-        ctx.setText(1425, italic ? format3(w.baseAngle) : std::string());
-        ctx.setText(1426, italic ? format3(w.includedAngle) : std::string());
+        show(ctx, 1425, italic ? format3(w.baseAngle) : std::string());
+        show(ctx, 1426, italic ? format3(w.includedAngle) : std::string());
         ctx.setEnabled(1425, italic);
         ctx.setEnabled(1426, italic);
     }
     void takeEdits(const DialogContext& ctx) const override {
         StyleWorkingSet& w = styleWorkingSet();
-        w.angle = parseDecimal(ctx.text(1424));
+        if (const auto a = typed(ctx, 1424)) w.angle = *a;
         if (w.italic) {
-            w.baseAngle = parseDecimal(ctx.text(1425));
-            w.includedAngle = parseDecimal(ctx.text(1426));
+            if (const auto b = typed(ctx, 1425)) w.baseAngle = *b;
+            if (const auto i = typed(ctx, 1426)) w.includedAngle = *i;
         }
     }
 };
@@ -538,7 +555,7 @@ public:
         checkRadio(ctx, 1274, kMarkShapeCount, w.markShapeIndex);
         checkRadio(ctx, 1271, 3, w.markLineIndex);
         checkRadio(ctx, 1292, 2, w.whiteOut);
-        ctx.setText(1291, format3(w.magnification));
+        show(ctx, 1291, format3(w.magnification));
     }
     void onCommand(DialogContext& ctx, int id) override {
         StyleWorkingSet& w = styleWorkingSet();
@@ -550,8 +567,8 @@ public:
 
 private:
     void takeEdits(const DialogContext& ctx) const override {
-        const double m = parseDecimal(ctx.text(1291));
-        if (m >= 0.1 && m < 10.0) styleWorkingSet().magnification = m;
+        if (const auto m = typed(ctx, 1291); m && *m >= 0.1 && *m < 10.0)
+            styleWorkingSet().magnification = *m;
     }
 };
 
@@ -560,8 +577,8 @@ public:
     void onInit(DialogContext& ctx) override {
         const StyleWorkingSet& w = styleWorkingSet();
         checkRadio(ctx, 1491, 3, w.symbolLineNumber - 1);
-        ctx.setText(1494, format3(w.symbolHeight));
-        ctx.setText(1495, format3(w.symbolAngle));
+        show(ctx, 1494, format3(w.symbolHeight));
+        show(ctx, 1495, format3(w.symbolAngle));
     }
     void onCommand(DialogContext& ctx, int id) override {
         if (id >= 1491 && id <= 1493) styleWorkingSet().symbolLineNumber = id - 1490;
@@ -571,9 +588,8 @@ public:
 private:
     void takeEdits(const DialogContext& ctx) const override {
         StyleWorkingSet& w = styleWorkingSet();
-        const double h = parseDecimal(ctx.text(1494));
-        if (h > 0.1) w.symbolHeight = h;
-        w.symbolAngle = parseDecimal(ctx.text(1495));
+        if (const auto h = typed(ctx, 1494); h && *h > 0.1) w.symbolHeight = *h;
+        if (const auto a = typed(ctx, 1495)) w.symbolAngle = *a;
     }
 };
 

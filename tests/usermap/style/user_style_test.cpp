@@ -229,6 +229,42 @@ TEST_F(StyleTest, SymbolPageRoundTripsSizeCodeAndAngle) {
     EXPECT_FLOAT_EQ(r.angle, -30.0f);
 }
 
+TEST_F(StyleTest, OkOnUntouchedPagesKeepsEveryStoredValueExactly) {
+    auto untouched = [this](int pages) {
+        for (int i = 0; i < pages; ++i) ui.scriptDialog([](ScriptedDialog& d) { d.pressOk(); });
+    };
+    for (std::int32_t code : {10011, 10021, 40013, 12343, 49992}) {
+        PointRecord r;
+        r.first = code;
+        r.angle = 12.3456f;
+        untouched(2);
+        ASSERT_EQ(editSymbolLook(ui, false, r), 1);
+        EXPECT_EQ(r.first, code);
+        EXPECT_EQ(r.angle, 12.3456f);
+    }
+    for (std::int32_t code : {markStyleCode(0, 3, 1, 1.2345), markStyleCode(1, 17, 3, 0.1001)}) {
+        std::int32_t mark = code, colour = 3;
+        untouched(2);
+        ASSERT_EQ(editMarkLook(ui, mark, colour), 1);
+        EXPECT_EQ(mark, code);
+    }
+    TextRecord t;
+    t.first = italicCode(true, 12.3456, 77.7777);
+    t.height = 7.3f;
+    t.width = 5.4321f;
+    t.spacing = 0.1234f;
+    t.angle = 33.3333f;
+    t.text = "\x82\x60\x82\x61";
+    const TextRecord before = t;
+    untouched(3);
+    ASSERT_EQ(editTextLook(ui, false, t), 1);
+    EXPECT_EQ(t.first, before.first);
+    EXPECT_EQ(t.height, before.height);
+    EXPECT_EQ(t.width, before.width);
+    EXPECT_EQ(t.spacing, before.spacing);
+    EXPECT_EQ(t.angle, before.angle);
+}
+
 TEST_F(StyleTest, CurrentStylesComeFromTheOptions) {
     initCurrentStyles();
     const CurrentStyles& s = currentStyles();
