@@ -93,8 +93,9 @@ public:
         setKanjiDirection(t.vertical ? 1 : 0);
         setKanjiAlignment(t.vertical ? 7 : 1);
         setKanjiAngle(frameAngle(t.angle));
+        // The slant's base angle is a world direction like the text angle: both turn with the frame.
         if (t.slant)
-            setKanjiSlantOn(t.baseAngle, t.includedAngle);
+            setKanjiSlantOn(frameAngle(t.baseAngle), t.includedAngle);
         else
             setKanjiSlantOff();
     }
@@ -212,8 +213,9 @@ int writeTextParameterRecord(const EpsText& t) {
     epsWrite("%% ORI: %d\n", t.vertical ? 1 : 0);
     epsWrite("%% ALGN: %d\n", t.vertical ? 7 : 1);
     epsWrite("%% VF: %d\n", t.slant ? 1 : 0);
-    // Without slant the glyph axes are those of a slant of 0 and 90 degrees.
-    epsWrite("%% XVA: %.3f\n", t.slant ? t.baseAngle : 0.0);
+    // Without slant the glyph axes are those of a slant of 0 and 90 degrees. The base angle is a
+    // world direction and turns with the frame; the included angle lies between the glyph axes.
+    epsWrite("%% XVA: %.3f\n", t.slant ? frameAngle(t.baseAngle) : 0.0);
     epsWrite("%% YVA: %.3f\n", t.slant ? t.includedAngle : 90.0);
     return 0;
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -211,6 +212,45 @@ TEST_F(EpsTest, RotatedViewTakesTheRangeAxesAndReducesTheAngles) {
     EXPECT_NE(std::find(fixed.begin(), fixed.end(), "% ANG: -90.000"), fixed.end());
     EXPECT_NE(std::find(fixed.begin(), fixed.end(), "% ANG: 0.000"), fixed.end())
         << "the symbol at 90 degrees";
+}
+
+TEST_F(EpsTest, SlantedAnnotationsOnATurnedViewAreLaidOutAsOnTheScreen) {
+    // The slanted "AB" at world (200, 350): glyph axes at 10 and 70 degrees in the world, as the
+    // screen draws it whatever the view's rotation.
+    const double r = kPi / 180.0;
+    const PlanePoint anchor{200, 350};
+    const PlanePoint top{200 + 10 * std::cos(10 * r) + 10 * std::cos(70 * r),
+                         350 + 10 * std::sin(10 * r) + 10 * std::sin(70 * r)};
+    for (double angle : {0.0, 30.0, 90.0}) {
+        SCOPED_TRACE(angle);
+        const double c = std::cos(angle * r), s = std::sin(angle * r);
+        auto back = [&](double d) { return PlanePoint{anchor.x - d * (c - s), anchor.y - d * (s + c)}; };
+        clearConversionRange();
+        const PlanePoint view = back(300.0);
+        setRotatedWindow(view.x, view.y, 600.0, 600.0, angle);
+        refreshSelection(1);
+        ASSERT_EQ(setRangeFromCoordinates(back(100.0), 300.0, 300.0), 0);
+        ASSERT_EQ(exportPostScript(&ui, EpsFormat::Drawing, {300.0, 300.0, 1000.0}, true, epsFile()), 0);
+        PlanePoint a, b;
+        toRangeFrame(anchor, a);
+        toRangeFrame(top, b);
+        const std::vector<Lines> texts = records(linesOf(epsFile()), "%-KANJI.PS- 8122");
+        ASSERT_EQ(texts.size(), 1u);
+        ASSERT_GE(texts[0].size(), 8u);
+        EXPECT_EQ(Lines(texts[0].begin() + 4, texts[0].begin() + 8), path({a, b}));
+
+        ASSERT_EQ(exportPostScript(&ui, EpsFormat::Fixed, fixedEpsDrawingSize(300.0, 300.0), true,
+                                   postScriptPath(EpsFormat::Fixed)),
+                  0);
+        const std::vector<Lines> fixed = records(linesOf(postScriptPath(EpsFormat::Fixed)), "%-KANJI-");
+        auto slanted = std::find_if(fixed.begin(), fixed.end(),
+                                    [](const Lines& l) { return l.size() > 1 && l[1] == "% HCODE: 8122"; });
+        ASSERT_NE(slanted, fixed.end());
+        char base[32];
+        std::snprintf(base, sizeof base, "%% XVA: %.3f", 10.0 - angle);
+        EXPECT_EQ((*slanted)[13], base);
+        EXPECT_EQ((*slanted)[14], "% YVA: 60.000");
+    }
 }
 
 TEST_F(EpsTest, FixedFormatWritesParameterRecordsAtOneHundredth) {
