@@ -306,15 +306,15 @@ private:
         return 0;
     }
 
-    // The n point lines after "<Figure>": lines with at least two fields that are not comments.
-    // A section head or key line before the n-th point ends the points too early: an error.
+    // The n point lines after "<Figure>": lines with at least two fields that are not comments,
+    // whatever their first token starts with ("<" and "[" included; the plain conversion reads
+    // such a token as 0). A file that ends before the n-th point is an error.
     bool figurePoints(FigureRecord& r, int n) {
         int read = 0;
         while (read < n) {
             if (++i_ >= lines_.size()) return false;
             SourceLine l(lines_[i_]);
             if (l.count() < 2 || l.startsWith("/*")) continue;
-            if (l.startsWith("[") || l.startsWith("<")) return false;
             if (!l.real(0, r.px[read]) || !l.real(1, r.py[read])) return false;
             ++read;
         }

@@ -128,6 +128,19 @@ TEST_F(LegendTest, CompileWritesEachSectionInItsRecordLayout) {
     EXPECT_TRUE(r.ok());
 }
 
+TEST_F(LegendTest, PointLinesMayStartWithABracketOrAnAngleBracket) {
+    // After "<Figure>" every line of two tokens is a point; such a first token reads as 0.
+    ASSERT_EQ(
+        compile("[Frame]\n<Size> 10 10\n[Polyline]\n<Pos> 0 0\n<Figure> 3\n0 0\n<Pos> 1\n[1] 2\n[End]\n"), 0);
+    EXPECT_EQ(legendState().frameCount, 1);
+    ByteReader r(binary());
+    r.skip(2 + 40 + 2 + 16 + 8);
+    EXPECT_EQ(r.i16(), 3);
+    r.skip(6);
+    for (double v : {0.0, 0.0, 0.0, 1.0, 0.0, 2.0}) EXPECT_EQ(r.f64(), v);
+    EXPECT_TRUE(r.ok());
+}
+
 TEST_F(LegendTest, AnyErrorDisablesTheLegendAndRemovesTheBinary) {
     std::string bigFigure = "[Frame]\n<Size> 10 10\n[Polygon]\n<Pos> 0 0\n<Figure> 128\n";
     for (int i = 0; i < 128; ++i) bigFigure += std::to_string(i % 10) + " " + std::to_string(i / 10) + "\n";
