@@ -64,6 +64,8 @@ public:
     virtual void setEnabled(int id, bool enabled) = 0;
     virtual bool isEnabled(int id) const = 0;
     virtual void setVisible(int id, bool visible) = 0;
+    // Puts the keyboard focus on a control (where the user's first typing goes).
+    virtual void setFocus(int id) = 0;
     // Lists and combo boxes.
     virtual void listClear(int id) = 0;
     virtual int listAdd(int id, const std::string& utf8) = 0; // index, or -1 when the item cannot be added

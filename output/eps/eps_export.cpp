@@ -161,9 +161,11 @@ private:
         if (ctx.isChecked(kCtlEpsByScale)) return kEpsSizeByScale;
         return kEpsSizeByWidth;
     }
+    // Only the chosen way's field is open, and the typing goes there.
     void enableChosen(DialogContext& ctx) const {
         const int w = way(ctx);
         for (int i = 0; i < 3; ++i) ctx.setEnabled(kEdits[i], i == w);
+        ctx.setFocus(kEdits[w]);
     }
     // Computes the other two values from the chosen one and shows all three.
     bool compute(DialogContext& ctx) {

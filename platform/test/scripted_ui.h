@@ -40,6 +40,8 @@ public:
     bool isEnabled(int id) const override;
     void setVisible(int id, bool visible) override;
     bool isVisible(int id) const;
+    void setFocus(int id) override { focused_ = id; }
+    int focusedControl() const { return focused_; } // -1 until a handler sets the focus
     void listClear(int id) override;
     int listAdd(int id, const std::string& utf8) override;
     int listCount(int id) const override;
@@ -75,6 +77,7 @@ private:
     ScriptedUi& ui_;
     std::map<int, ControlState> controls_;
     int result_ = 0;
+    int focused_ = -1;
 };
 
 class ScriptedUi : public Ui {

@@ -123,6 +123,7 @@ public:
     void setEnabled(int id, bool enabled) override;
     bool isEnabled(int id) const override;
     void setVisible(int id, bool visible) override;
+    void setFocus(int id) override;
     void listClear(int id) override;
     int listAdd(int id, const std::string& utf8) override;
     int listCount(int id) const override;
@@ -330,6 +331,13 @@ bool HostContext::isEnabled(int id) const {
 
 void HostContext::setVisible(int id, bool visible) {
     if (QWidget* w = widget(id)) w->setVisible(visible);
+}
+
+void HostContext::setFocus(int id) {
+    if (QWidget* w = widget(id)) {
+        w->setFocus();
+        if (auto* e = qobject_cast<QLineEdit*>(w)) e->selectAll();
+    }
 }
 
 void HostContext::listClear(int id) {

@@ -289,9 +289,10 @@ TEST_F(EpsTest, DialogChoosesTheWayAndRefusesAMissingValue) {
     std::string shown[3];
     ui.scriptDialog([&](ScriptedDialog& d) {
         widthOnly = d.isChecked(kCtlEpsByWidth) && d.isEnabled(kCtlEpsWidth) && !d.isEnabled(kCtlEpsHeight) &&
-                    !d.isEnabled(kCtlEpsScale);
+                    !d.isEnabled(kCtlEpsScale) && d.focusedControl() == kCtlEpsWidth;
         d.click(kCtlEpsByHeight);
-        heightOnly = !d.isEnabled(kCtlEpsWidth) && d.isEnabled(kCtlEpsHeight) && !d.isEnabled(kCtlEpsScale);
+        heightOnly = !d.isEnabled(kCtlEpsWidth) && d.isEnabled(kCtlEpsHeight) && !d.isEnabled(kCtlEpsScale) &&
+                     d.focusedControl() == kCtlEpsHeight;
         d.type(kCtlEpsHeight, "150");
         d.click(kCtlEpsShowOthers);
         shown[0] = d.text(kCtlEpsWidth);

@@ -132,6 +132,22 @@ TEST(DialogHost, ScriptedUserDrivesTheHandlerThroughValidation) {
     EXPECT_EQ(handler.selected, "９時");
 }
 
+TEST(DialogHost, HandlerPutsTheFocusWhereTheTypingGoes) {
+    struct FocusHandler : DialogHandler {
+        void onInit(DialogContext& ctx) override { ctx.setFocus(kList); }
+    } handler;
+    QWidget* focused = nullptr;
+    QWidget* list = nullptr;
+    onNextModal([&](QWidget* dialog) {
+        focused = dialog->focusWidget();
+        list = control<QListWidget>(dialog, kList);
+        control<QPushButton>(dialog, kOk)->click();
+    });
+    QtDialogHost::run(nullptr, kScaleDialog, handler);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(focused, list);
+}
+
 TEST(DialogHost, EscapeTakesTheCancelPath) {
     ScaleHandler handler;
     onNextModal([](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
