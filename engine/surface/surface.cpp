@@ -219,6 +219,10 @@ void measureDevice(const Device& dc) {
 PhysicalSize viewPhysicalSize() {
     return g.viewPhysicalSize;
 }
+void remeasureViewPhysicalSize() {
+    g.viewPhysicalSize.width = g.areaSize.width * g.metresPerPixelX;
+    g.viewPhysicalSize.height = g.areaSize.height * g.metresPerPixelY;
+}
 double metresPerPixelX() {
     return g.metresPerPixelX;
 }

@@ -119,6 +119,9 @@ void setDeviceSizeMm(double widthMm, double heightMm);
 void measureDevice(const Device& dc);
 // Area size x metres per pixel, as computed by initSurface.
 PhysicalSize viewPhysicalSize();
+// Measures the view's physical size again from the current drawing-area size (after the window
+// was resized), with the device's millimetres per pixel taken at set-up.
+void remeasureViewPhysicalSize();
 double metresPerPixelX();
 double metresPerPixelY();
 

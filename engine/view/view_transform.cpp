@@ -29,6 +29,8 @@ struct ViewModule {
     ViewTransform savedT;
     double savedCos = 1.0, savedSin = 0.0, savedScale = 0.0;
     int savedDetail = 1;
+    // The window's drawing area at its last paint (0 x 0 before the first).
+    int windowWidth = 0, windowHeight = 0;
 };
 
 ViewModule g;
@@ -138,6 +140,30 @@ void zoomBy(float f) {
     t.farX = cx - dx;
     t.farY = cy - dy;
     updateBox();
+}
+
+void followAreaResize(int oldW, int oldH, int newW, int newH) {
+    if (oldW <= 0 || oldH <= 0 || newW <= 0 || newH <= 0) return;
+    ViewTransform& t = g.t;
+    // The upper-left corner: origin + viewHeight along the view's y axis (-sin, cos).
+    const double topX = t.originX - t.viewHeight * g.sinA;
+    const double topY = t.originY + t.viewHeight * g.cosA;
+    t.viewWidth *= static_cast<double>(newW) / oldW;
+    t.viewHeight *= static_cast<double>(newH) / oldH;
+    t.originX = topX + t.viewHeight * g.sinA;
+    t.originY = topY - t.viewHeight * g.cosA;
+    t.farX = t.originX + t.viewWidth * g.cosA - t.viewHeight * g.sinA;
+    t.farY = t.originY + t.viewWidth * g.sinA + t.viewHeight * g.cosA;
+    updateBox();
+}
+
+int followWindowArea(int width, int height) {
+    const int oldW = g.windowWidth, oldH = g.windowHeight;
+    g.windowWidth = width;
+    g.windowHeight = height;
+    if (oldW <= 0 || oldH <= 0 || (oldW == width && oldH == height)) return 0;
+    followAreaResize(oldW, oldH, width, height);
+    return width > 0 && height > 0 ? 1 : 0;
 }
 
 void centreOn(double x, double y) {

@@ -72,6 +72,14 @@ void zoomBy(float f);
 void centreOn(double x, double y);
 // Turns the view by a degrees (counter-clockwise) about (x, y), which becomes the view centre.
 void rotateAbout(double x, double y, double a);
+// The drawing area changed from oldW x oldH to newW x newH pixels: the view grows or shrinks
+// with it at the same metres per pixel along both axes, its upper-left corner (the corner at the
+// area's top left) staying where it is; rotation kept. Nothing for a size without pixels.
+void followAreaResize(int oldW, int oldH, int newW, int newH);
+// The window's drawing area at a paint: the first call records its size; when a later one finds
+// another size the view follows it (followAreaResize). 1 when the view changed; the caller then
+// measures the view's physical size again and refreshes the selection.
+int followWindowArea(int width, int height);
 // View size = paper w x h millimetres at scale denominator s; centre and rotation kept.
 void fitPaperAtScale(double w, double h, double s);
 // View size = paper w x h millimetres at the scale at which the current view just fits; returns that scale.

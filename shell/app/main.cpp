@@ -33,11 +33,17 @@ void firstPaint(const DeviceMeasurement& device, const ClientMetrics& client) {
     initSurface();
     if (Ui* ui = viewUi()) setPrompt(*ui, " ");
     setDeviceViewport();
+    followWindowArea(client.width, client.height);
     showWholeMap();
 }
 
 void paint(Device& device, const ClientMetrics& client) {
     applyClientMetrics(client);
+    // A resized window keeps the map true to scale: the view's extent follows the new size.
+    if (followWindowArea(client.width, client.height)) {
+        remeasureViewPhysicalSize();
+        refreshSelection(1);
+    }
     setDrawingOrigin(0, 0);
     bindPaintDevice(&device);
     setDeviceViewport();

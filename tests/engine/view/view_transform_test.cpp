@@ -182,6 +182,27 @@ TEST_F(ViewTransformTest, SaveAndRestoreIncludeTheDeviceAndScale) {
     EXPECT_EQ(worldToDevice(100.0, 100.0), (DevicePoint{800, 0}));
 }
 
+TEST_F(ViewTransformTest, AResizedWindowKeepsMetresPerPixelAndTheUpperLeftCorner) {
+    for (double angle : {0.0, 30.0}) {
+        SCOPED_TRACE(angle);
+        resetView();
+        setDeviceViewportSize(1920, 1080);
+        EXPECT_EQ(followWindowArea(1920, 1080), 0); // the first paint only records the size
+        setRotatedWindow(1000.0, 2000.0, 960.0, 540.0, angle); // 0.5 m per pixel
+        const PlanePoint topLeft = deviceToWorld(0, 0);
+        EXPECT_EQ(followWindowArea(1920, 1080), 0);
+        ASSERT_EQ(followWindowArea(1200, 800), 1);
+        setDeviceViewportSize(1200, 800);
+        EXPECT_NEAR(pixelSize().x, 0.5, 1e-12);
+        EXPECT_NEAR(pixelSize().y, 0.5, 1e-12);
+        const PlanePoint after = deviceToWorld(0, 0);
+        EXPECT_NEAR(after.x, topLeft.x, 1e-9);
+        EXPECT_NEAR(after.y, topLeft.y, 1e-9);
+        EXPECT_NEAR(viewTransform().viewWidth, 600.0, 1e-9);
+        EXPECT_NEAR(viewTransform().viewHeight, 400.0, 1e-9);
+    }
+}
+
 TEST_F(ViewTransformTest, DetailModeSwitchesAtTheTransitionScale) {
     setViewPhysicalWidth(1.0);
     setWholeAreaTransitionScale(41000);
