@@ -21,6 +21,9 @@ namespace solvane {
 namespace {
 
 constexpr const char* kCancelHint = "（右ボタンでキャンセル）";
+// A store write that fails changes nothing, but the view is drawn again from the layer files so
+// that it shows what they hold (a command may have drawn on the screen before the write).
+constexpr CommandEnd kAfterFailedWrite = CommandEnd::Redraw;
 
 DevicePoint toDevice(PlanePoint p) {
     return worldToDevice(p.x, p.y);
@@ -85,7 +88,7 @@ LineRecordHeader shapeHeader(const EditStyles& s) {
 // Steps 3-5 of a polygon entry: header, store, area report.
 CommandEnd storeRing(Ui& ui, const EditLayerSet& set, EditObject kind, const LineRecordHeader& h,
                      const std::vector<PlanePoint>& ring) {
-    if (!storeLine(set, kind, h, ring)) return CommandEnd::Nothing;
+    if (!storeLine(set, kind, h, ring)) return kAfterFailedWrite;
     setCommandText(ui, areaReport(kind == EditObject::Building ? "入力された建物" : "入力された形状", ring));
     return CommandEnd::Redraw;
 }
@@ -367,7 +370,7 @@ CommandEnd placeText(Ui& ui, const EditLayerSet& set, const std::string& cp932, 
     const std::string prompt = objectWord(set) + (symbol ? "全角記号" : "テキスト") +
                                "の開始位置をマウスで指定してください。" + kCancelHint;
     if (!clickPosition(ui, prompt, p)) return CommandEnd::Nothing;
-    if (!storeText(set, newTextRecord(currentEditStyles(set), p, cp932, symbol))) return CommandEnd::Nothing;
+    if (!storeText(set, newTextRecord(currentEditStyles(set), p, cp932, symbol))) return kAfterFailedWrite;
     return CommandEnd::Redraw;
 }
 
@@ -392,7 +395,6 @@ CommandEnd runSerialNumberInput(Ui& ui, const EditLayerSet& set, bool decorated)
     if (run.done()) return CommandEnd::RefreshMetrics;
     const EditStyles styles = currentEditStyles(set);
     const std::string prefixUtf8 = cp932ToUtf8Lossy(in.prefix), suffixUtf8 = cp932ToUtf8Lossy(in.suffix);
-    bool changed = false;
     suppressPaint();
     {
         ScreenDrawing screen(ui);
@@ -409,14 +411,14 @@ CommandEnd runSerialNumberInput(Ui& ui, const EditLayerSet& set, bool decorated)
             if (!clickPosition(ui, prompt, p)) break;
             const TextRecord r = newTextRecord(styles, p, serialText(k, in.prefix, in.suffix), false);
             if (!storeText(set, r)) break;
-            changed = true;
             setTextFont(r, 1);
             drawKanjiText(r.x, r.y, static_cast<int>(r.text.size()) / 2, r.text);
             ui.flushView();
         }
     }
     resumePaint();
-    return changed ? CommandEnd::Redraw : CommandEnd::RefreshMetrics;
+    // Painting was held back while the numbers were drawn straight onto the screen.
+    return CommandEnd::Redraw;
 }
 
 CommandEnd runMarkInput(Ui& ui, const EditLayerSet& set) {
@@ -432,7 +434,7 @@ CommandEnd runMarkInput(Ui& ui, const EditLayerSet& set) {
     h.second = s.markColour;
     if (editServices().markInputSheet && editServices().markInputSheet(ui, set, h) != kDialogOk)
         return CommandEnd::RefreshMetrics;
-    if (!storeLine(set, EditObject::Mark, h, markPointsForText(text))) return CommandEnd::Nothing;
+    if (!storeLine(set, EditObject::Mark, h, markPointsForText(text))) return kAfterFailedWrite;
     return CommandEnd::Redraw;
 }
 
@@ -450,7 +452,7 @@ CommandEnd runArrowInput(Ui& ui, const EditLayerSet& set) {
     LineRecordHeader h;
     h.first = arrowStyleCode(s.arrowLineNumber, s.arrowLineType, s.arrowKind);
     h.second = s.arrowColour;
-    if (!storeLine(set, EditObject::Arrow, h, toWorld(n, dev))) return CommandEnd::Nothing;
+    if (!storeLine(set, EditObject::Arrow, h, toWorld(n, dev))) return kAfterFailedWrite;
     return CommandEnd::Redraw;
 }
 
@@ -477,7 +479,7 @@ CommandEnd runSymbolInput(Ui& ui, const EditLayerSet& set, bool onExisting) {
     r.symbolNumber = static_cast<std::int16_t>(number);
     const std::string dir = editDirectory(set);
     if (!ensureLayer(dir, set.symbol, kGeometryPoint) || usermap::appendPointRecord(dir, set.symbol, r) < 0)
-        return CommandEnd::Nothing;
+        return kAfterFailedWrite;
     appendEmptyKey(set, EditObject::Symbol);
     return CommandEnd::Redraw;
 }
@@ -488,9 +490,8 @@ CommandEnd runDeleteObject(Ui& ui, const EditLayerSet& set, EditObject kind) {
     if (editLayerName(set, kind).empty()) return CommandEnd::Nothing;
     if (pickEditObject(ui, set, kind, "削除", false) < 0) return CommandEnd::Nothing;
     noteObjectDeleted();
-    if (usermap::markDeleted(editDirectory(set), editLayerName(set, kind), editPick().record) < 0)
-        return CommandEnd::Nothing;
-    return CommandEnd::Redraw;
+    usermap::markDeleted(editDirectory(set), editLayerName(set, kind), editPick().record);
+    return CommandEnd::Redraw; // also after a failed write: the view shows what the files hold
 }
 
 CommandEnd runRestoreObject(Ui& ui, const EditLayerSet& set, EditObject kind) {
@@ -518,7 +519,14 @@ CommandEnd runMoveObject(Ui& ui, const EditLayerSet& set, EditObject kind) {
     int dx = 0, dy = 0;
     {
         ScreenDrawing screen(ui);
-        if (!dragOutline(ui, outline, dx, dy)) return CommandEnd::Nothing;
+        // An enclosing mark is an object of its own: it stays where it is when its text moves.
+        setPrompt(ui,
+                  std::string("移動先でマウス左ボタンをクリックしてください") +
+                      (kind == EditObject::Text ? "（囲み記号は別の図形のため一緒には移動しません）" : "") +
+                      kCancelHint);
+        const bool dragged = dragOutline(ui, outline, dx, dy);
+        setPrompt(ui, " ");
+        if (!dragged) return CommandEnd::Nothing;
     }
     const std::string dir = editDirectory(set);
     const std::string& layer = editLayerName(set, kind);
@@ -543,7 +551,7 @@ CommandEnd runMoveObject(Ui& ui, const EditLayerSet& set, EditObject kind) {
         for (size_t i = 0; i < moved; ++i) pts[i] = {pts[i].x + b.x - a.x, pts[i].y + b.y - a.y};
         rc = usermap::replaceLineRecord(dir, layer, pick.record, pick.header, pts);
     }
-    return rc < 0 ? CommandEnd::Nothing : CommandEnd::Redraw;
+    return rc < 0 ? kAfterFailedWrite : CommandEnd::Redraw;
 }
 
 CommandEnd runVertexMove(Ui& ui, const EditLayerSet& set, EditObject kind) {
@@ -609,7 +617,7 @@ CommandEnd runArrowMerge(Ui& ui, const EditLayerSet& set) {
         return CommandEnd::Nothing;
     }
     const std::vector<PlanePoint> joined = mergeArrowPoints(a.points, b.points);
-    if (!storeLine(set, EditObject::Arrow, a.header, joined)) return CommandEnd::Nothing;
+    if (!storeLine(set, EditObject::Arrow, a.header, joined)) return kAfterFailedWrite;
     const std::string dir = editDirectory(set);
     usermap::markDeleted(dir, set.arrow, a.record);
     usermap::markDeleted(dir, set.arrow, b.record);
@@ -637,7 +645,7 @@ CommandEnd runDisplayChange(Ui& ui, const EditLayerSet& set, EditObject kind) {
         pick.header.pointCount = static_cast<std::int16_t>(pick.points.size());
         rc = usermap::replaceLineRecord(dir, layer, pick.record, pick.header, pick.points);
     }
-    return rc < 0 ? CommandEnd::Nothing : CommandEnd::Redraw;
+    return rc < 0 ? kAfterFailedWrite : CommandEnd::Redraw;
 }
 
 // ---- Routes -------------------------------------------------------------------------------------

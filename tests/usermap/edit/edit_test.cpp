@@ -300,6 +300,32 @@ TEST_F(UserEdit, AnnotationAndFullWidthSymbolTakeTheTextStyle) {
     EXPECT_EQ(texts()[2].text, cp("Ｓｉｔｅ－Ａ　２Ｆ　ガス"));
 }
 
+TEST_F(UserEdit, AFailedWriteAndAnEmptySerialRunStillRedrawFromTheFiles) {
+    EditLayerSet gone = set;
+    gone.directory = dir + "/no/such/folder";
+    ui.scriptDialog([](ScriptedDialog& d) {
+        d.type(kCtlUserTextEdit, "東京");
+        d.pressOk();
+    });
+    clickAt(300, 200);
+    EXPECT_EQ(runTextInput(ui, gone), CommandEnd::Redraw);
+    clickAt(300, 200);
+    clickAt(400, 200);
+    clickAt(0, 0, kMouseRight);
+    EXPECT_EQ(runArrowInput(ui, gone), CommandEnd::Redraw);
+    EXPECT_FALSE(fs::exists(gone.directory));
+
+    ui.scriptDialog([](ScriptedDialog& d) {
+        d.type(kCtlSerialStart, "1");
+        d.type(kCtlSerialEnd, "3");
+        d.type(kCtlSerialStep, "1");
+        d.pressOk();
+    });
+    clickAt(100, 100, kMouseRight); // ends the run before the first number
+    EXPECT_EQ(runSerialNumberInput(ui, set, false), CommandEnd::Redraw);
+    EXPECT_TRUE(texts().empty());
+}
+
 TEST_F(UserEdit, SerialNumbersCountDownAndARightClickKeepsThosePlaced) {
     ui.scriptDialog([](ScriptedDialog& d) {
         d.type(kCtlSerialStart, "10");
@@ -461,6 +487,12 @@ TEST_F(UserEdit, MovedTextKeepsItsOtherFieldsAndACancelLeavesIt) {
     EXPECT_EQ(t[0].text, cp("ＡＢ"));
     EXPECT_FLOAT_EQ(t[0].spacing, 2.0f);
     EXPECT_TRUE(invertedSegments().empty());
+    // While the outline follows the pointer the prompt says where to click, and that an enclosing
+    // mark does not come along.
+    ASSERT_GE(ui.prompts.size(), 2u);
+    EXPECT_EQ(ui.prompts[ui.prompts.size() - 2],
+              "移動先でマウス左ボタンをクリックしてください（囲み記号は別の図形のため一緒には移動しません）"
+              "（右ボタンでキャンセル）");
 
     clickAt(105, 105);
     click(300, 300, kMouseRight);
