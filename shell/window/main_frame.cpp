@@ -252,6 +252,9 @@ void CMainFrame::executeCommand(int id) {
         if (QAction* action = commandAction(id)) action->setChecked(it->second);
     }
     if (commandRunning()) return;
+    // What the last command left on the prompt line belongs to it; the new one starts clean.
+    if (promptBar_) promptBar_->clearMessage();
+    setPromptText(QStringLiteral(" "));
     runCommand(ui_, id);
     QTimer::singleShot(0, this, &CMainFrame::dropStaleHoverPrompt);
     if (closePending_) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
@@ -281,6 +284,14 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
 void CMainFrame::moveEvent(QMoveEvent* event) {
     QMainWindow::moveEvent(event);
     if (!isMinimized()) refreshClientMetrics(ui_);
+}
+
+bool CMainFrame::event(QEvent* event) {
+    if (event->type() == QEvent::StatusTip && commandRunning()) {
+        if (promptBar_) promptBar_->clearMessage();
+        return true;
+    }
+    return QMainWindow::event(event);
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {

@@ -75,6 +75,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // While a command runs its prompt owns the prompt line: hover texts of buttons and menu items
+    // are not shown over it.
+    bool event(QEvent* event) override;
 
 private:
     void buildMenus();

@@ -164,6 +164,39 @@ TEST_F(FrameTest, HighlightedButtonShowsItsPromptAndToolTip) {
     EXPECT_EQ(frame->commandAction(kCmdPrintSetup)->statusTip(), "ﾌﾟﾘﾝﾀ/印刷ｵﾌﾟｼｮﾝの変更");
 }
 
+TEST_F(FrameTest, TheCommandsPromptOwnsThePromptLineWhileItRuns) {
+    open();
+    QAction* centre = frame->commandAction(kCmdCentreOn);
+    auto* button = qobject_cast<QToolButton*>(frame->toolbar(1)->widgetForAction(centre));
+    ASSERT_NE(button, nullptr);
+    QString duringMessage, duringPrompt;
+    registerCommand(kCmdRedraw, [&](Ui& ui) {
+        setPrompt(ui, "移動したい頂点をマウス左ボタンでクリックしてください");
+        // The pointer passes over a button (the menu item chosen lay over it).
+        QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), button->mapToGlobal(QPointF(4, 4)));
+        QApplication::sendEvent(button, &enter);
+        duringMessage = frame->promptBar()->currentMessage();
+        duringPrompt = frame->promptText();
+        return CommandEnd::Nothing;
+    });
+    // A hover text still shown when the command starts goes too.
+    frame->promptBar()->showMessage(centre->statusTip());
+    frame->executeCommand(kCmdRedraw);
+    EXPECT_TRUE(duringMessage.isEmpty());
+    EXPECT_EQ(duringPrompt, "移動したい頂点をマウス左ボタンでクリックしてください");
+
+    // A result left on the prompt line lasts until the next command starts.
+    registerCommand(kCmdCentreOn, [](Ui& ui) {
+        setPrompt(ui, "地図の回転を戻しました");
+        return CommandEnd::Nothing;
+    });
+    frame->executeCommand(kCmdCentreOn);
+    EXPECT_EQ(frame->promptText(), "地図の回転を戻しました");
+    registerCommand(kCmdCentreOn, nothing);
+    frame->executeCommand(kCmdCentreOn);
+    EXPECT_EQ(frame->promptText(), " ");
+}
+
 TEST_F(FrameTest, PromptOfAButtonLeftDuringTheCommandIsDroppedAfterIt) {
     open();
     registerCommand(kCmdCentreOn, nothing);
