@@ -105,16 +105,25 @@ bool enterRing(Ui& ui, const std::string& prompt, std::vector<PlanePoint>& ring)
     return normaliseRing(ring);
 }
 
+// A vertex cross that shows on any fill, the shape's own colour included: the cross in its
+// colour inside a one-pixel border of white (colour 7), or of black when the colour table has
+// no white.
+void drawVertexCross(DevicePoint d, int colour) {
+    constexpr int kWhite = 7;
+    const int border = colourForNumber(kWhite) == Rgb{255, 255, 255} ? kWhite : 0;
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy)
+            if (dx != 0 || dy != 0) drawCrossMark(d.x + dx, d.y + dy, border, 1);
+    drawCrossMark(d.x, d.y, colour, 1);
+}
+
 // Draws the picked line object in colour 5 with a cross in colour 1 on each vertex.
 void showVertices(Ui& ui, const std::vector<PlanePoint>& pts) {
     setLineColor(5);
     setLineWidth(1);
     setLinePattern(0);
     drawPolyline(static_cast<int>(pts.size()), pts.data());
-    for (const PlanePoint& p : pts) {
-        const DevicePoint d = toDevice(p);
-        drawCrossMark(d.x, d.y, 1, 1);
-    }
+    for (const PlanePoint& p : pts) drawVertexCross(toDevice(p), 1);
     ui.flushView();
 }
 
@@ -134,8 +143,7 @@ int pickVertex(Ui& ui, const std::vector<PlanePoint>& pts, const char* prompt) {
     }
     setPrompt(ui, " ");
     if (found >= 0) {
-        const DevicePoint v = toDevice(pts[found]);
-        drawCrossMark(v.x, v.y, 2, 1);
+        drawVertexCross(toDevice(pts[found]), 2);
         ui.flushView();
     }
     return found;

@@ -472,6 +472,21 @@ TEST_F(UserEdit, MovingTheFirstVertexOfAShapeMovesItsClosingPoint) {
     EXPECT_EQ(stored[0].points.front(), (PlanePoint{50, 60}));
     EXPECT_EQ(stored[0].points.back(), (PlanePoint{50, 60}));
     EXPECT_EQ(stored[0].points[1], (PlanePoint{200, 100}));
+
+    // Each vertex cross lies inside a border of another colour, so it shows on the shape's own fill.
+    const DevicePoint v = dev(200, 100);
+    std::vector<Rgb> around;
+    bool cross = false;
+    for (const RecordedCall& c : screen.calls()) {
+        if (c.kind != RecordedCall::Polyline || c.points.size() != 2 || c.points[0].y != c.points[1].y)
+            continue;
+        if (c.points[0] == DevicePoint{v.x - 3, v.y}) cross = cross || c.pen.colour == Rgb{0, 0, 255};
+        if (c.points[0] == DevicePoint{v.x - 3, v.y + 1} || c.points[0] == DevicePoint{v.x - 4, v.y})
+            around.push_back(c.pen.colour);
+    }
+    EXPECT_TRUE(cross);
+    ASSERT_FALSE(around.empty());
+    for (Rgb c : around) EXPECT_NE(c, (Rgb{0, 0, 255}));
 }
 
 TEST_F(UserEdit, MovedTextKeepsItsOtherFieldsAndACancelLeavesIt) {
