@@ -19,8 +19,9 @@ using fontgen::addRect;
 using fontgen::addStar;
 using fontgen::Figure;
 
-// Half the width of a symbol at marker scale 1, in metres.
-constexpr double kMarkerHalfSize = 1.25;
+// Half the width of a symbol at marker scale 1, in metres: the glyphs are in metres on the ground,
+// and map symbols of a 1/2500 sheet are 2 to 4 mm on paper, so a symbol is 7.5 m (3 mm) across.
+constexpr double kMarkerHalfSize = 3.75;
 
 Figure bunKanji() { // 文
     Figure f;

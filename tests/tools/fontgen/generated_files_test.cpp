@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -246,7 +248,7 @@ void bindSymbolView(RecordingDevice& dev) {
     setAreaSize(640, 480);
     measureDevice(dev);
     bindPaintDevice(&dev);
-    setWindow(-16, -12, 16, 12);
+    setWindow(-48, -36, 48, 36); // 0.15 m per pixel
     setDeviceViewportSize(640, 480);
 }
 
@@ -261,10 +263,11 @@ TEST(GeneratedSymbols, MarkersAreWrittenInRequestOrder) {
     ASSERT_EQ(markerGlyphCount(), static_cast<int>(requests.size()));
     for (size_t i = 0; i < requests.size(); ++i) EXPECT_EQ(markerCodes()[i], requests[i].code);
 
-    // Every glyph has strokes and spans about 2.5 m at scale 1.
+    // Every glyph has strokes and spans about 7.5 m at scale 1: 3 mm on a 1/2500 sheet.
     RecordingDevice dev(640, 480, 169.33, 127.0);
     bindSymbolView(dev);
     std::set<std::vector<std::pair<int, int>>> shapes;
+    int reach = 0; // the largest half width, in pixels of 0.15 m
     for (int m = 1; m <= markerGlyphCount(); ++m) {
         dev.clear();
         ASSERT_EQ(drawMarker(0, 0, m), 0);
@@ -274,11 +277,13 @@ TEST(GeneratedSymbols, MarkersAreWrittenInRequestOrder) {
         for (DevicePoint p : all) {
             EXPECT_LE(std::abs(p.x - 320), 26) << m;
             EXPECT_LE(std::abs(p.y - 240), 26) << m;
+            reach = std::max({reach, std::abs(p.x - 320), std::abs(p.y - 240)});
         }
         std::vector<std::pair<int, int>> key;
         for (DevicePoint p : all) key.push_back({p.x, p.y});
         if (m > static_cast<int>(defaultMarkerRequests().size())) shapes.insert(key);
     }
+    EXPECT_GE(reach, 23) << "the full-size symbols are about 3 mm across on a 1/2500 sheet";
     // The symbol kinds are distinct figures.
     EXPECT_EQ(shapes.size(), static_cast<size_t>(MapSymbol::Generic) + 1);
     releaseMarkers();
