@@ -6,6 +6,41 @@
 #include <array>
 
 namespace solvane::datagen {
+namespace {
+
+// The pieces of a line inside the outline: a border between two blocks at the edge of the land
+// ends where the land ends (the lattice vertices there may lie just beyond it).
+std::vector<Line> insideOutline(const Line& line, const Geography& g) {
+    std::vector<Line> pieces;
+    if (line.empty()) return pieces;
+    // The crossing on a -> b, a inside and b outside (or the reverse), by bisection.
+    auto crossing = [&](P in, P out) {
+        double lo = 0.0, hi = 1.0;
+        for (int k = 0; k < 40; ++k) {
+            const double mid = (lo + hi) / 2;
+            (g.insideOutline(lerp(in, out, mid)) ? lo : hi) = mid;
+        }
+        return lerp(in, out, lo);
+    };
+    Line current;
+    bool wasIn = g.insideOutline(line[0]);
+    if (wasIn) current.push_back(line[0]);
+    for (size_t i = 1; i < line.size(); ++i) {
+        const bool in = g.insideOutline(line[i]);
+        if (in && !wasIn) current.push_back(crossing(line[i], line[i - 1]));
+        if (!in && wasIn) {
+            current.push_back(crossing(line[i - 1], line[i]));
+            if (current.size() >= 2) pieces.push_back(std::move(current));
+            current.clear();
+        }
+        if (in) current.push_back(line[i]);
+        wasIn = in;
+    }
+    if (current.size() >= 2) pieces.push_back(std::move(current));
+    return pieces;
+}
+
+} // namespace
 
 std::vector<BoundaryLine> buildBoundaries(const Geography& g) {
     const int i0 = g.latticeI0(), j0 = g.latticeJ0(), ni = g.latticeNi(), nj = g.latticeNj();
@@ -77,10 +112,16 @@ std::vector<BoundaryLine> buildBoundaries(const Geography& g) {
             bl.code = 1106;
         }
         for (int v : verts) bl.points.push_back(vertexPos(v));
-        // In the countryside a border follows ridges and streams rather than streets.
-        if (rural(bl.points[bl.points.size() / 2])) bl.points = simplify(chaikin(bl.points, 3), 1.0);
-        bl.bounds = boundsOf(bl.points);
-        out.push_back(std::move(bl));
+        // A ward or municipal border, and any border in the countryside, follows streets, rivers
+        // and ridges rather than the steps of the lattice. The one polyline serves both sides.
+        if (bl.municipal || rural(bl.points[bl.points.size() / 2]))
+            bl.points = simplify(chaikin(bl.points, 3), 1.0);
+        for (Line& piece : insideOutline(bl.points, g)) {
+            BoundaryLine part = bl;
+            part.points = std::move(piece);
+            part.bounds = boundsOf(part.points);
+            out.push_back(std::move(part));
+        }
     }
     return out;
 }

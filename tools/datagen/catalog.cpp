@@ -9,7 +9,7 @@
 
 namespace solvane::datagen {
 
-std::vector<MeshDef> selectMeshes(const Geography& g) {
+std::vector<MeshCell> chooseMeshCells(const Geography& g) {
     struct Cand {
         int row, col;
         int cover;
@@ -33,16 +33,28 @@ std::vector<MeshDef> selectMeshes(const Geography& g) {
     if (cands.size() > static_cast<size_t>(kDataMeshCount)) cands.resize(kDataMeshCount);
     std::sort(cands.begin(), cands.end(),
               [](const Cand& a, const Cand& b) { return a.row != b.row ? a.row < b.row : a.col < b.col; });
+    std::vector<MeshCell> out;
+    for (const Cand& c : cands) out.push_back({c.row, c.col});
+    return out;
+}
+
+Rect meshCellRect(const MeshCell& c) {
+    Rect r;
+    r.x0 = kGridWest + c.col * kDataMeshWidth;
+    r.x1 = r.x0 + kDataMeshWidth;
+    r.y1 = kGridSouth + (kGridRows - c.row) * kDataMeshHeight;
+    r.y0 = r.y1 - kDataMeshHeight;
+    return r;
+}
+
+std::vector<MeshDef> selectMeshes(const Geography& g) {
     std::vector<MeshDef> out;
-    for (const Cand& c : cands) {
+    for (const MeshCell& c : chooseMeshCells(g)) {
         MeshDef m;
         m.number = static_cast<int>(out.size()) + 1;
         m.row = c.row;
         m.col = c.col;
-        m.rect.x0 = kGridWest + c.col * kDataMeshWidth;
-        m.rect.x1 = m.rect.x0 + kDataMeshWidth;
-        m.rect.y1 = kGridSouth + (kGridRows - c.row) * kDataMeshHeight;
-        m.rect.y0 = m.rect.y1 - kDataMeshHeight;
+        m.rect = meshCellRect(c);
         // Named after the municipality that holds most of it.
         std::vector<int> votes(g.municipalities().size(), 0);
         for (int a = 0; a < 5; ++a)

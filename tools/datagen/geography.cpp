@@ -1,6 +1,7 @@
 #include "tools/datagen/geography.h"
 
 #include "platform/text.h"
+#include "tools/datagen/catalog.h"
 #include "tools/datagen/geography_data.h"
 #include "tools/datagen/names.h"
 #include "tools/datagen/rng.h"
@@ -123,6 +124,7 @@ Geography::Geography(std::uint64_t seed) : seed_(seed) {
     extent_ = {-77000, -56000, 7000, -15500};
     buildCorridors();
     buildOutline();
+    fitOutlineToCatalog();
     buildMunicipalities();
     buildParks();
     buildSegmentIndex();
@@ -196,7 +198,28 @@ void Geography::buildOutline() {
             }
         }
     }
+    indexOutline();
+    for (int i = 0; i < kOkutamaLakeCount; ++i) {
+        if (lakes_.empty()) lakes_.emplace_back();
+        lakes_[0].push_back(planeOf(kOkutamaLake[i].lat, kOkutamaLake[i].lon));
+    }
+    lakes_[0] = chaikin(lakes_[0], 3);
+}
+
+void Geography::fitOutlineToCatalog() {
+    std::vector<Rect> meshes;
+    for (const MeshCell& c : chooseMeshCells(*this)) meshes.push_back(meshCellRect(c));
+    std::vector<P> fitted;
+    std::vector<int> kinds;
+    if (!fitOutlineToMeshes(outline_, outlineKinds_, meshes, fitted, kinds)) return;
+    outline_ = std::move(fitted);
+    outlineKinds_ = std::move(kinds);
+    indexOutline();
+}
+
+void Geography::indexOutline() {
     outlineBounds_ = boundsOf(outline_);
+    coastSegs_.clear();
     for (size_t k = 0; k < outline_.size(); ++k)
         if (outlineKinds_[k] == 1) coastSegs_.push_back(static_cast<int>(k));
     int bands = static_cast<int>((outlineBounds_.y1 - outlineBounds_.y0) / bandHeight_) + 1;
@@ -208,11 +231,6 @@ void Geography::buildOutline() {
         for (int q = std::max(0, b0); q <= std::min(bands - 1, b1); ++q)
             outlineBands_[q].push_back(static_cast<int>(k));
     }
-    for (int i = 0; i < kOkutamaLakeCount; ++i) {
-        if (lakes_.empty()) lakes_.emplace_back();
-        lakes_[0].push_back(planeOf(kOkutamaLake[i].lat, kOkutamaLake[i].lon));
-    }
-    lakes_[0] = chaikin(lakes_[0], 3);
 }
 
 bool Geography::insideOutline(P p) const {

@@ -162,6 +162,9 @@ public:
 
 private:
     void buildOutline();
+    // Cuts the outline to the meshes of the catalog, so that both end at the same line.
+    void fitOutlineToCatalog();
+    void indexOutline();
     void buildMunicipalities();
     void buildCorridors();
     void buildParks();

@@ -7,6 +7,8 @@
 #include "platform/files.h"
 #include "platform/text.h"
 #include "core/config/tables.h"
+#include "tools/datagen/boundaries.h"
+#include "tools/datagen/catalog.h"
 #include "tools/datagen/codes.h"
 #include "tools/datagen/datagen.h"
 #include "tools/datagen/geography.h"
@@ -422,6 +424,47 @@ TEST_F(TinyTree, SameSeedSameBytes) {
     }
     EXPECT_GT(compared, 629 * 4 * 3);
     fs::remove_all(again);
+}
+
+TEST(Geography, TheMeshesHoldTheWholeOutlineAndEveryBorder) {
+    // The catalog has fewer meshes than the outline could touch: the land ends where they end,
+    // so the whole-area view (the meshes' extent) shows every border.
+    const datagen::Geography& g = geography(1);
+    const std::vector<datagen::MeshDef> meshes = datagen::selectMeshes(g);
+    ASSERT_EQ(meshes.size(), 629u);
+    auto covered = [&](datagen::P p) {
+        for (const datagen::MeshDef& m : meshes)
+            if (m.rect.expanded(1e-6).contains(p)) return true;
+        return false;
+    };
+    int outside = 0;
+    for (datagen::P p : g.outline()) outside += !covered(p);
+    EXPECT_EQ(outside, 0) << "outline";
+    for (const datagen::BoundaryLine& b : datagen::buildBoundaries(g))
+        for (datagen::P p : b.points) outside += !covered(p);
+    EXPECT_EQ(outside, 0);
+    EXPECT_EQ(g.outline().size(), g.outlineKinds().size());
+    int coast = 0;
+    for (int k : g.outlineKinds()) coast += k == 1;
+    EXPECT_GT(coast, 0) << "the shore keeps its kind";
+}
+
+TEST(Geography, MunicipalBordersHaveNoLatticeSteps) {
+    const datagen::Geography& g = geography(1);
+    int borders = 0;
+    double sharpest = 0.0;
+    for (const datagen::BoundaryLine& b : datagen::buildBoundaries(g)) {
+        if (!b.municipal) continue;
+        ++borders;
+        for (size_t i = 1; i + 1 < b.points.size(); ++i) {
+            const double ux = b.points[i].x - b.points[i - 1].x, uy = b.points[i].y - b.points[i - 1].y;
+            const double vx = b.points[i + 1].x - b.points[i].x, vy = b.points[i + 1].y - b.points[i].y;
+            const double turn = std::fabs(std::atan2(ux * vy - uy * vx, ux * vx + uy * vy));
+            sharpest = std::max(sharpest, turn * 180.0 / kPi);
+        }
+    }
+    EXPECT_GT(borders, 50);
+    EXPECT_LT(sharpest, 60.0) << "a right-angle step of the street lattice";
 }
 
 TEST(Geography, AnotherSeedGivesAnotherMap) {
