@@ -114,7 +114,11 @@ std::vector<BoundaryLine> buildBoundaries(const Geography& g) {
         for (int v : verts) bl.points.push_back(vertexPos(v));
         // A ward or municipal border, and any border in the countryside, follows streets, rivers
         // and ridges rather than the steps of the lattice. The one polyline serves both sides.
-        if (bl.municipal || rural(bl.points[bl.points.size() / 2]))
+        // Across the lattice, a border that runs at a slant climbs it in steps of a whole cell:
+        // a municipal border first takes the line through the steps, then rounds its corners.
+        if (bl.municipal)
+            bl.points = chaikin(simplify(bl.points, kLatticeDx * 0.6), 3);
+        else if (rural(bl.points[bl.points.size() / 2]))
             bl.points = simplify(chaikin(bl.points, 3), 1.0);
         for (Line& piece : insideOutline(bl.points, g)) {
             BoundaryLine part = bl;

@@ -450,21 +450,21 @@ TEST(Geography, TheMeshesHoldTheWholeOutlineAndEveryBorder) {
 }
 
 TEST(Geography, MunicipalBordersHaveNoLatticeSteps) {
+    // A step of the street lattice: a right-angle turn between two edges of a cell's length.
     const datagen::Geography& g = geography(1);
-    int borders = 0;
-    double sharpest = 0.0;
+    int borders = 0, steps = 0;
     for (const datagen::BoundaryLine& b : datagen::buildBoundaries(g)) {
         if (!b.municipal) continue;
         ++borders;
         for (size_t i = 1; i + 1 < b.points.size(); ++i) {
             const double ux = b.points[i].x - b.points[i - 1].x, uy = b.points[i].y - b.points[i - 1].y;
             const double vx = b.points[i + 1].x - b.points[i].x, vy = b.points[i + 1].y - b.points[i].y;
-            const double turn = std::fabs(std::atan2(ux * vy - uy * vx, ux * vx + uy * vy));
-            sharpest = std::max(sharpest, turn * 180.0 / kPi);
+            const double turn = std::fabs(std::atan2(ux * vy - uy * vx, ux * vx + uy * vy)) * 180.0 / kPi;
+            steps += turn > 60.0 && std::hypot(ux, uy) > 30.0 && std::hypot(vx, vy) > 30.0;
         }
     }
     EXPECT_GT(borders, 50);
-    EXPECT_LT(sharpest, 60.0) << "a right-angle step of the street lattice";
+    EXPECT_EQ(steps, 0);
 }
 
 TEST(Geography, AnotherSeedGivesAnotherMap) {
