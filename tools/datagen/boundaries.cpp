@@ -117,7 +117,7 @@ std::vector<BoundaryLine> buildBoundaries(const Geography& g) {
         // Across the lattice, a border that runs at a slant climbs it in steps of a whole cell:
         // a municipal border first takes the line through the steps, then rounds its corners.
         if (bl.municipal)
-            bl.points = chaikin(simplify(bl.points, kLatticeDx * 0.6), 3);
+            bl.points = chaikin(simplify(bl.points, kLatticeDx * 1.2), 3);
         else if (rural(bl.points[bl.points.size() / 2]))
             bl.points = simplify(chaikin(bl.points, 3), 1.0);
         for (Line& piece : insideOutline(bl.points, g)) {
