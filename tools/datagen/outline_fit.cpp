@@ -70,7 +70,13 @@ bool fitOutlineToMeshes(const std::vector<P>& outline, const std::vector<int>& k
         GEOSGeom_createCollection_r(h, GEOS_MULTIPOLYGON, cells.data(), static_cast<unsigned>(cells.size())),
         del);
     Geom covered(all ? GEOSUnaryUnion_r(h, all.get()) : nullptr, del);
-    Geom kept(land && covered ? GEOSIntersection_r(h, land.get(), covered.get()) : nullptr, del);
+    // Where the land is cut, it ends a little inside the meshes along a line with rounded corners
+    // rather than in the right-angled notches of the mesh grid: shrink the covered area by twice
+    // the radius and grow it back by one.
+    constexpr double kCutRadius = 300.0;
+    Geom shrunk(covered ? GEOSBuffer_r(h, covered.get(), -2 * kCutRadius, 8) : nullptr, del);
+    Geom rounded(shrunk ? GEOSBuffer_r(h, shrunk.get(), kCutRadius, 8) : nullptr, del);
+    Geom kept(land && rounded ? GEOSIntersection_r(h, land.get(), rounded.get()) : nullptr, del);
     if (!kept) return false;
 
     // The largest piece; slivers cut off by the mesh edges are dropped with the land around them.
