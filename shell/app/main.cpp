@@ -7,7 +7,7 @@
 #include "engine/view/redraw.h"
 #include "engine/view/view_transform.h"
 #include "interaction/input/input.h"
-#include "output/qtprint/qt_print.h"
+#include "shell/qtprint/qt_print.h"
 #include "platform/files.h"
 #include "shadow/commands/shadow_commands.h"
 #include "core/frame/command_frame.h"

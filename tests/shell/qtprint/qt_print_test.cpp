@@ -1,6 +1,6 @@
 // The print commands' Qt side: a page printed on a printer writing PDF, with the view back
 // afterwards, and the routes that un-grey the three commands.
-#include "output/qtprint/qt_print.h"
+#include "shell/qtprint/qt_print.h"
 
 #include "platform/files.h"
 #include "resources/command_ids.h"
@@ -23,7 +23,7 @@ class QtAppEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
         static int argc = 1;
-        static char name[] = "test_output_qtprint";
+        static char name[] = "test_shell_qtprint";
         static char* argv[] = {name, nullptr};
         if (!QApplication::instance()) app_ = std::make_unique<QApplication>(argc, argv);
     }
