@@ -2,6 +2,9 @@
 
 #include "output/print/print.h"
 
+#include "core/state/module_state.h"
+
+#include "core/config/options.h"
 #include "engine/font/stroke_font.h"
 #include "engine/primitives/primitives.h"
 #include "engine/surface/surface.h"
@@ -9,7 +12,6 @@
 #include "output/legend/legend.h"
 #include "resources/command_ids.h"
 #include "resources/print_dialogs.h"
-#include "core/config/options.h"
 
 #include <algorithm>
 #include <cmath>
@@ -375,5 +377,10 @@ CommandEnd runPrintStyle(Ui& ui) {
 void registerPrintStyleCommand() {
     registerCommand(kCmdPrintStyle, runPrintStyle);
 }
+
+namespace {
+// Back to the state before start-up (tests run it around every case).
+const StateReset kStateReset{"output/print", [] { g = PrintModule{}; }};
+} // namespace
 
 } // namespace solvane
