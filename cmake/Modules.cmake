@@ -45,7 +45,7 @@ function(solvane_test name)
     SOLVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}" SOLVANE_BINARY_DIR="${PROJECT_BINARY_DIR}")
   if(T_QT)
     set_target_properties(test_${name} PROPERTIES AUTOMOC ON)
-    target_link_libraries(test_${name} PRIVATE Qt6::Test)
+    target_link_libraries(test_${name} PRIVATE solvane_test_qt Qt6::Test Qt6::Widgets)
   endif()
   # Shuffled, with a new order on every run: a test that leaks into another shows up.
   add_test(NAME ${name} COMMAND test_${name} --gtest_shuffle)
