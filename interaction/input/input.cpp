@@ -2,7 +2,7 @@
 
 #include "interaction/input/input.h"
 
-#include "core/state/module_state.h"
+#include "platform/module_state.h"
 
 #include "core/frame/command_frame.h"
 #include "engine/surface/surface.h"
