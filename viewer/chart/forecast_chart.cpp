@@ -158,8 +158,8 @@ void paintForecastChart(QPainter& p, const QRectF& area, const ForecastFile& fil
         p.drawText(QRectF(x - w, plot.bottom(), 2 * w, axisHeight(fm)), Qt::AlignCenter, text);
     }
     p.drawText(
-        QRectF(area.left(), plot.top() - axisHeight(fm), plot.left() - area.left() - 4, axisHeight(fm)),
-        Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("時"));
+        QRectF(area.left() + kMargin, plot.top() - axisHeight(fm), plot.left() - area.left(), axisHeight(fm)),
+        Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("時刻"));
 
     // The shadows: one lane per shown building in every row.
     std::vector<size_t> lanes;

@@ -97,8 +97,12 @@ ForecastWindow::ForecastWindow(QWidget* parent) : QMainWindow(parent) {
     auto* splitter = new QSplitter;
     splitter->addWidget(scroll_);
     splitter->addWidget(side);
-    splitter->setStretchFactor(0, 3);
-    splitter->setStretchFactor(1, 1);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 0);
+    splitter->setCollapsible(0, false);
+    side->setMinimumWidth(300);
+    side->setMaximumWidth(460);
+    splitter->setSizes({900, 380});
     setCentralWidget(splitter);
     buildMenus();
     statusBar();
