@@ -227,12 +227,13 @@ void ForecastWindow::showDay() {
                        .arg(2 * k + 1)
                        .arg(QString::fromStdString(formatClock(file_.sunrise[size_t(k)])),
                             QString::fromStdString(formatClock(file_.sunset[size_t(k)])));
-    html += QStringLiteral("<table cellspacing=2>");
+    html += QStringLiteral("<table cellspacing=0 cellpadding=2>");
     for (size_t i = 0; i < file_.buildings.size(); ++i) {
         if (!shown_[i]) continue;
         const ForecastBuilding& b = file_.buildings[i];
         const std::span<const ForecastInterval> ivs = validIntervals(b.days[size_t(k)]);
-        html += QStringLiteral("<tr><td><span style='color:%1'>■</span> %2</td><td>%3</td><td>%4</td></tr>")
+        html += QStringLiteral("<tr><td style='padding-right:10px'><span style='color:%1'>■</span> %2</td>"
+                               "<td style='padding-right:10px'>%3</td><td align=right>%4</td></tr>")
                     .arg(forecastBuildingColor(b).name(),
                          escaped(QString::fromStdString(forecastBuildingName(b))),
                          ivs.empty() ? QStringLiteral("なし") : escaped(intervalsText(ivs)),
