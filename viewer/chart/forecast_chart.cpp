@@ -53,6 +53,38 @@ double legendHeight(const ForecastFile& file, double width, const QFontMetricsF&
     return fm.height() * (0.6 + 1.5 * lines);
 }
 
+// One day's row: where one building's shadow falls alone it fills the row; where several fall
+// at once the row is split between them in building order, so that each stays visible.
+void paintDayRow(QPainter& p, const ForecastChartLayout& layout, const ForecastFile& file,
+                 const std::vector<size_t>& buildings, int k) {
+    std::vector<double> cuts;
+    for (size_t i : buildings)
+        for (const ForecastInterval& iv : validIntervals(file.buildings[i].days[size_t(k)])) {
+            cuts.push_back(iv.start);
+            cuts.push_back(iv.end);
+        }
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    const double y = layout.yOfDay(k), rowH = layout.rowHeight();
+    std::vector<size_t> covering;
+    for (size_t c = 0; c + 1 < cuts.size(); ++c) {
+        const double middle = (cuts[c] + cuts[c + 1]) / 2;
+        covering.clear();
+        for (size_t i : buildings)
+            for (const ForecastInterval& iv : validIntervals(file.buildings[i].days[size_t(k)]))
+                if (iv.start <= middle && middle <= iv.end) {
+                    covering.push_back(i);
+                    break;
+                }
+        if (covering.empty()) continue;
+        const double x0 = layout.xOfHour(cuts[c]), x1 = layout.xOfHour(cuts[c + 1]);
+        const double laneH = rowH / static_cast<double>(covering.size());
+        for (size_t j = 0; j < covering.size(); ++j)
+            p.fillRect(QRectF(x0, y + static_cast<double>(j) * laneH, x1 - x0, laneH),
+                       forecastBuildingColor(file.buildings[covering[j]]));
+    }
+}
+
 } // namespace
 
 QColor forecastBuildingColor(const ForecastBuilding& b) {
@@ -73,7 +105,11 @@ QString forecastDayText(int dayIndex) {
 }
 
 double ForecastChartLayout::labelWidth(const QFont& font) {
-    return QFontMetricsF(font).horizontalAdvance(QStringLiteral("12月")) + 2 * kMargin;
+    // Room for the month names and, above them, the hour axis's name beside the first hour.
+    const QFontMetricsF fm(font);
+    return std::max(fm.horizontalAdvance(QStringLiteral("12月")),
+                    fm.horizontalAdvance(QStringLiteral("時刻00"))) +
+           2 * kMargin;
 }
 
 double ForecastChartLayout::chromeHeight(const ForecastFile& file, double width, const QFont& font,
@@ -161,24 +197,10 @@ void paintForecastChart(QPainter& p, const QRectF& area, const ForecastFile& fil
         QRectF(area.left() + kMargin, plot.top() - axisHeight(fm), plot.left() - area.left(), axisHeight(fm)),
         Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("時刻"));
 
-    // The shadows: one lane per shown building in every row.
-    std::vector<size_t> lanes;
+    std::vector<size_t> shownBuildings;
     for (size_t i = 0; i < file.buildings.size(); ++i)
-        if (shown(options, i)) lanes.push_back(i);
-    if (!lanes.empty()) {
-        const double laneH = rowH / static_cast<double>(lanes.size());
-        for (size_t lane = 0; lane < lanes.size(); ++lane) {
-            const ForecastBuilding& b = file.buildings[lanes[lane]];
-            const QColor colour = forecastBuildingColor(b);
-            for (int k = 0; k < kForecastDays; ++k) {
-                const double y = layout.yOfDay(k) + static_cast<double>(lane) * laneH;
-                for (const ForecastInterval& iv : validIntervals(b.days[size_t(k)])) {
-                    const double x0 = layout.xOfHour(iv.start), x1 = layout.xOfHour(iv.end);
-                    p.fillRect(QRectF(x0, y, std::max(1.0, x1 - x0), std::max(1.0, laneH)), colour);
-                }
-            }
-        }
-    }
+        if (shown(options, i)) shownBuildings.push_back(i);
+    for (int k = 0; k < kForecastDays; ++k) paintDayRow(p, layout, file, shownBuildings, k);
 
     // Months: a line at each month's first row, its name beside its rows.
     for (int m = 0; m < 12; ++m) {

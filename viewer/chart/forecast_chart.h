@@ -1,8 +1,8 @@
 #pragma once
 // The year chart of the forecast: the 183 days down (month labels at the left), the hours of the
-// day across, the night before sunrise and after sunset shaded, and in each day's row one lane per
-// shown building with the times its shadow falls on the target. The same painting serves the
-// window, the PNG and the PDF output.
+// day across, the night before sunrise and after sunset shaded, and in each day's row the times
+// each shown building's shadow falls on the target, in the building's colour (the row is split
+// where several fall at once). The same painting serves the window, the PNG and the PDF output.
 
 #include "shadow/forecastfile/forecast_table.h"
 

@@ -57,26 +57,31 @@ TEST(ForecastChart, LayoutCoversTheDayAndMapsRowsBack) {
     EXPECT_EQ(l.dayAt(l.plot().center().x(), l.plot().bottom() + 1), -1);
 }
 
-TEST(ForecastChart, EachShownBuildingHasItsLaneAndColour) {
+TEST(ForecastChart, RowsShowEachBuildingInItsColourAndSplitWhereShadowsMeet) {
     const QRgb main = forecastBuildingColor(smallForecast().buildings[0]).rgb();
     const QRgb surrounding = forecastBuildingColor(smallForecast().buildings[1]).rgb();
+    const QRgb white = qRgb(255, 255, 255);
     EXPECT_NE(main, surrounding);
 
-    // Both shown: the upper half of the row is the main building's, the lower the surrounding's.
+    // On 28 February the main building shades 10-12, the surrounding one 11-13: alone each fills
+    // the row, together the upper half is the main building's and the lower the surrounding's.
     const Painted both = paint({});
+    for (double lane : {0.25, 0.75}) {
+        EXPECT_EQ(both.at(kFixtureDay, 10.5, lane), main) << lane;
+        EXPECT_EQ(both.at(kFixtureDay, 12.5, lane), surrounding) << lane;
+        EXPECT_EQ(both.at(kFixtureDay, 13.5, lane), white) << lane;
+        EXPECT_EQ(both.at(kFixtureDay + 1, 11.5, lane), white) << lane;
+        EXPECT_EQ(both.at(0, 9.25, lane), main) << lane;
+    }
     EXPECT_EQ(both.at(kFixtureDay, 11.5, 0.25), main);
     EXPECT_EQ(both.at(kFixtureDay, 11.5, 0.75), surrounding);
-    EXPECT_EQ(both.at(kFixtureDay, 12.5, 0.25), qRgb(255, 255, 255)); // main over at 12:00
-    EXPECT_EQ(both.at(kFixtureDay, 12.5, 0.75), surrounding);
-    EXPECT_EQ(both.at(kFixtureDay + 1, 11.5), qRgb(255, 255, 255));
-    EXPECT_EQ(both.at(0, 9.25, 0.25), main);
 
-    // The surrounding building hidden: the main building takes the whole row.
+    // The surrounding building hidden: the main building alone.
     ForecastChartOptions mainOnly;
     mainOnly.shown = {true, false};
     const Painted one = paint(mainOnly);
     EXPECT_EQ(one.at(kFixtureDay, 11.5, 0.75), main);
-    EXPECT_EQ(one.at(kFixtureDay, 12.5, 0.75), qRgb(255, 255, 255));
+    EXPECT_EQ(one.at(kFixtureDay, 12.5, 0.5), white);
 }
 
 TEST(ForecastChart, NightIsShadedAroundTheDay) {
