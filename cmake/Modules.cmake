@@ -40,14 +40,15 @@ function(solvane_test name)
   endif()
   add_executable(test_${name} ${srcs})
   target_compile_options(test_${name} PRIVATE ${SOLVANE_WARNINGS})
-  target_link_libraries(test_${name} PRIVATE ${T_DEPS} GTest::gtest_main GTest::gmock)
+  target_link_libraries(test_${name} PRIVATE ${T_DEPS} solvane_test_main GTest::gmock)
   target_compile_definitions(test_${name} PRIVATE
     SOLVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}" SOLVANE_BINARY_DIR="${PROJECT_BINARY_DIR}")
   if(T_QT)
     set_target_properties(test_${name} PROPERTIES AUTOMOC ON)
-    target_link_libraries(test_${name} PRIVATE Qt6::Test)
+    target_link_libraries(test_${name} PRIVATE solvane_test_qt Qt6::Test Qt6::Widgets)
   endif()
-  add_test(NAME ${name} COMMAND test_${name})
+  # Shuffled, with a new order on every run: a test that leaks into another shows up.
+  add_test(NAME ${name} COMMAND test_${name} --gtest_shuffle)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
 endfunction()
 

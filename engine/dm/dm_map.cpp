@@ -2,15 +2,17 @@
 
 #include "engine/dm/dm_map.h"
 
+#include "core/state/module_state.h"
+
+#include "core/config/options.h"
+#include "core/config/tables.h"
+#include "core/geometry/plane_geometry.h"
 #include "engine/catalog/catalog.h"
 #include "engine/font/stroke_font.h"
 #include "engine/marker/markers.h"
 #include "engine/primitives/primitives.h"
 #include "engine/view/view_transform.h"
-#include "core/geometry/plane_geometry.h"
 #include "platform/files.h"
-#include "core/config/options.h"
-#include "core/config/tables.h"
 
 #include <algorithm>
 #include <cstring>
@@ -408,5 +410,10 @@ int bindDmMap() {
     registerRedrawStep(RedrawStep::BaseMap, drawDmMapStep);
     return 0;
 }
+
+namespace {
+// Back to the state before start-up (tests run it around every case).
+const StateReset kStateReset{"engine/dm", [] { g = DmModule{}; }};
+} // namespace
 
 } // namespace solvane

@@ -3,6 +3,8 @@
 
 #include "engine/font/stroke_font.h"
 
+#include "core/state/module_state.h"
+
 #include "engine/primitives/primitives.h"
 #include "engine/surface/surface.h"
 #include "platform/files.h"
@@ -439,5 +441,10 @@ const TextAttributes& kanjiTextAttributes() {
 const TextAttributes& kolTextAttributes() {
     return g.kolAttr;
 }
+
+namespace {
+// Back to the state before start-up (tests run it around every case).
+const StateReset kStateReset{"engine/font", [] { g = StrokeFontState{}; }};
+} // namespace
 
 } // namespace solvane

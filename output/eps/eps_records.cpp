@@ -2,9 +2,11 @@
 
 #include "output/eps/eps_internal.h"
 
+#include "core/state/module_state.h"
+
+#include "core/geometry/plane_geometry.h"
 #include "engine/font/stroke_font.h"
 #include "engine/marker/markers.h"
-#include "core/geometry/plane_geometry.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -273,5 +275,10 @@ int writeSymbolRecords(int featureCode, int id, int symbolNumber, PlanePoint anc
 void setEpsObjectsWriter(EpsObjectsWriter writer) {
     epsModule().objects = writer;
 }
+
+namespace {
+// Back to the state before start-up (tests run it around every case).
+const StateReset kStateReset{"output/eps", [] { epsModule() = EpsModule{}; }};
+} // namespace
 
 } // namespace solvane

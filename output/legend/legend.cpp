@@ -18,6 +18,10 @@
 
 #include "output/legend/legend.h"
 
+#include "core/state/module_state.h"
+
+#include "core/config/fields.h"
+#include "core/startup/engine.h"
 #include "engine/font/stroke_font.h"
 #include "engine/marker/markers.h"
 #include "engine/primitives/primitives.h"
@@ -28,8 +32,6 @@
 #include "platform/text.h"
 #include "resources/command_ids.h"
 #include "resources/print_dialogs.h"
-#include "core/config/fields.h"
-#include "core/startup/engine.h"
 
 #include <cerrno>
 #include <cmath>
@@ -855,5 +857,10 @@ void registerLegendCommands() {
     registerCommand(kCmdLegendPosition, runLegendPosition);
     registerCommand(kCmdSimpleLegend, runSimpleLegend);
 }
+
+namespace {
+// Back to the state before start-up (tests run it around every case).
+const StateReset kStateReset{"output/legend", [] { g = LegendModule{}; }};
+} // namespace
 
 } // namespace solvane

@@ -2,14 +2,17 @@
 
 #include "output/print/print.h"
 
+#include "core/state/module_state.h"
+
+#include "core/config/options.h"
 #include "engine/font/stroke_font.h"
 #include "engine/primitives/primitives.h"
 #include "engine/surface/surface.h"
+#include "engine/view/render_target.h"
 #include "engine/view/view_transform.h"
 #include "output/legend/legend.h"
 #include "resources/command_ids.h"
 #include "resources/print_dialogs.h"
-#include "core/config/options.h"
 
 #include <algorithm>
 #include <cmath>
@@ -331,17 +334,13 @@ int printPage(Device& device, const PrintPageMetrics& page) {
     restoreView(); // every page starts from the view of the job's start
     if (fixPrintRange(page.widthMm, page.heightMm) < 0.0) return -1;
 
-    setAreaSize(page.widthPixels, page.heightPixels);
-    setDrawingOrigin(0, 0);
-    bindPaintDevice(&device);
-    setDeviceViewport();
+    RenderTargetSpec target;
+    target.device = &device;
+    target.width = page.widthPixels;
+    target.height = page.heightPixels;
+    target.printing = true;
+    renderView(target);
     const auto refresh = redrawServices().refreshSelection;
-    if (refresh) refresh(1);
-    fillWhite();
-    setPrinting(true);
-    redrawMap();
-    setPrinting(false);
-    unbindPaintDevice();
 
     // Between pages (a preview may repaint the window) the view is the one on the screen.
     restoreView();
@@ -375,5 +374,10 @@ CommandEnd runPrintStyle(Ui& ui) {
 void registerPrintStyleCommand() {
     registerCommand(kCmdPrintStyle, runPrintStyle);
 }
+
+namespace {
+// Back to the state before start-up (tests run it around every case).
+const StateReset kStateReset{"output/print", [] { g = PrintModule{}; }};
+} // namespace
 
 } // namespace solvane

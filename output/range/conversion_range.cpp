@@ -2,6 +2,8 @@
 
 #include "output/range/conversion_range.h"
 
+#include "core/state/module_state.h"
+
 #include "engine/primitives/primitives.h"
 #include "engine/surface/surface.h"
 #include "engine/view/view_transform.h"
@@ -394,5 +396,10 @@ void registerRangeCommands() {
     registerCommand(kCmdRangeAspectChange, runRangeAspectChange);
     registerCommand(kCmdRangeCoordinates, runRangeCoordinates);
 }
+
+namespace {
+// Back to the state before start-up (tests run it around every case).
+const StateReset kStateReset{"output/range", [] { g = RangeModule{}; }};
+} // namespace
 
 } // namespace solvane

@@ -1,5 +1,9 @@
 #include "usermap/display/user_display.h"
 
+#include "core/state/module_state.h"
+
+#include "core/config/tables.h"
+#include "core/startup/engine.h"
 #include "engine/font/stroke_font.h"
 #include "engine/layerfile/layer_file.h"
 #include "engine/marker/markers.h"
@@ -7,8 +11,6 @@
 #include "engine/view/redraw.h"
 #include "engine/view/view_transform.h"
 #include "platform/ui.h"
-#include "core/config/tables.h"
-#include "core/startup/engine.h"
 #include "usermap/store/record_codes.h"
 #include "usermap/store/user_map.h"
 #include "usermap/style/user_style.h"
@@ -482,5 +484,10 @@ void registerUserDisplay() {
         return 0;
     });
 }
+
+namespace {
+// Back to the state before start-up (tests run it around every case).
+const StateReset kStateReset{"usermap/display", [] { module() = DisplayModule{}; }};
+} // namespace
 
 } // namespace solvane

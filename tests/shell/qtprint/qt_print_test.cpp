@@ -19,21 +19,6 @@
 namespace solvane {
 namespace {
 
-class QtAppEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "test_shell_qtprint";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance()) app_ = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { app_.reset(); }
-
-private:
-    std::unique_ptr<QApplication> app_;
-};
-const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new QtAppEnvironment);
-
 class QtPrintTest : public ::testing::Test, protected testing_support::ScreenFixture {
 protected:
     void SetUp() override {
