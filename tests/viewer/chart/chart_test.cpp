@@ -12,12 +12,7 @@
 #include <cmath>
 
 namespace solvane::testing {
-QGuiApplication* QtApplicationEnvironment::makeApplication(int& argc, char** argv) {
-    return new QGuiApplication(argc, argv);
-}
 namespace {
-
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
 
 struct Painted {
     QImage image;

@@ -12,12 +12,7 @@
 #include <QTest>
 
 namespace solvane::testing {
-QGuiApplication* QtApplicationEnvironment::makeApplication(int& argc, char** argv) {
-    return new QApplication(argc, argv);
-}
 namespace {
-
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
 
 class ViewerWindow : public ::testing::Test {
 protected:
