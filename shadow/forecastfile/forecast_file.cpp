@@ -53,6 +53,11 @@ bool readCount(std::string_view bytes, size_t offset, ForecastSet set, int& coun
     return true;
 }
 
+std::string cutShort(size_t size, ForecastSet set, int count) {
+    return format("ファイルが短すぎます（%zu バイト）: %s %d 棟の記録の途中で終わっています", size,
+                  setName(set), count);
+}
+
 // One building's records at the reader's position; the reader holds all of them (the length was
 // checked before).
 bool readBuilding(ByteReader& r, ForecastBuilding& b, std::string& error) {
@@ -102,11 +107,20 @@ bool parseForecastFile(std::string_view bytes, ForecastFile& out, std::string& e
     const size_t mainAt = kForecastTimeTableBytes;
     if (!readCount(bytes, mainAt, ForecastSet::Main, f.mainCount, error)) return false;
     const size_t surroundingAt = mainAt + kCountBytes + size_t(f.mainCount) * kForecastBuildingBytes;
+    if (bytes.size() < surroundingAt) {
+        error = cutShort(bytes.size(), ForecastSet::Main, f.mainCount);
+        return false;
+    }
     if (!readCount(bytes, surroundingAt, ForecastSet::Surrounding, f.surroundingCount, error)) return false;
     const size_t expected = surroundingAt + kCountBytes + size_t(f.surroundingCount) * kForecastBuildingBytes;
-    if (bytes.size() != expected) {
-        error = format("ファイルの長さ %zu バイトが建物数（主 %d、周辺 %d）から求まる %zu バイトと合いません",
-                       bytes.size(), f.mainCount, f.surroundingCount, expected);
+    if (bytes.size() < expected) {
+        error = cutShort(bytes.size(), ForecastSet::Surrounding, f.surroundingCount);
+        return false;
+    }
+    if (bytes.size() > expected) {
+        error =
+            format("ファイルの終わりに余分な %zu バイトがあります（建物数 主 %d、周辺 %d からは %zu バイト）",
+                   bytes.size() - expected, f.mainCount, f.surroundingCount, expected);
         return false;
     }
 

@@ -122,7 +122,7 @@ TEST_F(ViewerProgram, ExportsWithoutAWindow) {
     dir_.writeBytes("short.bin", bytes);
     const Run damaged = run({"--file", "short.bin", "--export", "short.csv"});
     EXPECT_EQ(damaged.code, 1);
-    EXPECT_TRUE(damaged.err.contains(QStringLiteral("short.bin: ファイルの長さ")))
+    EXPECT_TRUE(damaged.err.contains(QStringLiteral("short.bin: ファイルが短すぎます")))
         << damaged.err.toStdString();
     EXPECT_FALSE(fileExists(dir_.file("short.csv")));
 
