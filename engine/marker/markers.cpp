@@ -332,6 +332,9 @@ const MarkerAttributes& markerAttributes() {
 void resetMarkerAttributes() {
     g.attributes = MarkerAttributes{};
 }
+MarkerAttributeScope::~MarkerAttributeScope() {
+    g.attributes = saved_;
+}
 
 // ---- start-up ----------------------------------------------------------------------------------
 
@@ -343,9 +346,6 @@ void registerMarkerSteps() {
     });
     setReleaseStep(kReleaseMarkers, [] { releaseMarkers(); });
     setReleaseStep(kReleaseUserSymbols, [] { releaseUserSymbols(); });
-    static bool reporterAdded = false;
-    if (reporterAdded) return;
-    reporterAdded = true;
     addInfoReporter([](std::vector<std::string>& lines) {
         lines.push_back("DM markers: " + (markersAvailable() ? std::to_string(markerGlyphCount()) + " glyphs"
                                                              : std::string("unavailable")));

@@ -192,6 +192,10 @@ void resetPrimitiveAttributes() {
     g = PrimitiveState{};
 }
 
+PrimitiveAttributeScope::~PrimitiveAttributeScope() {
+    g = saved_;
+}
+
 DevicePoint worldToSurface(double x, double y) {
     DevicePoint p = worldToDevice(x, y);
     DevicePoint o = drawingOrigin();

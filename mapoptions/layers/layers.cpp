@@ -284,9 +284,7 @@ int initLayers() {
 }
 
 int registerLayerSteps() {
-    static bool done = false;
-    if (!done) addStartupAction(kStepBindCatalog, initLayers);
-    done = true;
+    addStartupAction(kStepBindCatalog, initLayers);
     return 0;
 }
 

@@ -88,7 +88,7 @@ double frameAngle(double worldAngle) {
 // Sets the stroke font's attributes for one annotation and puts the earlier ones back.
 class KanjiLayout {
 public:
-    explicit KanjiLayout(const EpsText& t) : saved_(kanjiTextAttributes()) {
+    explicit KanjiLayout(const EpsText& t) {
         setKanjiHeight(t.height);
         setKanjiWidth(t.width);
         setKanjiSpacing(t.spacing);
@@ -100,23 +100,9 @@ public:
         else
             setKanjiSlantOff();
     }
-    ~KanjiLayout() {
-        setKanjiHeight(saved_.height);
-        setKanjiWidth(saved_.width);
-        setKanjiSpacing(saved_.spacing);
-        setKanjiDirection(saved_.direction);
-        setKanjiAlignment(saved_.alignment);
-        setKanjiAngle(saved_.angle);
-        if (saved_.slant)
-            setKanjiSlantOn(saved_.baseAngle, saved_.includedAngle);
-        else
-            setKanjiSlantOff();
-    }
-    KanjiLayout(const KanjiLayout&) = delete;
-    KanjiLayout& operator=(const KanjiLayout&) = delete;
 
 private:
-    TextAttributes saved_;
+    TextAttributeScope keep_;
 };
 
 } // namespace

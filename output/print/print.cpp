@@ -112,19 +112,21 @@ double viewAngle() {
     return t.rotated ? t.angle : 0.0;
 }
 
-// KolFont set for the decoration texts: solid black, outline black of width 1, no spacing, along
-// the paper.
-void setDecorationFont(double height, double width) {
-    setKolFillKind(kFillSolid);
-    setKolFillColor(0);
-    setKolOutlineColor(0);
-    setKolOutlineWidth(1);
-    setKolHeight(height);
-    setKolWidth(width);
-    setKolSpacing(0.0);
-    setKolDirection(0);
-    setKolAlignment(1);
-    setKolAngle(viewAngle());
+// The KolFont style of the decoration texts: solid black, outline black of width 1, no spacing,
+// along the paper.
+TextAttributes decorationFont(double height, double width) {
+    TextAttributes style = kolTextAttributes();
+    style.fillKind = kFillSolid;
+    style.fillColor = 0;
+    style.outlineColor = 0;
+    style.outlinePenWidth = 1;
+    style.height = height;
+    style.width = width;
+    style.spacing = 0.0;
+    style.direction = 0;
+    style.alignment = 1;
+    style.angle = viewAngle();
+    return style;
 }
 
 bool validItem(int v) {
@@ -222,10 +224,8 @@ void drawScaleText(const PrintCorners& corners, double scale) {
     if (g.style.scaleBar == kPrintItemOn) gap += base * 0.3;
     PlanePoint origin = add(corners[1], a.w, height * (length + 4));
     origin = add(origin, a.n, gap);
-    setDecorationFont(height, height * 0.7);
     const std::string text = scaleTextFor(scale);
-    drawKolText(origin.x, origin.y, length + 3, text);
-    setKolAngle(0.0);
+    drawKolText(decorationFont(height, height * 0.7), origin.x, origin.y, length + 3, text);
 }
 
 int drawScaleBar(const PrintCorners& corners) {
@@ -254,9 +254,7 @@ int drawScaleBar(const PrintCorners& corners) {
     const double height = allowance * 0.12;
     const double width = height * 0.8;
     const PlanePoint origin = add(add(p0, a.w, chars * width), a.n, height * 0.5 + thickness);
-    setDecorationFont(height, width);
-    drawKolText(origin.x, origin.y, chars, toFullWidth(row.label));
-    setKolAngle(0.0);
+    drawKolText(decorationFont(height, width), origin.x, origin.y, chars, toFullWidth(row.label));
     return 0;
 }
 

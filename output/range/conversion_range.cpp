@@ -324,16 +324,15 @@ int runAspectPairDialog(Ui& ui, int index) {
 
 void drawRangeFrame(const RedrawContext& context) {
     if (!g.range.framePending || context.printing || g.frameHeld) return;
-    const LineAttributes saved = primitiveState().line;
-    setLineColor(0);
-    setLinePattern(0);
-    setLineWidth(1);
-    PlanePoint outline[5];
-    rangeOutline(outline);
-    drawPolyline(5, outline);
-    setLineColor(saved.colour);
-    setLinePattern(saved.pattern);
-    setLineWidth(saved.width);
+    {
+        PrimitiveAttributeScope keep;
+        setLineColor(0);
+        setLinePattern(0);
+        setLineWidth(1);
+        PlanePoint outline[5];
+        rangeOutline(outline);
+        drawPolyline(5, outline);
+    }
     g.range.framePending = false;
 }
 

@@ -569,9 +569,6 @@ UserMapBuffers& userMapBuffers() {
 void registerUserMapSteps() {
     setStartupStep(kStepUserMap, [] { return initUserMap(); });
     setReleaseStep(kReleaseUserMap, [] { releaseUserMap(); });
-    static bool reporterAdded = false;
-    if (reporterAdded) return;
-    reporterAdded = true;
     addInfoReporter([](std::vector<std::string>& lines) {
         if (!userMapInitialised()) return;
         const std::string& dir = userMapDirectory();
