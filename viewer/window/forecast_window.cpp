@@ -66,6 +66,8 @@ ForecastWindow::ForecastWindow(QWidget* parent) : QMainWindow(parent) {
     auto* buildingLayout = new QVBoxLayout(buildingBox);
     buildings_ = new QListWidget;
     buildings_->setObjectName(QStringLiteral("buildings"));
+    buildings_->setToolTip(
+        QStringLiteral("チェックで表示・非表示、ダブルクリックでその建物だけを表示します"));
     buildingLayout->addWidget(buildings_);
     auto* buttons = new QHBoxLayout;
     auto* all = new QPushButton(QStringLiteral("すべて表示"));
@@ -111,6 +113,11 @@ ForecastWindow::ForecastWindow(QWidget* parent) : QMainWindow(parent) {
     connect(chart_, &ForecastChartWidget::hoverText, statusBar(),
             [this](const QString& text) { statusBar()->showMessage(text); });
     connect(buildings_, &QListWidget::itemChanged, this, &ForecastWindow::onItemChanged);
+    // A double click shows that building alone.
+    connect(buildings_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+        for (int i = 0; i < buildings_->count(); ++i)
+            buildings_->item(i)->setCheckState(buildings_->item(i) == item ? Qt::Checked : Qt::Unchecked);
+    });
     auto setAll = [this](bool on) {
         for (int i = 0; i < buildings_->count(); ++i)
             buildings_->item(i)->setCheckState(on ? Qt::Checked : Qt::Unchecked);

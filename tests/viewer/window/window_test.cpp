@@ -63,6 +63,14 @@ TEST_F(ViewerWindow, PickedDayShowsItsIntervalsAndTotal) {
     EXPECT_TRUE(window_.summaryText().contains(QStringLiteral("2月28日　2時間00分")));
     EXPECT_FALSE(chart->describe(row).contains(QStringLiteral("周辺影響建物1")));
 
+    // A double click shows one building alone.
+    QListWidgetItem* second = list()->item(1);
+    const QPoint at = list()->visualItemRect(second).center();
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list()->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(window_.shown(), (ForecastShown{false, true}));
+    EXPECT_TRUE(window_.dayText().contains(QStringLiteral("合計 2時間00分")));
+
     // The arrow keys move the pick; zoom stays within its bounds.
     QTest::keyClick(chart, Qt::Key_Down);
     EXPECT_EQ(chart->selectedDay(), kFixtureDay + 1);
