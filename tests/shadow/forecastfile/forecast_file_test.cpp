@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -30,7 +31,7 @@ std::vector<std::string> lines(const std::string& text) {
     return out;
 }
 
-// A study with a known answer, run through the forecast export into a file:
+// A study with a known answer, run through the forecast export into its file:
 //   main 1         south of the target, 30 m: shades it around noon in winter only;
 //   surrounding 1  north of the target: never;
 //   surrounding 2  standing on the target: covers it for the whole scan of every day.
@@ -49,11 +50,22 @@ protected:
         const auto north = box(0, 100, 10, 10), on = box(2, 42, 6, 6);
         surroundingHeightsArray()[addSurroundingBuilding({}, north.data(), 5) - 1] = 30;
         surroundingHeightsArray()[addSurroundingBuilding({}, on.data(), 5) - 1] = 10;
-        path_ = dir_.file("Vurazi.bin");
+        // Written where the map program writes it, found where the viewer looks for it.
+        const std::string def = dir_.write("syspath.def", "WORKPATH = " + dir_.path() + "/work/\n");
+        std::filesystem::create_directories(dir_.file("work"));
+        ASSERT_EQ(readSystemPaths(def), 0);
+        ASSERT_EQ(runForecast(), 0);
+        resetSystemPaths();
+        std::string error;
+        path_ = forecastFileOfPathFile(def, error);
+        ASSERT_EQ(path_, dir_.file("work/Vurazi.bin")) << error;
         result_ = std::make_unique<ForecastResult>();
-        ASSERT_EQ(runForecastTo(path_, result_.get()), 0);
+        ASSERT_EQ(computeForecast(shadowStudy(), *result_), 0);
     }
-    void TearDown() override { releaseShadowStudy(); }
+    void TearDown() override {
+        releaseShadowStudy();
+        resetSystemPaths();
+    }
 
     testing::TempDir dir_;
     std::string path_;
