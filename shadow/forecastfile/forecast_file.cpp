@@ -19,9 +19,12 @@ const char* setName(ForecastSet set) {
 }
 
 std::string format(const char* fmt, auto... args) {
-    char buffer[256];
-    std::snprintf(buffer, sizeof buffer, fmt, args...);
-    return buffer;
+    const int n = std::snprintf(nullptr, 0, fmt, args...);
+    if (n <= 0) return {};
+    std::string text(static_cast<size_t>(n) + 1, '\0');
+    std::snprintf(text.data(), text.size(), fmt, args...);
+    text.resize(static_cast<size_t>(n));
+    return text;
 }
 
 std::string dayName(int dayIndex) {
