@@ -117,8 +117,8 @@ double viewAngle() {
 TextAttributes decorationFont(double height, double width) {
     TextAttributes style = kolTextAttributes();
     style.fillKind = kFillSolid;
-    style.fillColor = 0;
-    style.outlineColor = 0;
+    style.fillColour = 0;
+    style.outlineColour = 0;
     style.outlinePenWidth = 1;
     style.height = height;
     style.width = width;
