@@ -135,6 +135,8 @@ void ForecastWindow::buildMenus() {
     QAction* save =
         fileMenu->addAction(QStringLiteral("エクスポート(&E)..."), this, &ForecastWindow::exportFromDialog);
     save->setShortcut(QKeySequence::Save);
+    QAction* again = fileMenu->addAction(QStringLiteral("再読み込み(&R)"), this, &ForecastWindow::reload);
+    again->setShortcut(QKeySequence::Refresh);
     fileMenu->addSeparator();
     QAction* quit = fileMenu->addAction(QStringLiteral("終了(&X)"), this, &QWidget::close);
     quit->setShortcut(QKeySequence::Quit);
@@ -156,12 +158,19 @@ bool ForecastWindow::openFile(const std::string& path, const QString& displayNam
         error = QStringLiteral("「%1」を読めません。\n%2").arg(displayName, QString::fromStdString(problem));
         return false;
     }
+    // The same file read again keeps the buildings hidden and the day picked.
+    const bool same = loaded_ && path == path_ && next.mainCount == file_.mainCount &&
+                      next.surroundingCount == file_.surroundingCount;
+    const ForecastShown keep = same ? shown_ : ForecastShown(next.buildings.size(), true);
+    const int day = same ? chart_->selectedDay() : -1;
     file_ = std::move(next);
     loaded_ = true;
+    path_ = path;
     displayName_ = displayName;
-    shown_.assign(file_.buildings.size(), true);
+    shown_ = keep;
     chart_->setFile(&file_);
     chart_->setShown(shown_);
+    chart_->setSelectedDay(day);
     setWindowTitle(QStringLiteral("%1 - %2").arg(kTitle, QFileInfo(displayName).fileName()));
     fillBuildingList();
     refresh();
@@ -173,6 +182,11 @@ bool ForecastWindow::openFileOrTell(const std::string& path, const QString& disp
     if (openFile(path, displayName, error)) return true;
     QMessageBox::warning(this, kTitle, error);
     return false;
+}
+
+bool ForecastWindow::reload() {
+    if (!loaded_) return false;
+    return openFileOrTell(path_, displayName_);
 }
 
 void ForecastWindow::fillBuildingList() {

@@ -27,6 +27,9 @@ public:
     bool openFile(const std::string& path, const QString& displayName, QString& error);
     // Reads the file and tells a failure in a message box.
     bool openFileOrTell(const std::string& path, const QString& displayName);
+    // Reads the shown file again (after the map program wrote a new forecast); false, with the
+    // failure told, when it cannot be read.
+    bool reload();
 
     const ForecastFile& file() const { return file_; }
     bool hasFile() const { return loaded_; }
@@ -49,6 +52,7 @@ private:
 
     ForecastFile file_;
     bool loaded_ = false;
+    std::string path_;
     QString displayName_;
     ForecastShown shown_;
     ForecastChartWidget* chart_ = nullptr;

@@ -1,6 +1,7 @@
 #include "viewer/window/forecast_chart_widget.h"
 #include "viewer/window/forecast_window.h"
 
+#include "platform/binio.h"
 #include "platform/files.h"
 #include "tests/fixtures/temp_dir.h"
 #include "tests/viewer/viewer_fixture.h"
@@ -92,6 +93,36 @@ TEST_F(ViewerWindow, DamagedFileIsToldAndTheShownFileKept) {
     EXPECT_TRUE(error.contains(QStringLiteral("主影響建物の数 11")));
     EXPECT_TRUE(window_.hasFile());
     EXPECT_EQ(list()->count(), 2);
+}
+
+TEST_F(ViewerWindow, ReloadKeepsHiddenBuildingsAndThePickedDay) {
+    QString error;
+    ASSERT_TRUE(window_.openFile(good_, QStringLiteral("Vurazi.bin"), error));
+    list()->item(1)->setCheckState(Qt::Unchecked);
+    window_.selectDay(kFixtureDay);
+
+    // A new forecast with the same buildings: the main building now shades 10:00-11:00.
+    std::string bytes = smallForecastBytes();
+    ByteWriter w;
+    w.f64(11.0);
+    bytes.replace(2932 + kFixtureDay * kForecastRecordBytes + 8, 8, w.data());
+    dir_.writeBytes("work/Vurazi.bin", bytes);
+    ASSERT_TRUE(window_.reload());
+    EXPECT_EQ(window_.shown(), (ForecastShown{true, false}));
+    EXPECT_EQ(window_.chart()->selectedDay(), kFixtureDay);
+    EXPECT_TRUE(window_.dayText().contains(QStringLiteral("10:00～11:00")))
+        << window_.dayText().toStdString();
+    EXPECT_TRUE(window_.dayText().contains(QStringLiteral("合計 1時間00分")));
+    EXPECT_EQ(list()->item(1)->checkState(), Qt::Unchecked);
+
+    // Other buildings: everything shown again, nothing picked.
+    auto r = std::make_unique<ForecastResult>();
+    r->mainCount = 2;
+    for (int k = 0; k < kForecastDays; ++k) r->sunset[k] = 18.0;
+    dir_.writeBytes("work/Vurazi.bin", encodeForecast(*r));
+    ASSERT_TRUE(window_.reload());
+    EXPECT_EQ(window_.shown(), (ForecastShown{true, true}));
+    EXPECT_EQ(window_.chart()->selectedDay(), -1);
 }
 
 // The program run as the map program starts it (no argument, in the data tree) and with options.
