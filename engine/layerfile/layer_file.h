@@ -218,8 +218,9 @@ int appendTextRecord(std::string_view dir, std::string_view layer, const TextRec
 int appendKeyRecord(std::string_view dir, std::string_view layer, std::int32_t keyNumber,
                     std::string_view keyText);
 
-// Flag changes: read the whole "afg", change byte recordNumber - 1, write it back.
-// 0, -1 "afg" does not open, -2 record number outside the file.
+// Flag changes: open "afg" for update, read byte recordNumber - 1, write the changed byte back
+// in place. 0, -1 "afg" does not open for update (missing or not writable) or the write failed,
+// -2 record number outside the file.
 int markDeleted(std::string_view dir, std::string_view layer, int recordNumber);
 int markRestored(std::string_view dir, std::string_view layer, int recordNumber);
 // Sets the flag byte to a given value (used for DM element edits and tests).
