@@ -82,6 +82,31 @@ TEST(ForecastSun, SunriseAndSunsetOfTokyo) {
     EXPECT_EQ(sunriseSunset(80 * kPi / 180.0, 139.76, sun, rise, set), -1);
 }
 
+TEST(ForecastSun, SearchStopsAtTheEleventhEvaluation) {
+    // Near the polar circle in winter, with the sun's noon moved into the morning bracket by the
+    // longitude, the altitude is so flat at the horizon that the tolerance is not met: the
+    // eleventh evaluation gives the sunrise. Ten or twelve evaluations would give the values in
+    // the comments.
+    struct Case {
+        double latitude, longitude;
+        double sunrise;
+    } cases[] = {
+        {66.0, 213.0, 5.891199905527},   // 10: 5.901483098674, 12: 5.886030527854
+        {66.5, 203.0, 7.234268947042},   // 10: 7.251367324297, 12: 7.219100653942
+        {66.5, 206.0, 7.368177839433},   // 10: 7.389526445447, 12: 7.344743083070
+        {66.0, 205.0, 6.418690707078},   // the tolerance is met at the eleventh
+        {35.68, 139.76, 6.851787675104}, // Tokyo: met after a few
+    };
+    SunDate sun;
+    sunForDate(12, 21, sun);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.latitude << " " << c.longitude);
+        double rise = 0, set = 0;
+        EXPECT_NE(sunriseSunset(c.latitude * kPi / 180.0, c.longitude, sun, rise, set), -1);
+        EXPECT_NEAR(rise, c.sunrise, 1e-11);
+    }
+}
+
 TEST_F(ForecastTest, NoTargetIsRefusedAndWritesNothing) {
     addMain(box(0, 0, 10, 10), 10);
     EXPECT_EQ(runForecastTo(file_), kForecastNoTarget);
