@@ -161,6 +161,43 @@ TEST_F(ForecastTest, IntervalsAtTheEndsOfTheScan) {
     }
 }
 
+// A comb of radial teeth around a thin building: its shadow sweeps over one tooth after the
+// other, more teeth than a record holds intervals.
+std::vector<PlanePoint> combAround(double innerRadius, double outerRadius, double fromDeg, double toDeg,
+                                   double toothDeg, double gapDeg) {
+    auto at = [](double r, double deg) {
+        const double a = deg * kPi / 180.0;
+        return PlanePoint{r * std::cos(a), r * std::sin(a)};
+    };
+    std::vector<PlanePoint> p;
+    for (double a = fromDeg; a <= toDeg + 1e-9; a += 1.0) p.push_back(at(outerRadius + 5.0, a)); // the spine
+    for (double a = toDeg; a >= fromDeg + toothDeg - 1e-9; a -= toothDeg + gapDeg) {
+        p.push_back(at(outerRadius, a));
+        p.push_back(at(innerRadius, a));
+        p.push_back(at(innerRadius, a - toothDeg));
+        p.push_back(at(outerRadius, a - toothDeg));
+    }
+    p.push_back(p.front());
+    return p;
+}
+
+TEST_F(ForecastTest, ADayHoldsAtMostEightIntervals) {
+    setTarget(combAround(30.0, 10000.0, 20.0, 160.0, 6.0, 6.0));
+    beginMainBuildings();
+    addMain(box(-0.5, -0.5, 1, 1), 100);
+    ASSERT_EQ(computeForecast(shadowStudy(), *result_), 0);
+    int most = 0;
+    for (int d = 0; d < kForecastDays; ++d) {
+        const ForecastRecord& rec = result_->main[0][d];
+        most = std::max(most, rec.count);
+        for (int j = 1; j < rec.count; ++j) EXPECT_GT(rec.intervals[j].start, rec.intervals[j - 1].end) << d;
+    }
+    EXPECT_EQ(most, kForecastMaxIntervals);
+    // On 1 January the eighth interval ends before sunset - 0.25 and the shadow moves on.
+    EXPECT_EQ(result_->main[0][0].count, kForecastMaxIntervals);
+    EXPECT_LT(result_->main[0][0].intervals[7].end, result_->sunset[0] - kScanMargin);
+}
+
 TEST_F(ForecastTest, BoundariesAreBisectedAndShadowFallsNorth) {
     // A tall building south of the target shades it around noon only; one north of it never.
     const auto target = box(0, 40, 10, 10);
@@ -190,6 +227,13 @@ TEST_F(ForecastTest, BoundariesAreBisectedAndShadowFallsNorth) {
     EXPECT_TRUE(shadowTouchesTarget(st.main[0], 30, t, phi, 139.76, sun, iv.start + half));
     EXPECT_TRUE(shadowTouchesTarget(st.main[0], 30, t, phi, 139.76, sun, iv.end - half));
     EXPECT_FALSE(shadowTouchesTarget(st.main[0], 30, t, phi, 139.76, sun, iv.end + half));
+    // Each boundary is the midpoint of a 0.5 h scan step halved four times: its distance from
+    // the scan start is an odd number of 1/64 h.
+    for (double boundary : {iv.start, iv.end}) {
+        const double sixtyFourths = (boundary - (result_->sunrise[k] + kScanMargin)) * 64.0;
+        EXPECT_NEAR(sixtyFourths, std::round(sixtyFourths), 1e-6) << boundary;
+        EXPECT_EQ(std::llround(sixtyFourths) % 2, 1) << boundary;
+    }
     // The midsummer sun is too high for the shadow to reach 30 m.
     EXPECT_EQ(result_->main[0][86].count, 0);
     for (int d = 0; d < kForecastDays; ++d) EXPECT_EQ(result_->main[1][d].count, 0);
