@@ -132,6 +132,7 @@ TEST(ThinPolyline, KeepsEndsAndSpacing) {
         {{{0, 0}, {0.5, 0}, {0.7, 0}}, 1.0, {{0, 0}, {0.7, 0}}},         // all within d
         {{{0, 0}, {3, 0}, {3.5, 0}, {3.6, 0}}, 1.0, {{0, 0}, {3.6, 0}}}, // last replaces last kept
         {{{0, 0}, {0.2, 0}, {3, 0}, {3.2, 0}, {6, 0}}, 1.0, {{0, 0}, {3, 0}, {6, 0}}},
+        {{{0, 0}, {1, 0}, {3, 0}}, 1.0, {{0, 0}, {3, 0}}}, // exactly d away is not farther than d
     };
     for (const auto& c : cases) {
         std::vector<PlanePoint> p = c.in;

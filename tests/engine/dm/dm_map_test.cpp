@@ -398,6 +398,17 @@ TEST_F(DmMapTest, WardNamesOverTheDetailMapOnlyWithCode8110) {
     setVisibility(8110, 1);
     drawDmMap();
     EXPECT_FALSE(drawnIn(kWardNameScreenColour).empty());
+
+    // Names need a scale beyond the ward-name scale itself.
+    for (double scale : {19900.0, 19901.0}) {
+        SCOPED_TRACE(scale);
+        device.clear();
+        setViewPhysicalWidth(400.0 / scale);
+        refreshScale();
+        ASSERT_EQ(scaleDenominator(), scale);
+        drawDmMap();
+        EXPECT_EQ(drawnIn(kWardNameScreenColour).empty(), scale == 19900.0);
+    }
 }
 
 DmEmphasisSettings emphasisOn() {
