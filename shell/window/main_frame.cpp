@@ -18,11 +18,13 @@
 #include <QFileDialog>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QTranslator>
 #include <QVBoxLayout>
 
 namespace solvane {
@@ -99,11 +101,28 @@ void CMainFrame::newDocument() {
 }
 
 void CMainFrame::openDocument() {
+    // The toolkit's own texts of the dialog (column heads, tool tips) in Japanese while it is open.
+    QTranslator toolkitTexts;
+    const bool translated =
+        toolkitTexts.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+        QCoreApplication::installTranslator(&toolkitTexts);
+    struct RemoveTranslator {
+        QTranslator* translator;
+        ~RemoveTranslator() {
+            if (translator) QCoreApplication::removeTranslator(translator);
+        }
+    } remove{translated ? &toolkitTexts : nullptr};
     QFileDialog dialog(this, QStringLiteral("開く"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setNameFilter(QStringLiteral("すべてのファイル (*)"));
+    // The window's texts are Japanese whatever translations the toolkit has installed.
+    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("ファイルの場所:"));
+    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("ファイル名:"));
+    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("ファイルの種類:"));
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("開く(&O)"));
+    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("キャンセル"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     document_.openDocument(dialog.selectedFiles().constFirst());
     setWindowTitle(document_.frameTitle());
