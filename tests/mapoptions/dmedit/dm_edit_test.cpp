@@ -256,9 +256,11 @@ template <typename F> void withoutRootRights(const std::string& tree, const std:
         fs::permissions(p.parent_path(), fs::perms::others_exec, fs::perm_options::add);
         if (p.parent_path() == fs::path(tree)) break;
     }
+    ASSERT_EQ(::setegid(65534), 0);
     ASSERT_EQ(::seteuid(65534), 0);
     f();
     ASSERT_EQ(::seteuid(0), 0);
+    ASSERT_EQ(::setegid(0), 0);
 }
 
 TEST_F(DmEdit, FlagIsRewrittenInPlaceAndAReadOnlyFileFails) {
@@ -281,6 +283,16 @@ TEST_F(DmEdit, FlagIsRewrittenInPlaceAndAReadOnlyFileFails) {
     EXPECT_EQ(flagsOf(kDmAreaLayer)[0], 10);
     ASSERT_EQ(::stat(afg.c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
+
+    // A writable flag file in a directory that may not be written is still updated.
+    fs::permissions(afg, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                             fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
+    fs::permissions(mesh, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    withoutRootRights(fs::temp_directory_path().string(), afg,
+                      [] { EXPECT_EQ(restorePickedDmElement(), 0); });
+    fs::permissions(mesh, fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_EQ(flagsOf(kDmAreaLayer)[0], 0);
 }
 
 TEST_F(DmEdit, BuildingMeasurement) {
