@@ -2,6 +2,8 @@
 
 #include "interaction/navigation/navigation.h"
 
+#include "core/state/module_state.h"
+
 #include "core/config/options.h"
 #include "engine/catalog/catalog.h"
 #include "engine/surface/surface.h"
@@ -474,5 +476,10 @@ void registerNavigationCommands() {
     registerCommand(kCmdCentreCoordinates, runCentreCoordinates);
     registerCommand(kCmdPointMap, runPointMap);
 }
+
+namespace {
+// Back to the state before start-up (tests run it around every case).
+const StateReset kStateReset{"interaction/navigation", [] { g = NavigationModule{}; }};
+} // namespace
 
 } // namespace solvane
