@@ -1,10 +1,12 @@
+#include "core/config/tables.h"
 #include "engine/primitives/primitives.h"
 #include "engine/surface/surface.h"
 #include "engine/view/view_transform.h"
 #include "platform/test/recording_device.h"
-#include "core/config/tables.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <array>
 #include <cmath>
@@ -112,7 +114,8 @@ TEST_F(PrimitivesTest, LinePatternChoosesThePen) {
 
 TEST_F(PrimitivesTest, AreaFillAndOutline) {
     const char* patternFile = "pattern.tab";
-    auto dir = std::filesystem::temp_directory_path() / "solvane_primitives_test";
+    auto dir =
+        std::filesystem::temp_directory_path() / ("solvane_primitives_test_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     {
         std::ofstream f(dir / patternFile);

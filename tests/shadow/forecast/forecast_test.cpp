@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -27,8 +29,8 @@ protected:
         clearShadowStudy();
         setStudyLocation(35.68, 139.76);
         file_ = (fs::temp_directory_path() /
-                 ("forecast_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                  ".bin"))
+                 ("forecast_" + std::to_string(::getpid()) + "_" +
+                  std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + ".bin"))
                     .string();
         fs::remove(file_);
         result_ = std::make_unique<ForecastResult>();

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -22,7 +24,8 @@ protected:
     void SetUp() override {
         setEllipsoid(kBessel);
         dir_ = fs::temp_directory_path() /
-               ("shadow_study_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+               ("shadow_study_" + std::to_string(::getpid()) + "_" +
+                std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         ASSERT_EQ(loadShadowStudy(dir_.string()), 0);
@@ -164,7 +167,8 @@ TEST_F(StudyTest, StudyFilledToEveryCapacityReloadsWhole) {
         mainHeightsArray()[i] = 10 + i;
         surroundingHeightsArray()[i] = 20 + i;
     }
-    for (int i = 0; i < kShadowMaxCliffs; ++i) addCliffWallAt({-6640.0 + 10 * i, -35530}, {-6635.0 + 10 * i, -35540});
+    for (int i = 0; i < kShadowMaxCliffs; ++i)
+        addCliffWallAt({-6640.0 + 10 * i, -35530}, {-6635.0 + 10 * i, -35540});
     ASSERT_EQ(shadowSettings().cliffCount, kShadowMaxCliffs);
     ASSERT_EQ(saveShadowStudy(), 0);
 

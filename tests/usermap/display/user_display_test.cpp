@@ -1,8 +1,8 @@
 // Display of user and category objects on the recording screen, from layers written with the store.
 #include "usermap/display/user_display.h"
 
-#include "engine/primitives/primitives.h"
 #include "core/config/options.h"
+#include "engine/primitives/primitives.h"
 #include "tests/interaction/screen_fixture.h"
 #include "usermap/store/record_codes.h"
 #include "usermap/store/user_map.h"
@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 
 namespace solvane {
@@ -27,9 +28,10 @@ protected:
         initCurrentStyles();
         setUserDataShown(true);
         setCategoryDisplaySource({});
-        dir = (std::filesystem::temp_directory_path() / "userstyle_display").string();
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
+        // A directory of its own: test programs of other checkouts may run at the same time.
+        std::string pattern = (std::filesystem::temp_directory_path() / "userstyle_display_XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
         releaseUserMap();
         ASSERT_EQ(initUserMap(dir), 0);
         beginScreenDrawing();
