@@ -2,7 +2,7 @@
 
 #include "engine/dm/dm_map.h"
 
-#include "core/state/module_state.h"
+#include "platform/module_state.h"
 
 #include "core/config/options.h"
 #include "core/config/tables.h"

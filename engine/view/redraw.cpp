@@ -2,7 +2,7 @@
 
 #include "engine/view/redraw.h"
 
-#include "core/state/module_state.h"
+#include "platform/module_state.h"
 
 #include "engine/surface/surface.h"
 #include "engine/view/view_transform.h"

@@ -2,7 +2,7 @@
 
 #include "engine/view/view_transform.h"
 
-#include "core/state/module_state.h"
+#include "platform/module_state.h"
 
 #include "core/config/options.h"
 #include "engine/surface/surface.h"

@@ -2,7 +2,7 @@
 
 #include "interaction/navigation/navigation.h"
 
-#include "core/state/module_state.h"
+#include "platform/module_state.h"
 
 #include "core/config/options.h"
 #include "engine/catalog/catalog.h"

@@ -2,7 +2,7 @@
 
 #include "output/print/print.h"
 
-#include "core/state/module_state.h"
+#include "platform/module_state.h"
 
 #include "core/config/options.h"
 #include "engine/font/stroke_font.h"

@@ -8,10 +8,11 @@
 #include "usermap/store/user_map.h"
 #include "usermap/style/user_style.h"
 
+#include "tests/fixtures/temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 
 namespace solvane {
@@ -28,10 +29,7 @@ protected:
         initCurrentStyles();
         setUserDataShown(true);
         setCategoryDisplaySource({});
-        // A directory of its own: test programs of other checkouts may run at the same time.
-        std::string pattern = (std::filesystem::temp_directory_path() / "userstyle_display_XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
+        dir = temp.path();
         releaseUserMap();
         ASSERT_EQ(initUserMap(dir), 0);
         beginScreenDrawing();
@@ -40,7 +38,6 @@ protected:
         releaseUserMap();
         setCategoryDisplaySource({});
         tearDownScreen();
-        std::filesystem::remove_all(dir);
     }
     void addLine(const std::string& layer, int style, int colour, std::vector<PlanePoint> pts) {
         if (!usermap::layerExists(dir, layer)) {
@@ -59,6 +56,7 @@ protected:
         return out;
     }
     void clearCalls() { screen.clear(); }
+    testing::TempDir temp;
     std::string dir;
 };
 
