@@ -52,7 +52,7 @@ const DialogTemplate kTownBlockDialog{
         {kDialogCancel, ControlKind::Button, "キャンセル", 134, 160, 50, 14, 0},
     },
     kTownBlockOk,
-    2,
+    kDialogCancel,
 };
 
 const DialogTemplate kLatLonDialog{
@@ -85,7 +85,7 @@ const DialogTemplate kLatLonDialog{
         {kDialogCancel, ControlKind::Button, "キャンセル", 132, 90, 50, 14, 0},
     },
     kLatLonOk,
-    2,
+    kDialogCancel,
 };
 
 const DialogTemplate kPlaneCoordDialog{
@@ -103,7 +103,7 @@ const DialogTemplate kPlaneCoordDialog{
         {kDialogCancel, ControlKind::Button, "キャンセル", 110, 74, 50, 14, 0},
     },
     kPlaneOk,
-    2,
+    kDialogCancel,
 };
 
 // An integer typed into an edit: leading blanks and a sign, digits up to the first other
