@@ -139,6 +139,15 @@ TEST_F(ClippingTest, AddClipShapeLimits) {
     for (int i = 0; i < 9; ++i) ASSERT_EQ(addClipShape(kClipPolygon, kClipWhiteOut, poly), 0);
     EXPECT_EQ(addClipShape(kClipPolygon, kClipWhiteOut, poly), -3);
     EXPECT_EQ(clipPointsUsed(), 9 * 129);
+    // 119 points are left: a polygon of 119 (stored closed, 120) does not fit, one of 118 fills
+    // the store exactly.
+    poly.pointCount = 119;
+    EXPECT_EQ(addClipShape(kClipPolygon, kClipWhiteOut, poly), -3);
+    poly.pointCount = 118;
+    EXPECT_EQ(addClipShape(kClipPolygon, kClipWhiteOut, poly), 0);
+    EXPECT_EQ(clipPointsUsed(), kClipPointCapacity);
+    poly.pointCount = 3;
+    EXPECT_EQ(addClipShape(kClipPolygon, kClipWhiteOut, poly), -3);
     poly.pointCount = kClipInputCapacity + 1;
     EXPECT_EQ(addClipShape(kClipPolygon, kClipWhiteOut, poly), -1);
     poly.pointCount = 2;
@@ -146,7 +155,7 @@ TEST_F(ClippingTest, AddClipShapeLimits) {
 
     ClipShapeInput circle;
     circle.radius = 5;
-    for (int i = 9; i < kClipShapeCapacity; ++i)
+    for (int i = 10; i < kClipShapeCapacity; ++i)
         ASSERT_EQ(addClipShape(kClipCircle, kClipKeepInside, circle), 0);
     EXPECT_EQ(addClipShape(kClipCircle, kClipKeepInside, circle), -2);
     EXPECT_EQ(clipShapeCount(), kClipShapeCapacity);
