@@ -5,9 +5,10 @@
 #include "engine/catalog/catalog.h"
 #include "engine/surface/surface.h"
 #include "engine/view/redraw.h"
+#include "engine/view/render_target.h"
 #include "engine/view/view_transform.h"
 #include "interaction/input/input.h"
-#include "output/qtprint/qt_print.h"
+#include "shell/qtprint/qt_print.h"
 #include "platform/files.h"
 #include "shadow/commands/shadow_commands.h"
 #include "core/frame/command_frame.h"
@@ -44,14 +45,13 @@ void paint(Device& device, const ClientMetrics& client) {
         remeasureViewPhysicalSize();
         refreshSelection(1);
     }
-    setDrawingOrigin(0, 0);
-    bindPaintDevice(&device);
-    setDeviceViewport();
-    const bool offscreen = beginOffscreen() == 0 && offscreenFlag() > 0;
-    fillWhite();
-    redrawMap();
-    if (offscreen) endOffscreen();
-    unbindPaintDevice();
+    RenderTargetSpec target;
+    target.device = &device;
+    target.width = client.width;
+    target.height = client.height;
+    target.refreshSelection = false;
+    target.offscreen = true;
+    renderView(target);
 }
 
 } // namespace
