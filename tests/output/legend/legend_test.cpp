@@ -133,7 +133,8 @@ TEST_F(LegendTest, PointLinesMayStartWithABracketOrAnAngleBracket) {
     ASSERT_EQ(
         compile("[Frame]\n<Size> 10 10\n[Polyline]\n<Pos> 0 0\n<Figure> 3\n0 0\n<Pos> 1\n[1] 2\n[End]\n"), 0);
     EXPECT_EQ(legendState().frameCount, 1);
-    ByteReader r(binary());
+    const std::string bin = binary();
+    ByteReader r(bin);
     r.skip(2 + 40 + 2 + 16 + 8);
     EXPECT_EQ(r.i16(), 3);
     r.skip(6);
