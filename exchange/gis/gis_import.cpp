@@ -54,6 +54,24 @@ const char* kindLayerWord(Kind k) {
     return "";
 }
 
+// User texts hold full-width characters only: double-byte characters stay, single-byte ones are
+// widened.
+std::string fullWidthText(std::string_view cp932) {
+    std::string out;
+    for (size_t i = 0; i < cp932.size(); ++i) {
+        const auto c = static_cast<unsigned char>(cp932[i]);
+        if (((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) && i + 1 < cp932.size()) {
+            out += cp932.substr(i, 2);
+            ++i;
+            continue;
+        }
+        const std::uint16_t w = fullWidthOf(c);
+        out.push_back(static_cast<char>(w >> 8));
+        out.push_back(static_cast<char>(w & 0xFF));
+    }
+    return out;
+}
+
 Dataset openVector(const std::string& path) {
     return Dataset(GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY));
 }
@@ -251,7 +269,7 @@ private:
             const char* value = f.IsFieldSetAndNotNull(textField_) ? f.GetFieldAsString(textField_) : "";
             const auto cp932 = utf8ToCp932(value);
             if (!cp932) return refuse(layer, fid, "文字列に変換できない文字があります");
-            const std::string text = toFullWidth(*cp932);
+            const std::string text = fullWidthText(*cp932);
             if (text.empty()) return refuse(layer, fid, "文字列が空です");
             if (text.size() >= static_cast<size_t>(kTextFieldSize))
                 return refuse(layer, fid,
@@ -440,6 +458,7 @@ private:
         const std::string& dir = target_.directory;
         for (const auto& [layer, a] : appended) {
             const int now = readLayerCount(dir, layer, a.geometry);
+            if (now <= a.before) continue; // the failed append itself leaves its layer as it was
             for (int n = a.before + 1; n <= now; ++n) usermap::markDeleted(dir, layer, n);
             if (!a.hadDeleted) usermap::purgeLayer(dir, layer, a.geometry);
         }

@@ -7,6 +7,7 @@
 #include "tools/cli/cli.h"
 #include "tools/cli/shadow_cli.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -123,11 +124,24 @@ int runExport(const CliArgs& args) {
 int runImport(const CliArgs& args) {
     const std::vector<std::string> valueOptions = {"--data",    "--layer",      "--into",
                                                    "--src-crs", "--text-field", "--key-field"};
-    const std::string bad = checkArguments(args, valueOptions, {"--buildings"});
-    if (!bad.empty()) return fail(bad + "\nusage: solvane-tool " + kUsage, 2);
+    // The file is the one argument that is neither an option nor an option's value.
     const auto files = positional(args, valueOptions);
     if (files.size() != 1)
         return fail(std::string("give one FILE to import\nusage: solvane-tool ") + kUsage, 2);
+    CliArgs options;
+    bool fileSeen = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const bool isValueOption =
+            std::find(valueOptions.begin(), valueOptions.end(), args[i]) != valueOptions.end();
+        if (!fileSeen && !isValueOption && args[i] == files[0] && args[i].rfind("-", 0) != 0) {
+            fileSeen = true;
+            continue;
+        }
+        options.push_back(args[i]);
+        if (isValueOption && i + 1 < args.size()) options.push_back(args[++i]);
+    }
+    const std::string bad = checkArguments(options, valueOptions, {"--buildings"});
+    if (!bad.empty()) return fail(bad + "\nusage: solvane-tool " + kUsage, 2);
     GisImportRequest r;
     r.path = absolutePath(files[0]);
     std::string v, data = ".";
