@@ -37,6 +37,8 @@ enum CommandId : int {
     kCmdRangeAspectChange = 30507,
     kCmdExportEmf = 30508,
     kCmdRangeCoordinates = 30509,
+    kCmdGisExport = 30510,
+    kCmdGisImport = 30511,
 
     kCmdExit = 30601,
 

@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 
+class QProgressDialog;
 class QWidget;
 
 namespace solvane {
@@ -53,6 +54,11 @@ public:
     void beep() override;
     int startProgram(const std::string& program, const std::vector<std::string>& arguments) override;
     int openDocument(const std::string& path) override;
+    bool chooseOpenFile(const std::string& caption, const std::string& filter, std::string& path) override;
+    bool chooseSaveFile(const std::string& caption, const std::string& filter, std::string& path) override;
+    void beginProgress(const std::string& text, int total) override;
+    bool stepProgress(int done) override;
+    void endProgress() override;
 
     // The window that owns dialogs and message boxes.
     QWidget* dialogParent() const;
@@ -65,6 +71,7 @@ private:
     QPointer<CSolvaneView> view_;
     std::deque<MouseEvent> pending_;
     int pumping_ = 0;
+    QPointer<QProgressDialog> progress_;
     bool closing_ = false;
 };
 

@@ -4,6 +4,7 @@
 #include "engine/font/stroke_font.h"
 #include "engine/marker/markers.h"
 #include "engine/surface/surface.h"
+#include "exchange/commands/gis_commands.h"
 #include "interaction/coordcmd/coordinate_commands.h"
 #include "core/coords/coords.h"
 #include "interaction/measure/measure.h"
@@ -82,6 +83,7 @@ void registerAllModules() {
     registerPrintStyleCommand();
     registerLegendSteps();
     registerLegendCommands();
+    registerGisCommands();
 }
 
 } // namespace solvane
