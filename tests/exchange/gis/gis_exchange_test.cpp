@@ -1,14 +1,12 @@
 // Export and import through OGR on a generated tiny tree, read back with OGR and PROJ.
 
-#include "core/startup/engine.h"
 #include "engine/catalog/catalog.h"
 #include "engine/dm/dm_map.h"
 #include "engine/layerfile/layer_file.h"
 #include "exchange/gis/gis_exchange.h"
 #include "platform/files.h"
 #include "platform/text.h"
-#include "shell/wiring/modules.h"
-#include "tools/datagen/datagen.h"
+#include "tests/exchange/gis_tree.h"
 #include "usermap/category/category.h"
 #include "usermap/store/user_map.h"
 
@@ -29,101 +27,15 @@
 namespace solvane {
 namespace {
 
-namespace fs = std::filesystem;
-
-struct Tree {
-    std::string dir;
-    int rc = -100;
-    std::string error;
-};
-
-// One generated tree for the whole program; each test works on a copy.
-const Tree& tinyTree() {
-    static Tree t = [] {
-        Tree t;
-        std::string tmpl = (fs::temp_directory_path() / "gis-tree-XXXXXX").string();
-        if (!::mkdtemp(tmpl.data())) return t;
-        t.dir = tmpl;
-        DataGenOptions o;
-        o.preset = DataPreset::Tiny;
-        o.seed = 1;
-        o.threads = 2;
-        o.fontCacheDir = std::string(SOLVANE_BINARY_DIR) + "/fontcache";
-        DataGenReport report;
-        t.rc = generateDataTree(t.dir, o, report);
-        t.error = report.error;
-        return t;
-    }();
-    return t;
-}
-
-struct GdalDatasetCloser {
-    void operator()(GDALDataset* d) const { GDALClose(d); }
-};
-using DatasetPtr = std::unique_ptr<GDALDataset, GdalDatasetCloser>;
-
-DatasetPtr openRead(const std::string& path) {
-    return DatasetPtr(GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY));
-}
-
-// Every vertex of a feature's geometry, in order.
-std::vector<PlanePoint> vertices(const OGRGeometry* g) {
-    std::vector<PlanePoint> out;
-    if (!g) return out;
-    switch (wkbFlatten(g->getGeometryType())) {
-    case wkbPoint:
-        out.push_back({g->toPoint()->getX(), g->toPoint()->getY()});
-        break;
-    case wkbLineString:
-        for (const OGRPoint& p : *g->toLineString()) out.push_back({p.getX(), p.getY()});
-        break;
-    case wkbPolygon:
-        for (const OGRPoint& p : *g->toPolygon()->getExteriorRing()) out.push_back({p.getX(), p.getY()});
-        break;
-    default:
-        break;
-    }
-    return out;
-}
+using namespace solvane::testing;
 
 struct Expected {
     int code = 0, element = 0;
     std::vector<PlanePoint> points;
 };
 
-class GisExchange : public ::testing::Test {
+class GisExchange : public TreeFixture {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(tinyTree().rc, 0) << tinyTree().error;
-        std::string tmpl = (fs::temp_directory_path() / "gis-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        root = tmpl;
-        tree = joinPath(root, "tree");
-        fs::copy(tinyTree().dir, tree, fs::copy_options::recursive);
-        char cwd[4096];
-        ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
-        previous = cwd;
-        ASSERT_EQ(::chdir(tree.c_str()), 0);
-        registerAllModules();
-        ASSERT_EQ(initEngine(), 0);
-        started = true;
-    }
-    void TearDown() override {
-        if (started) releaseEngine();
-        if (!previous.empty()) {
-            EXPECT_EQ(::chdir(previous.c_str()), 0);
-        }
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
-    void restart() {
-        releaseEngine();
-        ASSERT_EQ(initEngine(), 0);
-    }
-
-    std::string out(const std::string& name) const { return joinPath(root, name); }
-    std::string usr() const { return userMapDirectory(); }
-
     // The live DM records of every mesh with content, as the layer reader gives them.
     std::map<std::string, std::vector<Expected>> dmRecords() const {
         std::map<std::string, std::vector<Expected>> e;
@@ -159,24 +71,6 @@ protected:
         }
         return e;
     }
-
-    // Every file of the user-map directory with a digest of its bytes.
-    std::map<std::string, std::size_t> storeFiles() const {
-        std::map<std::string, std::size_t> files;
-        for (const auto& f : fs::directory_iterator(usr()))
-            if (f.is_regular_file())
-                files[f.path().filename().string()] =
-                    std::hash<std::string>{}(readWholeFile(f.path().string()).value_or(""));
-        return files;
-    }
-
-    std::string writeText(const std::string& name, const std::string& text) const {
-        std::ofstream(out(name)) << text;
-        return out(name);
-    }
-
-    std::string root, tree, previous;
-    bool started = false;
 };
 
 GisResult exported(GisExportRequest r) {
@@ -322,12 +216,6 @@ TEST_F(GisExchange, GeographicExportAgreesWithProj) {
     }
     EXPECT_GT(compared, 50);
 }
-
-constexpr const char* kGeographicFile = R"({"type":"FeatureCollection","features":[
-{"type":"Feature","properties":{"label":"東京タワー","code":"K-0001"},"geometry":{"type":"Point","coordinates":[139.6423,35.7011]}},
-{"type":"Feature","properties":{"label":"区画","code":"K-0002"},"geometry":{"type":"Polygon","coordinates":[[[139.642,35.701],[139.643,35.701],[139.643,35.702],[139.642,35.701]]]}},
-{"type":"Feature","properties":{"label":"道","code":"K-0003"},"geometry":{"type":"LineString","coordinates":[[139.642,35.701],[139.643,35.702]]}}
-]})";
 
 TEST_F(GisExchange, GeographicImportLandsWhereProjPutsItAndSurvivesARestart) {
     const std::string file = writeText("in.geojson", kGeographicFile);
