@@ -38,6 +38,7 @@ enum class Geom { Point, Line, Polygon };
 struct FieldSpec {
     std::string name;
     OGRFieldType type = OFTString;
+    int width = 0; // Shapefile text width; 0: the driver's default (80)
 };
 
 struct LayerSpec {
@@ -293,7 +294,7 @@ private:
         }
         for (const FieldSpec& f : s.fields) {
             OGRFieldDefn defn(f.name.c_str(), f.type);
-            if (format_ == GisFormat::Shapefile && f.type == OFTString) defn.SetWidth(254);
+            if (format_ == GisFormat::Shapefile && f.width > 0) defn.SetWidth(f.width);
             if (slot.layer->CreateField(&defn) != OGRERR_NONE) {
                 failWith(result, kGisWriteError, "属性欄を作成できません（" + s.name + "）", true);
                 slot.layer = nullptr;
@@ -535,7 +536,7 @@ private:
             fields.push_back({"key", OFTString});
             fields.push_back({"key_number", OFTInteger});
             s.attributes = readAttributeTable(dir, categoryNumber, fields);
-            for (const std::string& c : s.attributes.columns) fields.push_back({c, OFTString});
+            for (const std::string& c : s.attributes.columns) fields.push_back({c, OFTString, 254});
         }
         const std::string name = prefix + "_" + kSuffix[static_cast<int>(kind)];
         s.spec = addSpec(name, g, fields);

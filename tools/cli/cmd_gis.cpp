@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -114,10 +115,13 @@ int runExport(const CliArgs& args) {
     if (!refused.empty()) return fail(refused);
     if (r.whole) r.progress = progressPrinter("exporting");
     GisResult result;
+    const auto start = std::chrono::steady_clock::now();
     const int rc = exportGis(r, result);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     releaseEngine();
     if (rc != 0) return fail(result.message);
     printTally(result, "wrote");
+    std::printf("export time: %.3f s\n", seconds);
     return 0;
 }
 
