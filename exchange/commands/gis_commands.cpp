@@ -1,6 +1,7 @@
 #include "exchange/commands/gis_commands.h"
 
 #include "core/config/syspath.h"
+#include "core/state/module_state.h"
 #include "engine/view/view_transform.h"
 #include "output/range/conversion_range.h"
 #include "platform/files.h"
@@ -224,10 +225,9 @@ private:
     bool open_ = false;
 };
 
-GisExportChoice& lastExportChoice() {
-    static GisExportChoice choice;
-    return choice;
-}
+// The choices of the last export, offered again by the next.
+GisExportChoice g_lastExport;
+const StateReset kStateReset{"exchange/commands", [] { g_lastExport = GisExportChoice{}; }};
 
 } // namespace
 
@@ -253,7 +253,7 @@ GisBox conversionRangeBox() {
 }
 
 CommandEnd runGisExport(Ui& ui) {
-    GisExportChoice& choice = lastExportChoice();
+    GisExportChoice& choice = g_lastExport;
     if (!runGisExportDialog(ui, choice)) return CommandEnd::RefreshMetrics;
     const FormatEntry& format = formatEntry(choice.format);
     std::string path = joinPath(workDirectory(), std::string("solvane") + format.extension);

@@ -1,12 +1,14 @@
 #include "usermap/store/user_map.h"
 
-#include "engine/view/view_transform.h"
+#include "core/state/module_state.h"
+
+#include "core/config/syspath.h"
 #include "core/geometry/plane_geometry.h"
+#include "core/startup/engine.h"
+#include "engine/view/view_transform.h"
 #include "platform/binio.h"
 #include "platform/files.h"
 #include "platform/ui.h"
-#include "core/config/syspath.h"
-#include "core/startup/engine.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -567,9 +569,6 @@ UserMapBuffers& userMapBuffers() {
 void registerUserMapSteps() {
     setStartupStep(kStepUserMap, [] { return initUserMap(); });
     setReleaseStep(kReleaseUserMap, [] { releaseUserMap(); });
-    static bool reporterAdded = false;
-    if (reporterAdded) return;
-    reporterAdded = true;
     addInfoReporter([](std::vector<std::string>& lines) {
         if (!userMapInitialised()) return;
         const std::string& dir = userMapDirectory();
@@ -734,5 +733,10 @@ int findUserShapeAt(PlanePoint p, LineRecordHeader& header, std::vector<PlanePoi
 int findUserBuildingAt(PlanePoint p, LineRecordHeader& header, std::vector<PlanePoint>& points) {
     return findInLayer(kUserBuildingLayer, p, header, points) > 0 ? 1 : 0;
 }
+
+namespace {
+// Back to the state before start-up (tests run it around every case).
+const StateReset kStateReset{"usermap/store", [] { state() = UserMapState{}; }};
+} // namespace
 
 } // namespace solvane
