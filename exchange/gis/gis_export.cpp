@@ -231,7 +231,17 @@ public:
     // Commits and closes every dataset. The files made, relative to the folder, in outputs().
     int finish(GisResult& result) {
         bool ok = true;
-        if (single_ && format_ == GisFormat::GeoPackage) ok = single_->CommitTransaction() == OGRERR_NONE;
+        if (single_ && format_ == GisFormat::GeoPackage) {
+            for (size_t i = 0; i < specs_.size() && ok; ++i) {
+                if (!layers_[i].layer) continue;
+                const std::string sql = "SELECT CreateSpatialIndex('" + specs_[i].name + "', '" +
+                                        layers_[i].layer->GetGeometryColumn() + "')";
+                CPLErrorReset();
+                single_->ReleaseResultSet(single_->ExecuteSQL(sql.c_str(), nullptr, nullptr));
+                ok = CPLGetLastErrorType() < CE_Failure;
+            }
+            ok = ok && single_->CommitTransaction() == OGRERR_NONE;
+        }
         // Closing writes what the drivers still hold; a failure shows as a GDAL error.
         CPLErrorReset();
         single_.reset();
@@ -244,7 +254,10 @@ public:
         return 0;
     }
 
+    // Drops what was written: a GeoPackage rolls its transaction back first, so that closing it
+    // does not index the abandoned tables.
     void abandon() {
+        if (single_ && format_ == GisFormat::GeoPackage) single_->RollbackTransaction();
         single_.reset();
         for (Slot& s : layers_) s.dataset.reset();
     }
@@ -286,6 +299,9 @@ private:
             dataset = slot.dataset.get();
             options = CSLSetNameValue(options, "ENCODING", "UTF-8");
         }
+        // The spatial index is built once the layer is complete (finish), so that an abandoned
+        // export does not build it on closing.
+        if (format_ == GisFormat::GeoPackage) options = CSLSetNameValue(options, "SPATIAL_INDEX", "NO");
         slot.layer = dataset->CreateLayer(s.name.c_str(), &srs_, ogrType(s.geom), options);
         CSLDestroy(options);
         if (!slot.layer) {

@@ -249,13 +249,17 @@ void QtUi::beginProgress(const std::string& text, int total) {
     progress_->setAutoClose(false);
     progress_->setAutoReset(false);
     progress_->setValue(0);
+    // The dialog's own flag is cleared again when it resets itself after a cancel: keep ours.
+    progressCancelled_ = false;
+    QObject::connect(progress_, &QProgressDialog::canceled, progress_, [this] { progressCancelled_ = true; });
 }
 
 bool QtUi::stepProgress(int done) {
-    if (!progress_) return true;
+    if (!progress_) return !progressCancelled_;
+    if (progressCancelled_) return false;
     progress_->setValue(done);
     QCoreApplication::processEvents(); // the dialog is window-modal: only its cancel button takes input
-    return !progress_->wasCanceled();
+    return !progressCancelled_ && !progress_->wasCanceled();
 }
 
 void QtUi::endProgress() {

@@ -72,6 +72,7 @@ private:
     std::deque<MouseEvent> pending_;
     int pumping_ = 0;
     QPointer<QProgressDialog> progress_;
+    bool progressCancelled_ = false;
     bool closing_ = false;
 };
 
