@@ -229,11 +229,18 @@ public:
     }
 
     // Commits and closes every dataset. The files made, relative to the folder, in outputs().
-    int finish(GisResult& result) {
+    // indexed(features indexed so far, all features) reports the GeoPackage's index building and
+    // may cancel it (false).
+    int finish(GisResult& result, const std::function<bool(long, long)>& indexed) {
         bool ok = true;
         if (single_ && format_ == GisFormat::GeoPackage) {
+            long all = 0, done = 0;
+            for (const Slot& s : layers_) all += s.count;
             for (size_t i = 0; i < specs_.size() && ok; ++i) {
                 if (!layers_[i].layer) continue;
+                if (indexed && !indexed(done, all))
+                    return failWith(result, kGisCancelled, "書出しを中止しました");
+                done += layers_[i].count;
                 const std::string sql = "SELECT CreateSpatialIndex('" + specs_[i].name + "', '" +
                                         layers_[i].layer->GetGeometryColumn() + "')";
                 CPLErrorReset();
@@ -241,6 +248,8 @@ public:
                 ok = CPLGetLastErrorType() < CE_Failure;
             }
             ok = ok && single_->CommitTransaction() == OGRERR_NONE;
+            if (ok && indexed && !indexed(all, all))
+                return failWith(result, kGisCancelled, "書出しを中止しました");
         }
         // Closing writes what the drivers still hold; a failure shows as a GDAL error.
         CPLErrorReset();
@@ -452,9 +461,13 @@ public:
         int rc = writer.open(specs_, result_);
         if (rc == 0) rc = writeAll(writer);
         if (rc == 0)
-            rc = writer.finish(result_);
-        else
-            writer.abandon();
+            rc = writer.finish(result_, [this](long done, long all) {
+                // The indexes take the second half of the bar, by features.
+                const int at =
+                    base_ + (all > 0 ? static_cast<int>(static_cast<double>(indexSteps_) * done / all) : 0);
+                return !r_.progress || r_.progress(at, total_);
+            });
+        if (rc != 0) writer.abandon();
         if (rc == 0) rc = moveInto(temp, folder);
         std::error_code ec;
         std::filesystem::remove_all(temp, ec);
@@ -573,6 +586,10 @@ private:
             meshDirectories(list.data(), count, meshes);
         }
         total_ = static_cast<int>(meshes.size() + stores_.size()) + (r_.shadow ? 1 : 0);
+        // A GeoPackage builds its spatial indexes at the end, about as long as the writing.
+        indexSteps_ = r_.format == GisFormat::GeoPackage ? total_ : 0;
+        base_ = total_;
+        total_ += indexSteps_;
         for (const std::string& mesh : meshes) {
             if (int rc = writeMesh(w, mesh); rc != 0) return rc;
             if (int rc = step(); rc != 0) return rc;
@@ -810,7 +827,7 @@ private:
     std::map<int, std::string> names_;
     size_t dmLines_ = 0, dmAreas_ = 0, dmAreasOpen_ = 0, dmPoints_ = 0, dmTexts_ = 0;
     size_t shadowAreas_ = 0, shadowLines_ = 0;
-    int done_ = 0, total_ = 0;
+    int done_ = 0, total_ = 0, base_ = 0, indexSteps_ = 0;
 };
 
 } // namespace
