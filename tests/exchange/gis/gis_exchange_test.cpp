@@ -6,6 +6,8 @@
 #include "exchange/gis/gis_exchange.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "shadow/diagram/diagram.h"
+#include "shadow/study/shadow_study.h"
 #include "tests/exchange/gis_tree.h"
 #include "usermap/category/category.h"
 #include "usermap/store/user_map.h"
@@ -382,6 +384,52 @@ TEST_F(GisExchange, AFailedAppendTakesBackWhatWasAppended) {
     EXPECT_EQ(readLayerCount(usr(), kUserShapeLayer, kGeometryLine), 0);
     EXPECT_EQ(readLayerCount(usr(), kUserSymbolLayer, kGeometryPoint), 0);
     EXPECT_EQ(storeFiles(), before);
+}
+
+// A closed regular polygon of n corners.
+std::vector<PlanePoint> polygon(double cx, double cy, double r, int n) {
+    std::vector<PlanePoint> p;
+    for (int i = 0; i < n; ++i) {
+        const double a = 2 * 3.14159265358979 * i / n;
+        p.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+    }
+    p.push_back(p.front());
+    return p;
+}
+
+TEST_F(GisExchange, ShadowStudyGoesOutAsItsOutlines) {
+    setStudyLocation(35.70, 139.64);
+    const auto target = polygon(-16000, -33460, 12, 16);
+    setTargetFigure({}, target.data(), static_cast<int>(target.size()));
+    beginMainBuildings();
+    for (int i = 0; i < 3; ++i) {
+        const auto b = polygon(-16040 + 40 * i, -33500, 8, 16);
+        addMainBuilding({}, b.data(), static_cast<int>(b.size()));
+        mainHeightsArray()[i] = 30;
+    }
+    setShadowDate(12, 22);
+    setDiagram(1, 0, 0);
+    setDiagramShown(1);
+    std::map<std::string, long> want;
+    forEachStudyOutline(shadowStudy(), [&](const StudyOutline& o) {
+        const bool area = o.kind == StudyOutlineKind::Shadow || o.kind == StudyOutlineKind::CliffShadow;
+        if (o.count >= (area ? 3 : 2)) ++want[area ? "shadow_areas" : "shadow_lines"];
+    });
+    ASSERT_GT(want["shadow_areas"], 0);
+
+    GisExportRequest r;
+    r.dm = r.user = r.category = false;
+    r.format = GisFormat::GeoJson;
+    r.path = out("shadow.geojson");
+    const GisResult result = exported(r);
+    std::map<std::string, long> got;
+    for (const GisLayerTally& t : result.layers) got[t.layer] = t.count;
+    EXPECT_EQ(got, want);
+    auto ds = openRead(r.path);
+    ASSERT_TRUE(ds);
+    std::unique_ptr<OGRFeature> f(ds->GetLayer(0)->GetNextFeature());
+    ASSERT_TRUE(f);
+    EXPECT_STREQ(f->GetFieldAsString("layer"), want.count("shadow_lines") ? "shadow_lines" : "shadow_areas");
 }
 
 TEST(GisNames, FormatsAndReferenceSystems) {
