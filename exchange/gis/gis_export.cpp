@@ -392,8 +392,12 @@ AttributeTable readAttributeTable(const std::string& directory, int categoryNumb
     const auto lines =
         readTextLines(joinPath(directory, attributeFileName(categoryNumber)), kAttributeLineBytes);
     if (!lines || lines->empty()) return t;
+    // Unique against the fields of every layer: a GeoJSON export holds them all in one table.
     std::set<std::string> taken;
     for (const FieldSpec& f : fixed) taken.insert(f.name);
+    for (const auto* list : {&kDmTextFields, &kDmPointFields, &kBuildingFields, &kShapeFields, &kArrowFields,
+                             &kMarkFields, &kTextFields, &kSymbolFields, &kShadowFields})
+        for (const FieldSpec& f : *list) taken.insert(f.name);
     taken.insert("layer");
     const std::string& header = lines->front();
     const FieldList h = splitLine(header);

@@ -124,10 +124,10 @@ private:
                         "カテゴリー " + std::to_string(r_.categoryNumber) + " は定義されていません");
     }
 
-    int refuse(const OGRLayer& layer, long fid, const std::string& why) {
+    int refuse(OGRLayer& layer, long fid, const std::string& why) {
         return failWith(result_, kGisRefused,
-                        "レイヤ「" + std::string(const_cast<OGRLayer&>(layer).GetName()) + "」の地物 " +
-                            std::to_string(fid) + ": " + why + "。データは登録されませんでした");
+                        "レイヤ「" + std::string(layer.GetName()) + "」の地物 " + std::to_string(fid) + ": " +
+                            why + "。データは登録されませんでした");
     }
 
     int readLayer(OGRLayer& layer) {
