@@ -1,10 +1,10 @@
 #include "exchange/commands/gis_commands.h"
 
 #include "core/config/syspath.h"
-#include "core/state/module_state.h"
 #include "engine/view/view_transform.h"
 #include "output/range/conversion_range.h"
 #include "platform/files.h"
+#include "platform/module_state.h"
 #include "platform/text.h"
 #include "platform/ui.h"
 #include "resources/command_ids.h"

@@ -5,7 +5,7 @@
 #include "core/config/options.h"
 #include "core/config/tables.h"
 #include "core/geometry/plane_geometry.h"
-#include "core/state/module_state.h"
+#include "platform/module_state.h"
 #include "engine/dm/dm_map.h"
 #include "engine/view/view_transform.h"
 #include "interaction/input/input.h"
@@ -130,8 +130,8 @@ int changePickedFlag(bool restore) {
     const DmPick& pick = g.pick;
     if (pick.record < 0 || !pick.layer) return -1;
     const int number = pick.record + 1;
-    const int rc = restore ? markRestored(pick.meshDirectory, pick.layer, number)
-                           : markDeleted(pick.meshDirectory, pick.layer, number);
+    const int rc = restore ? markRestoredUnchecked(pick.meshDirectory, pick.layer, number)
+                           : markDeletedUnchecked(pick.meshDirectory, pick.layer, number);
     return rc < 0 ? -2 : 0;
 }
 

@@ -1,11 +1,8 @@
 #pragma once
-// A generated tiny data tree for the exchange tests, and a fixture that starts the engine on a
-// fresh copy of it for every test.
+// The fixture of the exchange tests: the real engine on a copy of the tiny tree, and OGR helpers.
 
-#include "core/startup/engine.h"
 #include "platform/files.h"
-#include "shell/wiring/modules.h"
-#include "tools/datagen/datagen.h"
+#include "tests/fixtures/real_engine.h"
 #include "usermap/store/user_map.h"
 
 #include <gdal_priv.h>
@@ -19,37 +16,10 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 namespace solvane::testing {
 
 namespace fs = std::filesystem;
-
-struct Tree {
-    std::string dir;
-    int rc = -100;
-    std::string error;
-};
-
-// One generated tree for the whole program; each test works on a copy.
-inline const Tree& tinyTree() {
-    static Tree t = [] {
-        Tree t;
-        std::string tmpl = (fs::temp_directory_path() / "gis-tree-XXXXXX").string();
-        if (!::mkdtemp(tmpl.data())) return t;
-        t.dir = tmpl;
-        DataGenOptions o;
-        o.preset = DataPreset::Tiny;
-        o.seed = 1;
-        o.threads = 2;
-        o.fontCacheDir = std::string(SOLVANE_BINARY_DIR) + "/fontcache";
-        DataGenReport report;
-        t.rc = generateDataTree(t.dir, o, report);
-        t.error = report.error;
-        return t;
-    }();
-    return t;
-}
 
 struct GdalDatasetCloser {
     void operator()(GDALDataset* d) const { GDALClose(d); }
@@ -80,38 +50,17 @@ inline std::vector<PlanePoint> vertices(const OGRGeometry* g) {
     return out;
 }
 
-// Starts the engine on a copy of the tree; the working directory is the copy while a test runs.
-class TreeFixture : public ::testing::Test {
+// The engine started on a copy of the tiny tree (the current directory while a test runs), with
+// helpers for the files of the exchange tests.
+class TreeFixture : public RealEngineTest {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(tinyTree().rc, 0) << tinyTree().error;
-        std::string tmpl = (fs::temp_directory_path() / "gis-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        root = tmpl;
-        tree = joinPath(root, "tree");
-        fs::copy(tinyTree().dir, tree, fs::copy_options::recursive);
-        char cwd[4096];
-        ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
-        previous = cwd;
-        ASSERT_EQ(::chdir(tree.c_str()), 0);
-        registerAllModules();
-        ASSERT_EQ(initEngine(), 0);
-        started = true;
-    }
-    void TearDown() override {
-        if (started) releaseEngine();
-        if (!previous.empty()) {
-            EXPECT_EQ(::chdir(previous.c_str()), 0);
-        }
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
     void restart() {
         releaseEngine();
         ASSERT_EQ(initEngine(), 0);
     }
 
-    std::string out(const std::string& name) const { return joinPath(root, name); }
+    // Files of a test beside its tree.
+    std::string out(const std::string& name) const { return joinPath(tree.path(), name); }
     std::string usr() const { return userMapDirectory(); }
     std::string writeText(const std::string& name, const std::string& text) const {
         std::ofstream(out(name)) << text;
@@ -126,9 +75,6 @@ protected:
                     std::hash<std::string>{}(readWholeFile(f.path().string()).value_or(""));
         return files;
     }
-
-    std::string root, tree, previous;
-    bool started = false;
 };
 
 // A point, a triangle and a line near the centre of the tiny tree, in longitude and latitude.

@@ -373,7 +373,7 @@ TEST_F(GisExchange, RefusedFilesRegisterNothing) {
 TEST_F(GisExchange, AFailedAppendTakesBackWhatWasAppended) {
     // The arrow layer's data file cannot be opened: the symbol and the shape appended before the
     // line are taken back.
-    ASSERT_EQ(createLayerSummary(usr(), kUserArrowLayer, kGeometryLine), 0);
+    ASSERT_EQ(usermap::createLayerSummary(usr(), kUserArrowLayer, kGeometryLine), 0);
     fs::create_directory(layerPath(usr(), kUserArrowLayer, "lin"));
     const auto before = storeFiles();
     GisImportRequest r;
