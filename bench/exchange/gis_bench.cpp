@@ -52,6 +52,7 @@ Bench& bench() {
         Bench b;
         b.work = (fs::temp_directory_path() / "gis-bench-XXXXXX").string();
         if (!::mkdtemp(b.work.data())) return b;
+
         std::string tree;
         if (const char* given = std::getenv("SOLVANE_BENCH_TREE")) {
             tree = fs::absolute(given).string();
@@ -110,4 +111,14 @@ BENCHMARK_CAPTURE(BM_ExportView, dxf, GisFormat::Dxf, "dxf_view.dxf")->Unit(benc
 } // namespace
 } // namespace solvane
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // The engine and the temporary folder, once they were made.
+    solvane::Bench& b = solvane::bench();
+    if (b.ready) solvane::releaseEngine();
+    std::error_code ec;
+    if (!b.work.empty()) std::filesystem::remove_all(b.work, ec);
+    return 0;
+}
