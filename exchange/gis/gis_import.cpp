@@ -35,7 +35,8 @@ struct Pending {
     std::vector<PlanePoint> points; // line records
     PointRecord symbol;
     TextRecord text;
-    std::string key; // CP932, keyed kinds only
+    std::string key;                  // CP932, keyed kinds only
+    int building = kBuildingOrdinary; // user buildings: 3001 普通 or 3002 堅牢
 };
 
 const char* kindLayerWord(Kind k) {
@@ -163,13 +164,12 @@ private:
                                     "」がありません");
         }
         symbolField_ = defn->GetFieldIndex("symbol");
+        codeField_ = defn->GetFieldIndex("code");
 
         const size_t before = pending_.size();
         layer.ResetReading();
         for (Feature f(layer.GetNextFeature()); f; f.reset(layer.GetNextFeature())) {
             if (int rc = readFeature(layer, *f); rc != 0) return rc;
-            if (pending_.size() > static_cast<size_t>(kUserLayerRecordCapacity) * 6)
-                return refuse(layer, f->GetFID(), "地物が多すぎます");
         }
         result_.layers.push_back({layer.GetName(), static_cast<long>(pending_.size() - before)});
         return 0;
@@ -221,8 +221,7 @@ private:
             p.kind = Kind::Arrow;
             p.points = std::move(pts);
             p.key = key_;
-            pending_.push_back(std::move(p));
-            return 0;
+            return keep(layer, fid, std::move(p));
         }
         case wkbPolygon: {
             const auto& poly = *g.toPolygon();
@@ -240,10 +239,14 @@ private:
             if (int rc = toPlane(layer, fid, pts); rc != 0) return rc;
             Pending p;
             p.kind = r_.buildings ? Kind::Building : Kind::Shape;
+            // A "code" field of 3001 or 3002 (the DM buildings and the exported user buildings)
+            // keeps the classification.
+            if (r_.buildings && codeField_ >= 0 && f.IsFieldSetAndNotNull(codeField_) &&
+                f.GetFieldAsInteger(codeField_) == kBuildingSolid)
+                p.building = kBuildingSolid;
             p.points = std::move(pts);
             p.key = key_;
-            pending_.push_back(std::move(p));
-            return 0;
+            return keep(layer, fid, std::move(p));
         }
         case wkbMultiPoint:
         case wkbMultiLineString:
@@ -307,6 +310,14 @@ private:
             r.angle = 0.0f;
             r.symbolNumber = static_cast<std::int16_t>(symbol);
         }
+        return keep(layer, fid, std::move(p));
+    }
+
+    // No target holds more than its five or six layers of 10,000 records: a file with more parts
+    // is refused before it fills the memory.
+    int keep(OGRLayer& layer, long fid, Pending&& p) {
+        if (pending_.size() >= static_cast<size_t>(kUserLayerRecordCapacity) * 6)
+            return refuse(layer, fid, "地物が多すぎます（取込み先の容量を超えます）");
         pending_.push_back(std::move(p));
         return 0;
     }
@@ -428,7 +439,7 @@ private:
                 h.second = styles_.shape.colour;
             } else if (p.kind == Kind::Building) {
                 h.first = 1;
-                h.second = kBuildingOrdinary;
+                h.second = p.building;
             } else {
                 h.first =
                     arrowStyleCode(styles_.arrow.lineNumber, styles_.arrow.lineType, styles_.arrow.arrowKind);
@@ -471,7 +482,7 @@ private:
     const std::string buildingLayer_ = kUserBuildingLayer;
     std::unique_ptr<OGRSpatialReference> map_;
     gis::Transform transform_;
-    int textField_ = -1, keyField_ = -1, symbolField_ = -1;
+    int textField_ = -1, keyField_ = -1, symbolField_ = -1, codeField_ = -1;
     std::string key_;
     std::vector<Pending> pending_;
 };

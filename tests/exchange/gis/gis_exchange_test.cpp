@@ -297,6 +297,30 @@ TEST_F(GisExchange, TextFieldMakesAnnotationsAndKeyFieldKeysTheCategoryObjects) 
     EXPECT_STREQ(last->GetFieldAsString("名称"), "八重洲第二ビル");
 }
 
+TEST_F(GisExchange, PolygonsBecomeUserBuildingsOnRequestWithTheirClassification) {
+    const std::string ring = R"([[[139.642,35.701],[139.643,35.701],[139.643,35.702],[139.642,35.701]]])";
+    GisImportRequest r;
+    r.path =
+        writeText("buildings.geojson",
+                  R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{"code":3002},)"
+                  R"("geometry":{"type":"Polygon","coordinates":)" +
+                      ring +
+                      R"(}},{"type":"Feature","properties":{"code":null},"geometry":{"type":"Polygon",)"
+                      R"("coordinates":)" +
+                      ring + "}}]}");
+    r.buildings = true;
+    GisResult result;
+    ASSERT_EQ(importGis(r, result), 0) << result.message;
+    std::vector<int> codes;
+    readLineLayer(usr(), kUserBuildingLayer, RecordFilter::Live,
+                  [&](int, std::int8_t, const LineRecordHeader& h, const PlanePoint*) {
+                      codes.push_back(h.second);
+                      return true;
+                  });
+    EXPECT_EQ(codes, (std::vector<int>{kBuildingSolid, kBuildingOrdinary}));
+    EXPECT_EQ(readLayerCount(usr(), kUserShapeLayer, kGeometryLine), 0);
+}
+
 // Files that cannot be taken whole register nothing and say why.
 TEST_F(GisExchange, RefusedFilesRegisterNothing) {
     // A layer one record short of its capacity.
