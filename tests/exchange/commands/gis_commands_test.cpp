@@ -100,6 +100,23 @@ TEST_F(GisCommands, ImportIntoACategoryWithAKeyField) {
     EXPECT_EQ(keys.back().keyText, "K-0002");
 }
 
+TEST_F(GisCommands, CancelledImportTakesBackWhatItAppended) {
+    std::string points;
+    for (int i = 0; i < 450; ++i)
+        points += (i ? "," : "") + std::string("[") + std::to_string(139.642 + i * 1e-6) + ",35.701]";
+    ui.fileAnswers = {
+        writeText("many.geojson", R"({"type":"Feature","properties":{},"geometry":{"type":"MultiPoint",)"
+                                  R"("coordinates":[)" +
+                                      points + "]}}")};
+    ui.scriptDialog([](ScriptedDialog& d) { d.pressOk(); });
+    ui.cancelProgressAt = 400;
+    const auto before = storeFiles();
+    EXPECT_EQ(runGisImport(ui), CommandEnd::RefreshMetrics);
+    EXPECT_NE(ui.topPane[0].find("中止"), std::string::npos);
+    EXPECT_EQ(ui.progressSteps.back(), 400);
+    EXPECT_EQ(storeFiles(), before);
+}
+
 TEST_F(GisCommands, ImportDialogAsksForTheReferenceSystemOfAFileWithoutOne) {
     GisExportRequest e;
     e.whole = false;
