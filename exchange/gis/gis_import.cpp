@@ -37,7 +37,53 @@ struct Pending {
     TextRecord text;
     std::string key;                  // CP932, keyed kinds only
     int building = kBuildingOrdinary; // user buildings: 3001 普通 or 3002 堅牢
+    bool ownStyle = false;            // style and colour of the feature's own fields
+    std::int32_t style = 0, colour = 0;
 };
+
+// The fields the export writes with the store's values; a layer that has them (a user or
+// category layer exported before) comes back in its own look.
+struct StyleFields {
+    int style = -1, colour = -1, lineNumber = -1, vertical = -1, angle = -1, height = -1, width = -1,
+        spacing = -1;
+};
+
+bool numericField(OGRFeatureDefn& d, const char* name, int& index) {
+    index = d.GetFieldIndex(name);
+    if (index < 0) return false;
+    const OGRFieldType t = d.GetFieldDefn(index)->GetType();
+    if (t != OFTInteger && t != OFTInteger64 && t != OFTReal) index = -1;
+    return index >= 0;
+}
+
+// Whether a style code is one the store and the display know for the kind.
+bool validStyle(Kind kind, std::int32_t code) {
+    switch (kind) {
+    case Kind::Shape: {
+        const ShapeStyle s = decodeShapeStyle(code);
+        const int p = s.paintCode;
+        const bool paint = p == kPaintOutline || p == kPaintSolid ||
+                           (p >= kPaintVerticalHatch && p <= kPaintFallingHatch) || p == kPaintGrid ||
+                           p == kPaintDiagonalGrid || (p > kPaintPatternBase && p <= 99);
+        return code >= 0 && paint && s.lineNumber >= 1 && s.lineNumber <= 3;
+    }
+    case Kind::Arrow: {
+        const ArrowStyle s = decodeArrowStyle(code);
+        const int t = s.lineType;
+        return code >= 0 && s.lineNumber >= 1 && s.lineNumber <= 3 && s.arrowKind >= 0 && s.arrowKind <= 2 &&
+               (t == kLineTypeSolid || t == kLineTypeDashDot || t == kLineTypeDashDotDot ||
+                t == kLineTypeDotted) &&
+               code == arrowStyleCode(s.lineNumber, s.lineType, s.arrowKind);
+    }
+    case Kind::Symbol:
+        return code > 10 && symbolLineNumber(code) >= 1 && symbolLineNumber(code) <= 3;
+    case Kind::Text:
+        return code == 0 || (code >= 100000000 && code % 10000 <= 3600 && (code % 100000000) / 10000 <= 3600);
+    case Kind::Building:
+        return true;
+    }
+    return false;
+}
 
 const char* kindLayerWord(Kind k) {
     switch (k) {
@@ -165,6 +211,18 @@ private:
         }
         symbolField_ = defn->GetFieldIndex("symbol");
         codeField_ = defn->GetFieldIndex("code");
+        styleFields_ = {};
+        if (numericField(*defn, "style", styleFields_.style) &&
+            numericField(*defn, "colour", styleFields_.colour)) {
+            numericField(*defn, "line_no", styleFields_.lineNumber);
+            numericField(*defn, "vertical", styleFields_.vertical);
+            numericField(*defn, "angle", styleFields_.angle);
+            numericField(*defn, "height", styleFields_.height);
+            numericField(*defn, "width", styleFields_.width);
+            numericField(*defn, "spacing", styleFields_.spacing);
+        } else {
+            styleFields_ = {};
+        }
 
         const size_t before = pending_.size();
         layer.ResetReading();
@@ -196,7 +254,10 @@ private:
                               "キーが長すぎます（" + std::to_string(kKeyTextSize - 1) + " バイトまで）");
             key_ = *key;
         }
-        return addGeometry(layer, f, *linear);
+        current_ = &f;
+        const int rc = addGeometry(layer, f, *linear);
+        current_ = nullptr;
+        return rc;
     }
 
     int addGeometry(OGRLayer& layer, OGRFeature& f, const OGRGeometry& g) {
@@ -268,12 +329,13 @@ private:
         const long fid = static_cast<long>(f.GetFID());
         Pending p;
         p.key = key_;
-        if (textField_ >= 0) {
-            const char* value = f.IsFieldSetAndNotNull(textField_) ? f.GetFieldAsString(textField_) : "";
+        // A point with text in the chosen field is an annotation, one without is a symbol.
+        const char* value =
+            textField_ >= 0 && f.IsFieldSetAndNotNull(textField_) ? f.GetFieldAsString(textField_) : "";
+        if (*value != '\0') {
             const auto cp932 = utf8ToCp932(value);
             if (!cp932) return refuse(layer, fid, "文字列に変換できない文字があります");
             const std::string text = fullWidthText(*cp932);
-            if (text.empty()) return refuse(layer, fid, "文字列が空です");
             if (text.size() >= static_cast<size_t>(kTextFieldSize))
                 return refuse(layer, fid,
                               "文字列が長すぎます（全角 " + std::to_string((kTextFieldSize - 1) / 2) +
@@ -318,8 +380,63 @@ private:
     int keep(OGRLayer& layer, long fid, Pending&& p) {
         if (pending_.size() >= static_cast<size_t>(kUserLayerRecordCapacity) * 6)
             return refuse(layer, fid, "地物が多すぎます（取込み先の容量を超えます）");
+        takeOwnStyle(p);
         pending_.push_back(std::move(p));
         return 0;
+    }
+
+    // The feature's own style fields, when its layer has them set to values the kind knows (an
+    // exported user or category layer); otherwise the import styles stay (the enclosing marks, for
+    // one, come back as shapes in the import style).
+    void takeOwnStyle(Pending& p) const {
+        const StyleFields& sf = styleFields_;
+        OGRFeature* f = current_;
+        if (p.kind == Kind::Building || sf.style < 0 || !f || !f->IsFieldSetAndNotNull(sf.style) ||
+            !f->IsFieldSetAndNotNull(sf.colour))
+            return;
+        const long long style = f->GetFieldAsInteger64(sf.style), colour = f->GetFieldAsInteger64(sf.colour);
+        if (style < 0 || style > 2147483647LL || !validStyle(p.kind, static_cast<std::int32_t>(style)) ||
+            colour < 0 || colour > 32767)
+            return;
+        if (p.kind == Kind::Text) {
+            TextRecord r = p.text;
+            r.first = static_cast<std::int32_t>(style);
+            r.second = static_cast<std::int32_t>(colour);
+            auto value = [&](int index, double& out) {
+                if (index < 0 || !f->IsFieldSetAndNotNull(index)) return false;
+                out = f->GetFieldAsDouble(index);
+                return true;
+            };
+            double v = 0.0;
+            if (value(sf.lineNumber, v)) {
+                if (v != 1 && v != 2 && v != 3) return;
+                r.lineNumber = static_cast<std::int16_t>(v);
+            }
+            if (value(sf.vertical, v)) {
+                if (v != 0 && v != 1) return;
+                r.direction = static_cast<std::int16_t>(v);
+            }
+            if (value(sf.angle, v)) {
+                if (!std::isfinite(v) || std::fabs(v) > 3600.0) return;
+                r.angle = static_cast<float>(v);
+            }
+            const struct {
+                int index;
+                float TextRecord::*into;
+                bool zeroAllowed;
+            } sizes[] = {{sf.height, &TextRecord::height, false},
+                         {sf.width, &TextRecord::width, false},
+                         {sf.spacing, &TextRecord::spacing, true}};
+            for (const auto& size : sizes) {
+                if (!value(size.index, v)) continue;
+                if (!std::isfinite(v) || v < 0.0 || (v == 0.0 && !size.zeroAllowed) || v > 10000.0) return;
+                r.*size.into = static_cast<float>(v);
+            }
+            p.text = r;
+        }
+        p.ownStyle = true;
+        p.style = static_cast<std::int32_t>(style);
+        p.colour = static_cast<std::int32_t>(colour);
     }
 
     // Reprojects into the plane; every point must be finite and inside the map data.
@@ -434,7 +551,10 @@ private:
         case Kind::Building:
         case Kind::Arrow: {
             LineRecordHeader h;
-            if (p.kind == Kind::Shape) {
+            if (p.ownStyle) {
+                h.first = p.style;
+                h.second = p.colour;
+            } else if (p.kind == Kind::Shape) {
                 h.first = shapeStyleCode(styles_.shape.paintCode, styles_.shape.outlineLineNumber);
                 h.second = styles_.shape.colour;
             } else if (p.kind == Kind::Building) {
@@ -449,9 +569,12 @@ private:
             rc = usermap::appendLineRecord(dir, layer, h, p.points);
             break;
         }
-        case Kind::Symbol:
-            rc = usermap::appendPointRecord(dir, layer, p.symbol);
+        case Kind::Symbol: {
+            PointRecord r = p.symbol;
+            if (p.ownStyle) r.first = p.style, r.second = p.colour;
+            rc = usermap::appendPointRecord(dir, layer, r);
             break;
+        }
         case Kind::Text:
             rc = usermap::appendTextRecord(dir, layer, p.text);
             break;
@@ -483,6 +606,8 @@ private:
     std::unique_ptr<OGRSpatialReference> map_;
     gis::Transform transform_;
     int textField_ = -1, keyField_ = -1, symbolField_ = -1, codeField_ = -1;
+    StyleFields styleFields_;
+    OGRFeature* current_ = nullptr; // the feature being read
     std::string key_;
     std::vector<Pending> pending_;
 };

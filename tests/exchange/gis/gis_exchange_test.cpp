@@ -10,6 +10,7 @@
 #include "shadow/study/shadow_study.h"
 #include "tests/exchange/gis_tree.h"
 #include "usermap/category/category.h"
+#include "usermap/store/record_codes.h"
 #include "usermap/store/user_map.h"
 
 #include <gdal_priv.h>
@@ -319,6 +320,77 @@ TEST_F(GisExchange, PolygonsBecomeUserBuildingsOnRequestWithTheirClassification)
                   });
     EXPECT_EQ(codes, (std::vector<int>{kBuildingSolid, kBuildingOrdinary}));
     EXPECT_EQ(readLayerCount(usr(), kUserShapeLayer, kGeometryLine), 0);
+}
+
+// The user map exported and read back into an empty user map keeps its records' looks.
+TEST_F(GisExchange, UserMapComesBackInItsOwnStyle) {
+    const std::vector<PlanePoint> square = {
+        {-16000, -33500}, {-15990, -33500}, {-15990, -33490}, {-16000, -33490}, {-16000, -33500}};
+    LineRecordHeader shape{shapeStyleCode(kPaintRisingHatch, 2), 5, 5, 0};
+    ASSERT_EQ(usermap::createLayerSummary(usr(), kUserShapeLayer, kGeometryLine), 0);
+    ASSERT_EQ(usermap::appendLineRecord(usr(), kUserShapeLayer, shape, square), 0);
+    LineRecordHeader arrow{arrowStyleCode(3, kLineTypeDotted, kArrowBothHeads), 7, 2, 0};
+    ASSERT_EQ(usermap::createLayerSummary(usr(), kUserArrowLayer, kGeometryLine), 0);
+    ASSERT_EQ(usermap::appendLineRecord(usr(), kUserArrowLayer, arrow, {square[0], square[2]}), 0);
+    PointRecord symbol;
+    symbol.first = symbolSizeCode(2, 4.0);
+    symbol.second = 3;
+    symbol.x = -15995, symbol.y = -33495;
+    symbol.symbolNumber = 4;
+    ASSERT_EQ(usermap::createLayerSummary(usr(), kUserSymbolLayer, kGeometryPoint), 0);
+    ASSERT_EQ(usermap::appendPointRecord(usr(), kUserSymbolLayer, symbol), 0);
+    TextRecord text;
+    text.first = italicCode(true, 10.0, 60.0);
+    text.second = 6;
+    text.x = -15998, text.y = -33498;
+    text.direction = 1;
+    text.angle = 30.0f;
+    text.lineNumber = 2;
+    text.height = 7.5f, text.width = 6.25f, text.spacing = 0.5f;
+    text.text = utf8ToCp932("東京").value();
+    ASSERT_EQ(usermap::createLayerSummary(usr(), kUserTextLayer, kGeometryText), 0);
+    ASSERT_EQ(usermap::appendTextRecord(usr(), kUserTextLayer, text), 0);
+
+    GisExportRequest e;
+    e.dm = e.category = e.shadow = false;
+    e.format = GisFormat::GeoJson;
+    e.path = out("user.geojson");
+    exported(e);
+    for (const char* layer : {kUserShapeLayer, kUserArrowLayer, kUserSymbolLayer, kUserTextLayer})
+        for (const char* ext : {"sum", "afg", "lin", "lfp", "pnt", "tfg"})
+            fs::remove(layerPath(usr(), layer, ext));
+
+    GisImportRequest r;
+    r.path = e.path;
+    r.textField = "text";
+    GisResult result;
+    ASSERT_EQ(importGis(r, result), 0) << result.message;
+    LineRecordHeader h;
+    std::vector<PlanePoint> pts;
+    ASSERT_EQ(readLineRecord(usr(), kUserShapeLayer, 1, h, pts), 0);
+    EXPECT_EQ(h.first, shape.first);
+    EXPECT_EQ(h.second, shape.second);
+    ASSERT_EQ(pts.size(), square.size());
+    EXPECT_NEAR(pts[2].x, square[2].x, 0.001);
+    ASSERT_EQ(readLineRecord(usr(), kUserArrowLayer, 1, h, pts), 0);
+    EXPECT_EQ(h.first, arrow.first);
+    EXPECT_EQ(h.second, arrow.second);
+    PointRecord sym;
+    ASSERT_EQ(readPointRecord(usr(), kUserSymbolLayer, 1, sym), 0);
+    EXPECT_EQ(sym.first, symbol.first);
+    EXPECT_EQ(sym.second, symbol.second);
+    EXPECT_EQ(sym.symbolNumber, symbol.symbolNumber);
+    TextRecord t;
+    ASSERT_EQ(readTextRecord(usr(), kUserTextLayer, 1, t), 0);
+    EXPECT_EQ(t.first, text.first);
+    EXPECT_EQ(t.second, text.second);
+    EXPECT_EQ(t.direction, text.direction);
+    EXPECT_EQ(t.lineNumber, text.lineNumber);
+    EXPECT_FLOAT_EQ(t.angle, text.angle);
+    EXPECT_FLOAT_EQ(t.height, text.height);
+    EXPECT_FLOAT_EQ(t.width, text.width);
+    EXPECT_FLOAT_EQ(t.spacing, text.spacing);
+    EXPECT_EQ(t.text, text.text);
 }
 
 // Files that cannot be taken whole register nothing and say why.
