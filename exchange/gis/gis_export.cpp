@@ -265,6 +265,12 @@ public:
 
     // Drops what was written: a GeoPackage rolls its transaction back first, so that closing it
     // does not index the abandoned tables.
+    long written() const {
+        long n = 0;
+        for (const Slot& s : layers_) n += s.count;
+        return n;
+    }
+
     void abandon() {
         if (single_ && format_ == GisFormat::GeoPackage) single_->RollbackTransaction();
         single_.reset();
@@ -464,6 +470,8 @@ public:
         Writer writer(f, temp, target.filename().string(), *target_, transform_.get());
         int rc = writer.open(specs_, result_);
         if (rc == 0) rc = writeAll(writer);
+        if (rc == 0 && writer.written() == 0)
+            rc = failWith(result_, kGisBadRequest, "書出し範囲に書き出す地物がありません");
         if (rc == 0)
             rc = writer.finish(result_, [this](long done, long all) {
                 // The indexes take the second half of the bar, by features.

@@ -211,6 +211,9 @@ TEST_F(CommandLine, CommandsPrintTheirResultsAndRefuseWhatTheyCannotDo) {
         {{"gis", "layers", point}, 0, "label"},
         {{"gis", "export", "--data", tree_, "-o", out("map.kml")}, 2, ".gpkg, .geojson, .shp or .dxf"},
         {{"gis", "export", "--data", tree_, "--crs", "EPSG:999999", "-o", out("map.gpkg")}, 1, "EPSG:999999"},
+        {{"gis", "export", "--data", tree_, "--box", "0,0,10,10", "-o", out("empty.gpkg")},
+         1,
+         "書き出す地物がありません"},
     };
     for (const Case& c : cases) {
         const ToolRun run = runTool(c.args);
