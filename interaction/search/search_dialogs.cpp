@@ -39,7 +39,7 @@ constexpr double kMinLongitude = 138.96667;
 constexpr double kMaxLongitude = 139.93333;
 
 const DialogTemplate kTownBlockDialog{
-    110,
+    kDlgTownBlock,
     "町丁目選択",
     250,
     180,
@@ -56,7 +56,7 @@ const DialogTemplate kTownBlockDialog{
 };
 
 const DialogTemplate kLatLonDialog{
-    111,
+    kDlgLatLonSearch,
     "経緯度地点検索",
     246,
     110,
@@ -89,7 +89,7 @@ const DialogTemplate kLatLonDialog{
 };
 
 const DialogTemplate kPlaneCoordDialog{
-    140,
+    kDlgPlaneCoordSearch,
     "測地座標検索",
     200,
     96,

@@ -128,6 +128,7 @@ int insertRegionPoints(int i, int n, const PlanePoint* points);
 
 // Dialog 133, the page of the display settings. The sheet adds the colour page of the object
 // styles (usermap/style) behind it.
+inline constexpr int kDlgRegionDisplay = 133;
 extern const DialogTemplate kRegionDisplayPage;
 
 enum RegionControlId {
