@@ -22,8 +22,10 @@
 // Import reads the layers of a GeoPackage, GeoJSON, Shapefile, DXF or KML file, reprojects them
 // into the map's plane and appends them to the user map or a category map through the store's
 // appends: polygons become shapes (or user buildings), lines the open polylines of the arrow
-// layer, points symbols (or annotations when a text field is chosen). Everything is converted
-// and checked before the first append; a file that cannot be taken whole registers nothing.
+// layer, points symbols (or annotations when they hold text in the chosen field). New objects take
+// the import styles, or the style fields an export wrote when they are valid. Everything is
+// converted and checked before the first append; a file that cannot be taken whole registers
+// nothing.
 //
 // Messages are UTF-8 Japanese texts for the user.
 
