@@ -3,6 +3,7 @@
 #include "exchange/commands/gis_commands.h"
 
 #include "engine/view/view_transform.h"
+#include "output/range/conversion_range.h"
 #include "platform/test/scripted_ui.h"
 #include "resources/gis_dialogs.h"
 #include "tests/exchange/gis_tree.h"
@@ -47,6 +48,32 @@ TEST_F(GisCommands, ExportWritesTheViewInTheChosenFormatWithProgressAndSummary) 
     ASSERT_NE(srs, nullptr);
     EXPECT_STREQ(srs->GetAuthorityCode(nullptr), "6677");
     EXPECT_GT(ds->GetLayer(0)->GetFeatureCount(), 100);
+}
+
+TEST_F(GisCommands, ExportOfTheConversionRangeTakesItsBox) {
+    ASSERT_EQ(setRangeFromCoordinates({-16500, -33400}, 300, 200), 0);
+    const GisBox box = conversionRangeBox();
+    EXPECT_DOUBLE_EQ(box.minX, -16500);
+    EXPECT_DOUBLE_EQ(box.maxY, -33200);
+    ui.scriptDialog([](ScriptedDialog& d) {
+        ASSERT_TRUE(d.isEnabled(kCtlGisRangeConversion));
+        d.click(kCtlGisRangeConversion);
+        d.select(kCtlGisFormat, 1);
+        d.setChecked(kCtlGisLayerDm, true);
+        d.type(kCtlGisCrs, "EPSG:30169");
+        d.pressOk();
+    });
+    ui.fileAnswers = {out("range.geojson")};
+    runGisExport(ui);
+    auto ds = openRead(out("range.geojson"));
+    ASSERT_TRUE(ds) << ui.lastMessage();
+    // Features meet the range: none lies wholly outside it.
+    EXPECT_GT(ds->GetLayer(0)->GetFeatureCount(), 0);
+    for (OGRFeature* f; (f = ds->GetLayer(0)->GetNextFeature()) != nullptr; OGRFeature::DestroyFeature(f)) {
+        OGREnvelope e;
+        f->GetGeometryRef()->getEnvelope(&e);
+        EXPECT_TRUE(e.MaxX >= box.minX && e.MinX <= box.maxX && e.MaxY >= box.minY && e.MinY <= box.maxY);
+    }
 }
 
 TEST_F(GisCommands, ExportDialogRefusesAnUnknownReferenceSystemAndNoLayer) {
