@@ -23,6 +23,19 @@ enum class CursorKind { Arrow, Cross, Wait };
 
 // Mouse event codes posted by the view into the input mailbox.
 enum MouseCode { kMouseNone = 0, kMouseLeft = 1, kMouseRight = 2, kMouseLeftModified = 3, kMouseMove = 10 };
+// Events beyond the buttons, posted into the same mailbox: the Esc key ends the running input
+// cancelled; the view gestures (middle-button drag and the wheel, one notch per event) move the
+// map, also under a running input.
+enum InputKeyCode {
+    kInputEscape = 20,
+    kGesturePanStart = 21, // middle button pressed at (x, y)
+    kGesturePan = 22,      // pointer at (x, y) with the middle button held
+    kGestureWheelIn = 23,  // one wheel notch away from the user, pointer at (x, y)
+    kGestureWheelOut = 24, // one notch towards the user
+};
+inline bool isViewGesture(int code) {
+    return code >= kGesturePanStart && code <= kGestureWheelOut;
+}
 
 // One page of a property sheet: a template and its handler.
 struct PropertyPage {
@@ -37,6 +50,9 @@ public:
     // Status texts (UTF-8). The bottom bar shows prompts; the top bar has pane 0
     // (command results and refusals) and pane 1 (the scale).
     virtual void setPrompt(const std::string& text) = 0;
+    // How the running input ends ("右クリックで確定、Escで取消"), shown beside the prompt; " "
+    // when no input runs.
+    virtual void setInputHint(const std::string& text) { (void)text; }
     virtual void setTopPane(int pane, const std::string& text) = 0;
 
     // kind | icon; returns a MessageBoxResult.

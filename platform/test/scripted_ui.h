@@ -99,6 +99,7 @@ public:
     };
     std::vector<ShownMessage> messages;
     std::vector<std::string> prompts;
+    std::vector<std::string> hints; // input hints in the order shown
     std::string topPane[2];
     std::vector<int> dialogsOpened;
     std::vector<CursorKind> cursors;
@@ -120,6 +121,7 @@ public:
 
     // Ui
     void setPrompt(const std::string& text) override { prompts.push_back(text); }
+    void setInputHint(const std::string& text) override { hints.push_back(text); }
     void setTopPane(int pane, const std::string& text) override {
         if (pane >= 0 && pane < 2) topPane[pane] = text;
     }

@@ -6,6 +6,7 @@
 #include "engine/surface/surface.h"
 #include "engine/view/redraw.h"
 #include "engine/view/view_transform.h"
+#include "interaction/coordcmd/coordinate_commands.h"
 #include "interaction/input/input.h"
 #include "output/qtprint/qt_print.h"
 #include "platform/files.h"
@@ -69,6 +70,10 @@ int main(int argc, char** argv) {
         registerQtPrintCommands();
         QtUi& ui = frame.ui();
         ui.mouseSink = postInputEvent;
+        ui.idleGestureSink = [&ui](int x, int y, int code) { handleIdleGesture(ui, x, y, code); };
+        ui.pointerReadout = [&frame](int x, int y) {
+            return pointerReadoutText(x, y, frame.readoutWorldGeodetic());
+        };
         setSurfaceUi(&ui);
         setViewUi(&ui);
         setClientMetricsSink(applyClientMetrics);

@@ -1,5 +1,6 @@
 #include "shell/window/qt_ui.h"
 
+#include "core/frame/command_frame.h"
 #include "shell/window/dialog_host.h"
 #include "shell/window/main_frame.h"
 #include "shell/window/solvane_view.h"
@@ -90,11 +91,16 @@ QWidget* QtUi::dialogParent() const {
 
 void QtUi::postMouse(int x, int y, int code) {
     if (pumping_ == 0) {
+        if (isViewGesture(code) && idleGestureSink && !commandRunning()) {
+            idleGestureSink(x, y, code);
+            return;
+        }
         if (mouseSink) mouseSink(x, y, code);
         return;
     }
-    // Only the newest pointer position matters between two buttons.
-    if (code == kMouseMove && !pending_.empty() && pending_.back().code == kMouseMove) {
+    // Only the newest pointer position matters between two buttons (also while dragging the map:
+    // the pan goes from the last anchor to the newest position).
+    if ((code == kMouseMove || code == kGesturePan) && !pending_.empty() && pending_.back().code == code) {
         pending_.back() = MouseEvent{x, y, code};
         return;
     }
@@ -119,6 +125,10 @@ bool QtUi::pumpEvent() {
 
 void QtUi::setPrompt(const std::string& text) {
     if (frame_) frame_->setPromptText(QString::fromStdString(text));
+}
+
+void QtUi::setInputHint(const std::string& text) {
+    if (frame_) frame_->setInputHintText(QString::fromStdString(text));
 }
 
 void QtUi::setTopPane(int pane, const std::string& text) {
