@@ -75,6 +75,10 @@ public:
     virtual void enableCommandUi(bool enabled) = 0;
     virtual void setCommandEnabled(int commandId, bool enabled) = 0;
     virtual void setCommandChecked(int commandId, bool checked) = 0;
+    // The text of a command's menu item, and the tool tip that says why it is greyed ("" none).
+    virtual void setCommandLabel(int commandId, const std::string& text, const std::string& toolTip) {
+        (void)commandId, (void)text, (void)toolTip;
+    }
 
     // The view: request a full repaint, or flush what was drawn into the backing image.
     virtual void invalidateView() = 0;

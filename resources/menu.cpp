@@ -31,6 +31,11 @@ constexpr MenuEntry kEntries[] = {
         item(kCmdExit, "終了"),
     end(),
 
+    popup("編集"),
+        item(kCmdUndo, "元に戻す"),
+        item(kCmdRedo, "やり直し"),
+    end(),
+
     popup("表示"),
         popup("表示レイヤ"),
             item(kCmdStandardLayers, "標準レイヤ表示"),
@@ -291,6 +296,8 @@ constexpr Accelerator kAccelEntries[] = {
     {kCmdFileNew, "Ctrl+N"},
     {kCmdFileOpen, "Ctrl+O"},
     {kCmdPrint, "Ctrl+P"},
+    {kCmdUndo, "Ctrl+Z"},
+    {kCmdRedo, "Ctrl+Y"},
 };
 
 } // namespace

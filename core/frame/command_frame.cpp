@@ -65,6 +65,17 @@ void setRouteListener(std::function<void(int id)> listener) {
     state().routeListener = std::move(listener);
 }
 
+namespace {
+std::function<void(Ui&, int, bool)>& commandObserver() {
+    static std::function<void(Ui&, int, bool)> observer;
+    return observer;
+}
+} // namespace
+
+void setCommandObserver(std::function<void(Ui& ui, int id, bool starting)> observer) {
+    commandObserver() = std::move(observer);
+}
+
 int runCommand(Ui& ui, int id) {
     auto it = state().routes.find(id);
     if (it == state().routes.end()) return -1;
@@ -78,7 +89,10 @@ int runCommand(Ui& ui, int id) {
     }
     setCommandText(ui, " ");
     beginCommand(ui);
+    const auto observer = commandObserver();
+    if (observer) observer(ui, id, true);
     CommandEnd end = route.handler(ui);
+    if (observer) observer(ui, id, false);
     switch (end) {
     case CommandEnd::Redraw:
         requestRedraw(ui);

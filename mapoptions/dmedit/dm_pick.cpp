@@ -4,6 +4,7 @@
 #include "engine/dm/dm_map.h"
 #include "engine/view/view_transform.h"
 #include "core/geometry/plane_geometry.h"
+#include "core/undo/undo.h"
 #include "interaction/input/input.h"
 #include "mapoptions/dmedit/dm_edit.h"
 #include "core/config/options.h"
@@ -130,7 +131,13 @@ int changePickedFlag(bool restore) {
     const int number = pick.record + 1;
     const int rc = restore ? markRestored(pick.meshDirectory, pick.layer, number)
                            : markDeleted(pick.meshDirectory, pick.layer, number);
-    return rc < 0 ? -2 : 0;
+    if (rc < 0) return -2;
+    // The pick found a record in the other state, so the flag did change: undo flips it back.
+    const std::string dir(pick.meshDirectory), layer(pick.layer);
+    const auto del = [dir, layer, number] { return markDeleted(dir, layer, number); };
+    const auto res = [dir, layer, number] { return markRestored(dir, layer, number); };
+    recordUndoStep(restore ? UndoStep{del, res} : UndoStep{res, del});
+    return 0;
 }
 
 const char* pickText(DmElementKind kind) {

@@ -111,6 +111,7 @@ public:
     bool commandUiEnabled = true;
     std::map<int, bool> commandEnabled;
     std::map<int, bool> commandChecked;
+    std::map<int, std::pair<std::string, std::string>> commandLabels; // text and tool tip
     int invalidations = 0;
     int clipboardCopies = 0;                // whole-view copies
     std::vector<DeviceRect> clipboardRects; // copies of a part of the view
@@ -134,6 +135,9 @@ public:
     void enableCommandUi(bool enabled) override { commandUiEnabled = enabled; }
     void setCommandEnabled(int id, bool enabled) override { commandEnabled[id] = enabled; }
     void setCommandChecked(int id, bool checked) override { commandChecked[id] = checked; }
+    void setCommandLabel(int id, const std::string& text, const std::string& toolTip) override {
+        commandLabels[id] = {text, toolTip};
+    }
     void invalidateView() override { ++invalidations; }
     void flushView() override { ++flushes; }
     Device* screenDevice() override { return screen_; }

@@ -13,6 +13,7 @@
 #include "shadow/commands/shadow_commands.h"
 #include "core/frame/command_frame.h"
 #include "core/startup/engine.h"
+#include "shell/commands/shell_commands.h"
 #include "shell/window/solvane_app.h"
 #include "shell/wiring/modules.h"
 #include "usermap/category/category.h"
@@ -78,6 +79,7 @@ int main(int argc, char** argv) {
         setViewUi(&ui);
         setClientMetricsSink(applyClientMetrics);
         setMainWindowMinimiser([&frame] { frame.showMinimized(); });
+        refreshUndoCommands(ui);
     };
     return runSolvane(argc, argv, setup);
 }

@@ -110,7 +110,8 @@ void CMainFrame::buildMenus() {
         case MenuEntryKind::Popup: {
             const QString text = QString::fromUtf8(e.text);
             QMenu* menu = stack.empty() ? bar->addMenu(text) : stack.back()->addMenu(text);
-            menu->setToolTipsVisible(false);
+            // The edit menu's greyed items say why in their tool tips.
+            menu->setToolTipsVisible(stack.empty() && topMenus_.size() == 1);
             if (stack.empty()) topMenus_.push_back(menu);
             stack.push_back(menu);
             break;
@@ -299,6 +300,13 @@ void CMainFrame::setCommandChecked(int id, bool checked) {
     checkedIds_[id] = checked;
     action->setCheckable(true);
     action->setChecked(checked);
+}
+
+void CMainFrame::setCommandLabel(int id, const QString& text, const QString& toolTip) {
+    QAction* action = commandAction(id);
+    if (!action) return;
+    action->setText(text);
+    action->setToolTip(toolTip.isEmpty() ? text : toolTip);
 }
 
 void CMainFrame::executeCommand(int id) {

@@ -32,8 +32,8 @@ struct FrameSetup {
 };
 
 // Positions in the menu bar and in the shadow menu that the frame greys.
-inline constexpr int kCategoryMenuPosition = 5;
-inline constexpr int kShadowMenuPosition = 7;
+inline constexpr int kCategoryMenuPosition = 6;
+inline constexpr int kShadowMenuPosition = 8;
 inline constexpr int kForecastItemPosition = 8;
 inline constexpr int kScalePaneWidth = 180;
 inline constexpr const char* kForecastProgram = "Varivaro.exe";
@@ -70,6 +70,8 @@ public:
     // An explicit enable state for one command (routed commands only ever become enabled).
     void setCommandEnabled(int id, bool enabled);
     void setCommandChecked(int id, bool checked);
+    // The item's text and the tool tip shown while it is greyed.
+    void setCommandLabel(int id, const QString& text, const QString& toolTip);
 
     // The action of a menu item or toolbar button; nullptr for an unknown id.
     QAction* commandAction(int id) const;

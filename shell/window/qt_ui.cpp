@@ -178,6 +178,10 @@ void QtUi::setCommandChecked(int commandId, bool checked) {
     if (frame_) frame_->setCommandChecked(commandId, checked);
 }
 
+void QtUi::setCommandLabel(int commandId, const std::string& text, const std::string& toolTip) {
+    if (frame_) frame_->setCommandLabel(commandId, QString::fromStdString(text), QString::fromStdString(toolTip));
+}
+
 void QtUi::invalidateView() {
     if (view_) view_->requestRedraw();
 }

@@ -51,6 +51,7 @@ public:
     void enableCommandUi(bool enabled) override;
     void setCommandEnabled(int commandId, bool enabled) override;
     void setCommandChecked(int commandId, bool checked) override;
+    void setCommandLabel(int commandId, const std::string& text, const std::string& toolTip) override;
     void invalidateView() override;
     void flushView() override;
     Device* screenDevice() override;

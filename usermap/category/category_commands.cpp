@@ -11,6 +11,7 @@
 #include "platform/dialog.h"
 #include "platform/text.h"
 #include "platform/ui.h"
+#include "usermap/journal/journal.h"
 
 #include <cstdio>
 #include <string>
@@ -272,7 +273,7 @@ CommandEnd runLinkKey(Ui& ui) {
     if (readKeyList(dir, number, keys) < 0) return CommandEnd::RefreshMetrics;
     const int selected = chooseKey(ui, keys);
     if (selected < 0) return CommandEnd::RefreshMetrics;
-    if (usermap::replaceKeyRecord(dir, categoryLayerName(number, kind), pick.recordNumber, 0,
+    if (undoable::replaceKeyRecord(dir, categoryLayerName(number, kind), pick.recordNumber, 0,
                                   keys[static_cast<size_t>(selected)]) < 0)
         return CommandEnd::RefreshMetrics;
     return CommandEnd::Redraw;

@@ -10,6 +10,7 @@
 #include "platform/ui.h"
 #include "core/config/fields.h"
 #include "usermap/category/category.h"
+#include "usermap/journal/journal.h"
 #include "usermap/store/record_codes.h"
 
 #include <cmath>
@@ -314,7 +315,7 @@ private:
         r.y = p.y;
         r.angle = 0.0f;
         r.symbolNumber = static_cast<std::int16_t>(symbolNumber);
-        if (usermap::appendPointRecord(target_->directory, layer, r) != 0) return -1;
+        if (undoable::appendPointRecord(target_->directory, layer, r) != 0) return -1;
         return target_->symbolKeys ? key0(layer) : 0;
     }
 
@@ -325,7 +326,7 @@ private:
         h.first = arrowStyleCode(styles_.arrow.lineNumber, styles_.arrow.lineType, styles_.arrow.arrowKind);
         h.second = styles_.arrow.colour;
         h.pointCount = static_cast<std::int16_t>(points.size());
-        if (usermap::appendLineRecord(target_->directory, layer, h, points) != 0) return -1;
+        if (undoable::appendLineRecord(target_->directory, layer, h, points) != 0) return -1;
         return target_->arrowKeys ? key0(layer) : 0;
     }
 
@@ -336,7 +337,7 @@ private:
         h.first = shapeStyleCode(styles_.shape.paintCode, styles_.shape.outlineLineNumber);
         h.second = styles_.shape.colour;
         h.pointCount = static_cast<std::int16_t>(points.size());
-        if (usermap::appendLineRecord(target_->directory, layer, h, points) != 0) return -1;
+        if (undoable::appendLineRecord(target_->directory, layer, h, points) != 0) return -1;
         return target_->shapeKeys ? key0(layer) : 0;
     }
 
@@ -357,7 +358,7 @@ private:
         r.width = static_cast<float>(t.widthMm * 2.5);
         r.spacing = static_cast<float>(t.spacingMm * 2.5);
         r.text = text;
-        return usermap::appendTextRecord(target_->directory, layer, r) != 0 ? -1 : 0;
+        return undoable::appendTextRecord(target_->directory, layer, r) != 0 ? -1 : 0;
     }
 
     const std::vector<std::string>& lines_;
