@@ -167,7 +167,7 @@ private:
 };
 
 QWidget* HostContext::make(const DialogControl& c, QButtonGroup*& radioGroup) {
-    const QString text = QString::fromStdString(c.text);
+    const QString text = QtDialogHost::displayText(c.text);
     if (c.kind != ControlKind::Radio) radioGroup = nullptr;
     switch (c.kind) {
     case ControlKind::Label: {
@@ -218,6 +218,10 @@ QWidget* HostContext::make(const DialogControl& c, QButtonGroup*& radioGroup) {
         w->setSelectionMode(QAbstractItemView::SingleSelection);
         if (c.kind == ControlKind::OwnerDrawList) w->setItemDelegate(new SwatchDelegate(w));
         QObject::connect(w, &QListWidget::itemSelectionChanged, page_, [this, id = c.id] { command(id); });
+        // A double click chooses the item and confirms the dialog, as its OK button would.
+        if (!sheetPage_ && std::any_of(template_.controls.begin(), template_.controls.end(),
+                        [this](const DialogControl& d) { return d.id == template_.okId; }))
+            QObject::connect(w, &QListWidget::itemDoubleClicked, page_, [this] { command(template_.okId); });
         return w;
     }
     case ControlKind::ComboBox: {
@@ -437,6 +441,12 @@ QRect QtDialogHost::toPixels(const QFont& font, int x, int y, int width, int hei
     auto hx = [&](int v) { return (v * base.x() + 2) / 4; };
     auto vy = [&](int v) { return (v * base.y() + 4) / 8; };
     return QRect(hx(x), vy(y), hx(width), vy(height));
+}
+
+QString QtDialogHost::displayText(const std::string& text) {
+    // Templates name the cancel button as the framework did; the window speaks Japanese.
+    if (text == "Cancel") return QStringLiteral("キャンセル");
+    return QString::fromStdString(text);
 }
 
 int QtDialogHost::run(QWidget* parent, const DialogTemplate& dialog, DialogHandler& handler) {
