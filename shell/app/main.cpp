@@ -16,6 +16,7 @@
 #include "shell/commands/shell_commands.h"
 #include "shell/window/solvane_app.h"
 #include "shell/wiring/modules.h"
+#include "shell/wiring/session_state.h"
 #include "usermap/category/category.h"
 
 namespace {
@@ -36,6 +37,8 @@ void firstPaint(const DeviceMeasurement& device, const ClientMetrics& client) {
     if (Ui* ui = viewUi()) setPrompt(*ui, " ");
     setDeviceViewport();
     showWholeMap();
+    // The view the last run ended with, when there is one.
+    restoreSessionView();
 }
 
 void paint(Device& device, const ClientMetrics& client) {
@@ -58,11 +61,15 @@ int main(int argc, char** argv) {
         registerAllModules();
         return initEngine();
     };
-    setup.releaseEngine = [] { releaseEngine(); };
+    setup.releaseEngine = [] {
+        saveSessionState();
+        releaseEngine();
+    };
     setup.frameSetup = [] {
         FrameSetup frame;
         frame.forecastProgramPresent = fileExists(kForecastProgram);
         frame.categoryCount = categoryCount();
+        restoreSessionCategory();
         return frame;
     };
     setup.viewHooks.firstPaint = firstPaint;

@@ -316,6 +316,8 @@ void CMainFrame::executeCommand(int id) {
     }
     if (commandRunning()) return;
     runCommand(ui_, id);
+    // The view may have moved under a pointer that did not.
+    if (readoutX_ >= 0) updateReadout(readoutX_, readoutY_);
     QTimer::singleShot(0, this, &CMainFrame::dropStaleHoverPrompt);
     if (closePending_) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
