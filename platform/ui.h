@@ -93,6 +93,14 @@ public:
         (void)rect;
         return false;
     }
+    // The save-file dialog: the chosen path, or "" when cancelled. filters are "名前 (*.ext)"
+    // entries; selectedFilter receives the index of the one chosen.
+    virtual std::string chooseSaveFile(const std::string& caption, const std::string& initialPath,
+                                       const std::vector<std::string>& filters, int& selectedFilter) {
+        (void)caption, (void)initialPath, (void)filters;
+        selectedFilter = -1;
+        return {};
+    }
     // The warning sound.
     virtual void beep() {}
     // Starts a program by path with arguments, without a shell. 0 on success.

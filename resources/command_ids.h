@@ -37,6 +37,7 @@ enum CommandId : int {
     kCmdRangeAspectChange = 30507,
     kCmdExportEmf = 30508,
     kCmdRangeCoordinates = 30509,
+    kCmdExportAs = 30510,
 
     kCmdExit = 30601,
 

@@ -281,6 +281,8 @@ constexpr MenuEntry kEntries[] = {
             item(kCmdExportEps, "ポストスクリプト"),
             item(kCmdExportFixedEps, "定型ポストスクリプト"),
             item(kCmdExportEmf, "拡張メタファイル（ＥＭＦ）"),
+            separator(),
+            item(kCmdExportAs, "名前を付けて書出…"),
         end(),
     end(),
 

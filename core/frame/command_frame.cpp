@@ -1,5 +1,9 @@
 #include "core/frame/command_frame.h"
 
+#include "platform/files.h"
+
+#include <cstdio>
+
 #include <map>
 #include <utility>
 
@@ -109,6 +113,28 @@ int runCommand(Ui& ui, int id) {
 
 bool commandRunning() {
     return state().running;
+}
+
+std::string fileSizeText(long long bytes) {
+    char text[48];
+    if (bytes < 1024)
+        std::snprintf(text, sizeof text, "%lld バイト", bytes < 0 ? 0LL : bytes);
+    else if (bytes < 1024LL * 1024)
+        std::snprintf(text, sizeof text, "%.1f KB", bytes / 1024.0);
+    else
+        std::snprintf(text, sizeof text, "%.1f MB", bytes / (1024.0 * 1024.0));
+    return text;
+}
+
+void reportFileWritten(Ui& ui, const std::string& path, bool written) {
+    const size_t slash = path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const long long size = written ? fileSize(path) : -1;
+    if (!written || size < 0) {
+        setCommandText(ui, name + " を書き出せませんでした");
+        return;
+    }
+    setCommandText(ui, name + " を書き出しました (" + fileSizeText(size) + ")");
 }
 
 void setPrompt(Ui& ui, const std::string& text) {

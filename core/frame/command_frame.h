@@ -57,6 +57,12 @@ void setPrompt(Ui& ui, const std::string& text);
 void setCommandText(Ui& ui, const std::string& text);
 void setScaleText(Ui& ui, const std::string& text);
 
+// After a command wrote a file: "<name> を書き出しました (1.2 MB)" on pane 0, or, when the
+// file could not be written, "<name> を書き出せませんでした".
+void reportFileWritten(Ui& ui, const std::string& path, bool written);
+// A file size as the reports show it: "850 バイト", "12.3 KB", "1.2 MB".
+std::string fileSizeText(long long bytes);
+
 // Toolbars and menu bar off and on again (the category menu stays greyed when there is no
 // category; the window keeps that rule).
 void beginCommand(Ui& ui);

@@ -150,6 +150,16 @@ public:
         return clipboardResult;
     }
     void beep() override { ++beeps; }
+    // The answer of the next save-file dialog: a path and the filter index ("" cancels).
+    std::string saveFileAnswer;
+    int saveFilterAnswer = 0;
+    std::vector<std::string> saveFileQuestions; // the initial paths offered
+    std::string chooseSaveFile(const std::string&, const std::string& initialPath, const std::vector<std::string>&,
+                               int& selectedFilter) override {
+        saveFileQuestions.push_back(initialPath);
+        selectedFilter = saveFileAnswer.empty() ? -1 : saveFilterAnswer;
+        return saveFileAnswer;
+    }
     int startProgram(const std::string& program, const std::vector<std::string>& arguments) override {
         startedPrograms.push_back({program, arguments});
         return startProgramResult;

@@ -11,6 +11,7 @@
 #include <QCursor>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -213,6 +214,18 @@ bool QtUi::copyViewRectToClipboard(const DeviceRect& rect) {
     if (shot.isNull()) return false;
     clipboard->setImage(shot);
     return true;
+}
+
+std::string QtUi::chooseSaveFile(const std::string& caption, const std::string& initialPath,
+                                 const std::vector<std::string>& filters, int& selectedFilter) {
+    QStringList list;
+    for (const auto& f : filters) list << QString::fromStdString(f);
+    QString chosen = list.isEmpty() ? QString() : list.front();
+    const QString path = QFileDialog::getSaveFileName(dialogParent(), QString::fromStdString(caption),
+                                                      QString::fromStdString(initialPath),
+                                                      list.join(QStringLiteral(";;")), &chosen);
+    selectedFilter = path.isEmpty() ? -1 : static_cast<int>(list.indexOf(chosen));
+    return path.toStdString();
 }
 
 void QtUi::beep() {

@@ -58,6 +58,8 @@ public:
     bool copyViewToClipboard() override;
     bool copyViewRectToClipboard(const DeviceRect& rect) override;
     void beep() override;
+    std::string chooseSaveFile(const std::string& caption, const std::string& initialPath,
+                               const std::vector<std::string>& filters, int& selectedFilter) override;
     int startProgram(const std::string& program, const std::vector<std::string>& arguments) override;
     int openDocument(const std::string& path) override;
 
