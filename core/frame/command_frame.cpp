@@ -70,14 +70,23 @@ void setRouteListener(std::function<void(int id)> listener) {
 }
 
 namespace {
-std::function<void(Ui&, int, bool)>& commandObserver() {
-    static std::function<void(Ui&, int, bool)> observer;
-    return observer;
+using CommandObserver = std::function<void(Ui&, int, bool)>;
+std::map<std::string, CommandObserver>& commandObservers() {
+    static std::map<std::string, CommandObserver> observers;
+    return observers;
+}
+void notifyObservers(Ui& ui, int id, bool starting) {
+    // A copy: an observer may change the set.
+    const auto observers = commandObservers();
+    for (const auto& [name, observer] : observers) observer(ui, id, starting);
 }
 } // namespace
 
-void setCommandObserver(std::function<void(Ui& ui, int id, bool starting)> observer) {
-    commandObserver() = std::move(observer);
+void setCommandObserver(const std::string& name, std::function<void(Ui& ui, int id, bool starting)> observer) {
+    if (observer)
+        commandObservers()[name] = std::move(observer);
+    else
+        commandObservers().erase(name);
 }
 
 int runCommand(Ui& ui, int id) {
@@ -93,10 +102,9 @@ int runCommand(Ui& ui, int id) {
     }
     setCommandText(ui, " ");
     beginCommand(ui);
-    const auto observer = commandObserver();
-    if (observer) observer(ui, id, true);
+    notifyObservers(ui, id, true);
     CommandEnd end = route.handler(ui);
-    if (observer) observer(ui, id, false);
+    notifyObservers(ui, id, false);
     switch (end) {
     case CommandEnd::Redraw:
         requestRedraw(ui);

@@ -43,8 +43,9 @@ void clearCommandRoutes();
 void setRouteListener(std::function<void(int id)> listener);
 
 // Called with the id before a framed command's work (starting) and after its end (the undo
-// journal groups each command's changes under its name).
-void setCommandObserver(std::function<void(Ui& ui, int id, bool starting)> observer);
+// journal groups each command's changes under its name; a search mark lasts until the next
+// command). One observer per name; an empty function removes it.
+void setCommandObserver(const std::string& name, std::function<void(Ui& ui, int id, bool starting)> observer);
 
 // Runs a routed command inside the frame. 0; -1 when the id is not routed; -2 while another
 // command is running (a command never starts inside another one).

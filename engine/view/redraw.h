@@ -30,6 +30,7 @@ enum class RedrawStep : int {
     SpecialRegions,
     SimpleLegendUserObjects,
     PrintDecorations,
+    FoundPlace, // on the screen only: the mark of the place a search found
     Count
 };
 

@@ -152,7 +152,7 @@ void refreshUndoCommands(Ui& ui) {
 void registerShellCommands() {
     registerCommand(kCmdUndo, runUndo);
     registerCommand(kCmdRedo, runRedo);
-    setCommandObserver(observeCommand);
+    setCommandObserver("undo", observeCommand);
     registerCommand(kCmdProductDescription, runProductDescription);
     // The about box belongs to the application, outside the command frame.
     registerCommand(kCmdAbout, runAbout, kRouteUnframed);

@@ -163,7 +163,7 @@ TEST(UndoCommands, MenuNamesTheEntryAndUndoRedoReplayIt) {
     EXPECT_EQ(ui.messages[0].text, "元に戻せませんでした（ユーザマップのファイルに書き込めません）");
     EXPECT_TRUE(canUndo());
     clearCommandRoutes();
-    setCommandObserver(nullptr);
+    setCommandObserver("undo", nullptr);
     resetUndo();
 }
 
