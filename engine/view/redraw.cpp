@@ -122,6 +122,7 @@ int redrawMap() {
             runStep(RedrawStep::UserObjectsPass1, context);
         }
     }
+    runStep(RedrawStep::DiagramKey, context);
     if (!printing) runStep(RedrawStep::FoundPlace, context);
     if (printing) {
         runStep(RedrawStep::PrintDecorations, context);

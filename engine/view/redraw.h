@@ -31,6 +31,7 @@ enum class RedrawStep : int {
     SimpleLegendUserObjects,
     PrintDecorations,
     FoundPlace, // on the screen only: the mark of the place a search found
+    DiagramKey, // the key of a shown shadow diagram, on the screen and on paper
     Count
 };
 
