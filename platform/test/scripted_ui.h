@@ -46,6 +46,11 @@ public:
     std::string listItem(int id, int index) const;
     int listSelection(int id) const override;
     void setListSelection(int id, int index) override;
+    void setListPicture(int id, int index, const std::vector<PictureLine>& picture) override {
+        pictures[{id, index}] = picture;
+    }
+    // The pictures given to list items, by (list id, item index).
+    std::map<std::pair<int, int>, std::vector<PictureLine>> pictures;
     void end(int result) override;
     int messageBox(const std::string& text, const std::string& caption, int kind) override;
 

@@ -14,7 +14,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QIcon>
 #include <QPainter>
+#include <QPixmap>
+#include <QPolygonF>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -128,6 +131,7 @@ public:
     int listCount(int id) const override;
     int listSelection(int id) const override;
     void setListSelection(int id, int index) override;
+    void setListPicture(int id, int index, const std::vector<PictureLine>& picture) override;
     void end(int result) override;
     int messageBox(const std::string& text, const std::string& caption, int kind) override;
 
@@ -380,6 +384,30 @@ int HostContext::listSelection(int id) const {
     }
     if (auto* c = qobject_cast<QComboBox*>(widget(id))) return c->currentIndex();
     return -1;
+}
+
+void HostContext::setListPicture(int id, int index, const std::vector<PictureLine>& picture) {
+    auto* list = qobject_cast<QListWidget*>(widget(id));
+    if (!list || index < 0 || index >= list->count()) return;
+    constexpr int kSide = 32, kMargin = 3;
+    QPixmap pixmap(kSide, kSide);
+    pixmap.fill(Qt::white);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::black, 1.2));
+    const double span = kSide - 2.0 * kMargin;
+    for (const PictureLine& line : picture) {
+        QPolygonF poly;
+        for (const PlanePoint& pt : line.points) poly << QPointF(kMargin + pt.x * span, kMargin + (1.0 - pt.y) * span);
+        p.setBrush(line.filled ? QBrush(Qt::black) : QBrush(Qt::NoBrush));
+        if (line.filled)
+            p.drawPolygon(poly);
+        else
+            p.drawPolyline(poly);
+    }
+    p.end();
+    list->setIconSize(QSize(kSide, kSide));
+    list->item(index)->setIcon(QIcon(pixmap));
 }
 
 void HostContext::setListSelection(int id, int index) {
