@@ -339,22 +339,6 @@ void keyText(PlanePoint at, double height, int colour, const std::string& utf8) 
     setKolAngle(0.0);
 }
 
-// The white ground of the key, straight on the device so that no colour number is needed.
-void whiteBox(const PlanePoint (&corners)[4]) {
-    Device* device = surfaceTargetDevice();
-    if (!device) return;
-    const DevicePoint o = drawingOrigin();
-    DevicePoint pts[4];
-    for (int i = 0; i < 4; ++i) {
-        const DevicePoint d = worldToDevice(corners[i].x, corners[i].y);
-        pts[i] = {d.x + o.x, d.y + o.y};
-    }
-    device->setPen(Pen{PenStyle::Solid, 1, Rgb{0, 0, 0}});
-    device->setBrush(Brush{BrushStyle::Solid, Rgb{255, 255, 255}});
-    device->polygon(pts, 4);
-    resetPenAndBrush();
-}
-
 PlanePoint along(PlanePoint p, PlanePoint unit, double d) {
     return {p.x + unit.x * d, p.y + unit.y * d};
 }
@@ -457,7 +441,7 @@ void drawDiagramKey() {
     const PlanePoint origin = along(along(corners[3], right, 0.5 * u), down, 0.5 * u);
     const PlanePoint box[4] = {origin, along(origin, right, boxWidth),
                                along(along(origin, right, boxWidth), down, boxHeight), along(origin, down, boxHeight)};
-    whiteBox(box);
+    drawWhiteGround(4, box, true);
     keyText(along(along(origin, right, 0.4 * u), down, 0.95 * u), textHeight, 0, title);
     if (!hours) return;
     for (int k = 0; k < kDiagramHourCount; ++k) {
