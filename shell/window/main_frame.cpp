@@ -137,12 +137,29 @@ void CMainFrame::buildMenus() {
         action->setShortcut(QKeySequence(QString::fromLatin1(a.keys)));
         action->setShortcutContext(Qt::WindowShortcut);
     }
-    if (static_cast<int>(topMenus_.size()) > kCategoryMenuPosition)
-        topMenus_[kCategoryMenuPosition]->menuAction()->setEnabled(categoryMenuUsable());
+    if (static_cast<int>(topMenus_.size()) > kCategoryMenuPosition) {
+        QAction* category = topMenus_[kCategoryMenuPosition]->menuAction();
+        category->setEnabled(categoryMenuUsable());
+        // A greyed item says why.
+        if (!categoryMenuUsable()) {
+            const QString why = QStringLiteral("カテゴリーが定義されていません（category.def）");
+            category->setToolTip(why);
+            category->setStatusTip(why);
+        }
+    }
     if (static_cast<int>(topMenus_.size()) > kShadowMenuPosition) {
-        const auto items = topMenus_[kShadowMenuPosition]->actions();
-        if (items.size() > kForecastItemPosition)
+        QMenu* shadow = topMenus_[kShadowMenuPosition];
+        const auto items = shadow->actions();
+        if (items.size() > kForecastItemPosition) {
             items[kForecastItemPosition]->setEnabled(setup_.forecastProgramPresent);
+            if (!setup_.forecastProgramPresent) {
+                const QString why = QStringLiteral("日影分布予想プログラム（%1）が見つかりません")
+                                        .arg(QString::fromLatin1(kForecastProgram));
+                items[kForecastItemPosition]->setToolTip(why);
+                items[kForecastItemPosition]->setStatusTip(why);
+                shadow->setToolTipsVisible(true);
+            }
+        }
     }
 }
 
