@@ -295,11 +295,8 @@ constexpr MenuEntry kEntries[] = {
 // clang-format on
 
 constexpr Accelerator kAccelEntries[] = {
-    {kCmdFileNew, "Ctrl+N"},
-    {kCmdFileOpen, "Ctrl+O"},
-    {kCmdPrint, "Ctrl+P"},
-    {kCmdUndo, "Ctrl+Z"},
-    {kCmdRedo, "Ctrl+Y"},
+    {kCmdFileNew, "Ctrl+N"}, {kCmdFileOpen, "Ctrl+O"}, {kCmdPrint, "Ctrl+P"},
+    {kCmdUndo, "Ctrl+Z"},    {kCmdRedo, "Ctrl+Y"},
 };
 
 } // namespace

@@ -82,7 +82,8 @@ void notifyObservers(Ui& ui, int id, bool starting) {
 }
 } // namespace
 
-void setCommandObserver(const std::string& name, std::function<void(Ui& ui, int id, bool starting)> observer) {
+void setCommandObserver(const std::string& name,
+                        std::function<void(Ui& ui, int id, bool starting)> observer) {
     if (observer)
         commandObservers()[name] = std::move(observer);
     else

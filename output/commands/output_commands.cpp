@@ -30,13 +30,15 @@ bool endsWith(const std::string& s, const char* tail) {
 } // namespace
 
 CommandEnd runExportAs(Ui& ui) {
-    static const std::vector<std::string> filters = {"ポストスクリプト (*.eps)", "定型ポストスクリプト (*.xps)",
-                                                     "拡張メタファイル (*.emf)"};
+    static const std::vector<std::string> filters = {
+        "ポストスクリプト (*.eps)", "定型ポストスクリプト (*.xps)", "拡張メタファイル (*.emf)"};
     int filter = 0;
-    std::string path = ui.chooseSaveFile("名前を付けて書出", postScriptPath(EpsFormat::Drawing), filters, filter);
+    std::string path =
+        ui.chooseSaveFile("名前を付けて書出", postScriptPath(EpsFormat::Drawing), filters, filter);
     if (path.empty()) return CommandEnd::RefreshMetrics;
-    ExportKind kind = filter == 1 ? ExportKind::FixedPostScript : filter == 2 ? ExportKind::Metafile
-                                                                              : ExportKind::PostScript;
+    ExportKind kind = filter == 1   ? ExportKind::FixedPostScript
+                      : filter == 2 ? ExportKind::Metafile
+                                    : ExportKind::PostScript;
     // A name typed with another format's extension takes that format.
     if (endsWith(path, ".xps"))
         kind = ExportKind::FixedPostScript;

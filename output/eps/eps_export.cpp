@@ -304,9 +304,10 @@ CommandEnd runFixedPostScriptExportTo(Ui& ui, const std::string& path) {
     const ConversionRange& range = currentRange();
     bool buildings = true;
     if (!confirmLargeRange(ui, range, buildings)) return CommandEnd::RefreshMetrics;
-    reportPostScript(
-        ui, exportPostScript(&ui, EpsFormat::Fixed, fixedEpsDrawingSize(range.width, range.height), buildings, path),
-        path);
+    reportPostScript(ui,
+                     exportPostScript(&ui, EpsFormat::Fixed, fixedEpsDrawingSize(range.width, range.height),
+                                      buildings, path),
+                     path);
     return CommandEnd::RefreshMetrics;
 }
 

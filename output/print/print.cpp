@@ -210,7 +210,8 @@ std::string scaleTextFor(double scale) {
 namespace {
 
 // The white ground of a decoration: the rectangle base + u x [u0, u1] + v x [v0, v1].
-void decorationGround(PlanePoint base, PlanePoint u, double u0, double u1, PlanePoint v, double v0, double v1) {
+void decorationGround(PlanePoint base, PlanePoint u, double u0, double u1, PlanePoint v, double v0,
+                      double v1) {
     const PlanePoint g[4] = {add(add(base, u, u0), v, v0), add(add(base, u, u1), v, v0),
                              add(add(base, u, u1), v, v1), add(add(base, u, u0), v, v1)};
     drawWhiteGround(4, g, false);

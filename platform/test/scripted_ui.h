@@ -159,8 +159,8 @@ public:
     std::string saveFileAnswer;
     int saveFilterAnswer = 0;
     std::vector<std::string> saveFileQuestions; // the initial paths offered
-    std::string chooseSaveFile(const std::string&, const std::string& initialPath, const std::vector<std::string>&,
-                               int& selectedFilter) override {
+    std::string chooseSaveFile(const std::string&, const std::string& initialPath,
+                               const std::vector<std::string>&, int& selectedFilter) override {
         saveFileQuestions.push_back(initialPath);
         selectedFilter = saveFileAnswer.empty() ? -1 : saveFilterAnswer;
         return saveFileAnswer;

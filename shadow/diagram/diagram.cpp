@@ -388,22 +388,23 @@ bool diagramDrawn(const ShadowStudy& study) {
 std::string diagramTitle(const ShadowStudy& study) {
     if (!diagramDrawn(study)) return {};
     const ShadowSettings& s = study.settings;
-    const std::string date = fullWidthDigits(std::to_string(s.month)) + "月" +
-                             fullWidthDigits(std::to_string(s.day)) + "日";
+    const std::string date =
+        fullWidthDigits(std::to_string(s.month)) + "月" + fullWidthDigits(std::to_string(s.day)) + "日";
     switch (s.diagramKind) {
     case 1:
         return "時刻変化日影図　測定面" + planeText(s.diagramValue1) + "　" + date;
     case 2:
         return "高低変化日影図　" + hourText(s.diagramValue1) + "　" + date;
     default:
-        return "時刻・高度指定日影図　" + hourText(s.diagramValue1) + "　測定面" + planeText(s.diagramValue2) +
-               "　" + date;
+        return "時刻・高度指定日影図　" + hourText(s.diagramValue1) + "　測定面" +
+               planeText(s.diagramValue2) + "　" + date;
     }
 }
 
 PlanePoint shadowFarEnd(const ShadowStudy& study, const StudyOutline& o) {
     const ShadowFigure* f = nullptr;
-    if (o.set == StudyOutlineSet::Main && o.index >= 0 && o.index < kShadowMaxBuildings) f = &study.main[o.index];
+    if (o.set == StudyOutlineSet::Main && o.index >= 0 && o.index < kShadowMaxBuildings)
+        f = &study.main[o.index];
     if (o.set == StudyOutlineSet::Surrounding && o.index >= 0 && o.index < kShadowMaxBuildings)
         f = &study.surrounding[o.index];
     PlanePoint c{};
@@ -435,12 +436,14 @@ void drawDiagramKey() {
     const bool hours = study.settings.diagramKind == 1;
     const double textHeight = 0.6 * u;
     // The title's length decides the width: characters of 0.9 times the text height.
-    const double titleWidth = static_cast<double>(utf8ToCp932(title).value_or("").size() / 2) * textHeight * 0.9;
+    const double titleWidth =
+        static_cast<double>(utf8ToCp932(title).value_or("").size() / 2) * textHeight * 0.9;
     const double boxWidth = std::max(titleWidth + 0.8 * u, 6.0 * u);
     const double boxHeight = (hours ? 1.4 + kDiagramHourCount : 1.0) * u + 0.4 * u;
     const PlanePoint origin = along(along(corners[3], right, 0.5 * u), down, 0.5 * u);
     const PlanePoint box[4] = {origin, along(origin, right, boxWidth),
-                               along(along(origin, right, boxWidth), down, boxHeight), along(origin, down, boxHeight)};
+                               along(along(origin, right, boxWidth), down, boxHeight),
+                               along(origin, down, boxHeight)};
     drawWhiteGround(4, box, true);
     keyText(along(along(origin, right, 0.4 * u), down, 0.95 * u), textHeight, 0, title);
     if (!hours) return;

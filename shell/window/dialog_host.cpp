@@ -224,7 +224,7 @@ QWidget* HostContext::make(const DialogControl& c, QButtonGroup*& radioGroup) {
         QObject::connect(w, &QListWidget::itemSelectionChanged, page_, [this, id = c.id] { command(id); });
         // A double click chooses the item and confirms the dialog, as its OK button would.
         if (!sheetPage_ && std::any_of(template_.controls.begin(), template_.controls.end(),
-                        [this](const DialogControl& d) { return d.id == template_.okId; }))
+                                       [this](const DialogControl& d) { return d.id == template_.okId; }))
             QObject::connect(w, &QListWidget::itemDoubleClicked, page_, [this] { command(template_.okId); });
         return w;
     }
@@ -398,7 +398,8 @@ void HostContext::setListPicture(int id, int index, const std::vector<PictureLin
     const double span = kSide - 2.0 * kMargin;
     for (const PictureLine& line : picture) {
         QPolygonF poly;
-        for (const PlanePoint& pt : line.points) poly << QPointF(kMargin + pt.x * span, kMargin + (1.0 - pt.y) * span);
+        for (const PlanePoint& pt : line.points)
+            poly << QPointF(kMargin + pt.x * span, kMargin + (1.0 - pt.y) * span);
         p.setBrush(line.filled ? QBrush(Qt::black) : QBrush(Qt::NoBrush));
         if (line.filled)
             p.drawPolygon(poly);

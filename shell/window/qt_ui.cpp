@@ -180,7 +180,8 @@ void QtUi::setCommandChecked(int commandId, bool checked) {
 }
 
 void QtUi::setCommandLabel(int commandId, const std::string& text, const std::string& toolTip) {
-    if (frame_) frame_->setCommandLabel(commandId, QString::fromStdString(text), QString::fromStdString(toolTip));
+    if (frame_)
+        frame_->setCommandLabel(commandId, QString::fromStdString(text), QString::fromStdString(toolTip));
 }
 
 void QtUi::invalidateView() {

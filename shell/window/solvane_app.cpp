@@ -25,7 +25,8 @@ bool installJapaneseTranslation() {
     if (qtbase) return true;
     auto* translator = new QTranslator(qApp);
     const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-    if (!translator->load(QStringLiteral("qtbase_ja"), dir) || !QCoreApplication::installTranslator(translator)) {
+    if (!translator->load(QStringLiteral("qtbase_ja"), dir) ||
+        !QCoreApplication::installTranslator(translator)) {
         delete translator;
         return false;
     }

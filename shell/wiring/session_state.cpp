@@ -25,8 +25,8 @@ bool readState(const std::string& path, SessionState& state) {
 
 std::string formatSessionState(const SessionState& s) {
     char buf[256];
-    std::snprintf(buf, sizeof buf, "%s\nview %.3f %.3f %.3f %.6f\ncategory %d\n", kHeader, s.centre.x, s.centre.y,
-                  s.scale, s.angle, s.inputCategoryNumber);
+    std::snprintf(buf, sizeof buf, "%s\nview %.3f %.3f %.3f %.6f\ncategory %d\n", kHeader, s.centre.x,
+                  s.centre.y, s.scale, s.angle, s.inputCategoryNumber);
     return buf;
 }
 
@@ -43,7 +43,8 @@ bool parseSessionState(std::string_view text, SessionState& state) {
         if (key == "view") {
             fields >> s.centre.x >> s.centre.y >> s.scale >> s.angle;
             view = !fields.fail() && std::isfinite(s.centre.x) && std::isfinite(s.centre.y) &&
-                   std::isfinite(s.angle) && s.scale >= kMinScaleDenominator && s.scale <= kMaxScaleDenominator;
+                   std::isfinite(s.angle) && s.scale >= kMinScaleDenominator &&
+                   s.scale <= kMaxScaleDenominator;
         } else if (key == "category") {
             int n = -1;
             if (fields >> n) s.inputCategoryNumber = n;
@@ -75,7 +76,8 @@ bool restoreSessionView(const std::string& path) {
     if (!readState(path, s)) return false;
     // The whole map is shown: the remembered centre must lie on it.
     const WorldBox whole = viewBox();
-    if (s.centre.x < whole.minX || s.centre.x > whole.maxX || s.centre.y < whole.minY || s.centre.y > whole.maxY)
+    if (s.centre.x < whole.minX || s.centre.x > whole.maxX || s.centre.y < whole.minY ||
+        s.centre.y > whole.maxY)
         return false;
     showAt(s.centre.x, s.centre.y, s.scale);
     if (std::fabs(s.angle) >= kMinRotationDegrees) {

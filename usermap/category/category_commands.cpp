@@ -274,7 +274,7 @@ CommandEnd runLinkKey(Ui& ui) {
     const int selected = chooseKey(ui, keys);
     if (selected < 0) return CommandEnd::RefreshMetrics;
     if (undoable::replaceKeyRecord(dir, categoryLayerName(number, kind), pick.recordNumber, 0,
-                                  keys[static_cast<size_t>(selected)]) < 0)
+                                   keys[static_cast<size_t>(selected)]) < 0)
         return CommandEnd::RefreshMetrics;
     return CommandEnd::Redraw;
 }

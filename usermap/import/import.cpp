@@ -93,7 +93,8 @@ public:
             const auto section = sectionOf(header.field(0));
             if (!section) {
                 // An unlisted header is a fault; any other stray line ends the reading.
-                if (sections == 0 || header.field(0).starts_with("[")) return fail(header.number, "知らない見出しです");
+                if (sections == 0 || header.field(0).starts_with("["))
+                    return fail(header.number, "知らない見出しです");
                 break;
             }
             if (*section == Section::End) break;
@@ -144,9 +145,11 @@ private:
         switch (s) {
         case Section::Origin: {
             Line l;
-            if (!next(l) || l.fields.count < 2) return fail(l.number ? l.number : headerLine, "原点の座標がありません");
+            if (!next(l) || l.fields.count < 2)
+                return fail(l.number ? l.number : headerLine, "原点の座標がありません");
             const PlanePoint o{parseReal(l.field(0)), parseReal(l.field(1))};
-            if ((o.x != 0.0 || o.y != 0.0) && !inside(o)) return fail(l.number, "原点が地図データの範囲外です");
+            if ((o.x != 0.0 || o.y != 0.0) && !inside(o))
+                return fail(l.number, "原点が地図データの範囲外です");
             origin_ = o;
             return 0;
         }
@@ -172,15 +175,19 @@ private:
 
     int dataSection(Section s, int headerLine) {
         Line c;
-        if (!next(c) || c.fields.count < 2) return fail(c.number ? c.number : headerLine, "個数と入力形式の行がありません");
+        if (!next(c) || c.fields.count < 2)
+            return fail(c.number ? c.number : headerLine, "個数と入力形式の行がありません");
         const long long count = parseDecimal(c.field(0));
         const long long mode = parseDecimal(c.field(1));
-        if (count < 1 || (mode != 0 && mode != 1)) return fail(c.number, "個数か入力形式（0または1）が不正です");
+        if (count < 1 || (mode != 0 && mode != 1))
+            return fail(c.number, "個数か入力形式（0または1）が不正です");
         if (s == Section::Polyline && count < 2) return fail(c.number, "矢線には2点以上が必要です");
         if (s == Section::Polygon && count < 3) return fail(c.number, "形状には3点以上が必要です");
         // A line record holds at most 356 points (a shape repeats its first point).
-        if (s == Section::Polyline && count > kUserLinePointCapacity) return fail(c.number, "点の数が多すぎます");
-        if (s == Section::Polygon && count > kUserLinePointCapacity - 1) return fail(c.number, "点の数が多すぎます");
+        if (s == Section::Polyline && count > kUserLinePointCapacity)
+            return fail(c.number, "点の数が多すぎます");
+        if (s == Section::Polygon && count > kUserLinePointCapacity - 1)
+            return fail(c.number, "点の数が多すぎます");
         std::vector<PlanePoint> points;
         PlanePoint previous = origin_;
         double direction = 0.0;
@@ -205,14 +212,21 @@ private:
                      previous.y + a * std::sin(direction * kDegreeToRadian)};
             }
             previous = p;
-            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !inside(p)) return fail(l.number, "座標が地図データの範囲外です");
+            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !inside(p))
+                return fail(l.number, "座標が地図データの範囲外です");
             const std::string third = l.field(2);
             if (s == Section::Point || s == Section::Kanji || s == Section::Text) {
-                if (l.fields.count < 3) return fail(l.number, s == Section::Point ? "記号番号がありません" : "文字列がありません");
-                if (s == Section::Point && parseDecimal(third) < 1) return fail(l.number, "記号番号が不正です");
-                if (s == Section::Point && parseDecimal(third) > 32767) return fail(l.number, "記号番号が不正です");
-                if (s == Section::Kanji && third.size() > 40) return fail(l.number, "文字列が40バイトを超えています");
-                if (s == Section::Text && third.size() > 20) return fail(l.number, "文字列が20バイトを超えています");
+                if (l.fields.count < 3)
+                    return fail(l.number,
+                                s == Section::Point ? "記号番号がありません" : "文字列がありません");
+                if (s == Section::Point && parseDecimal(third) < 1)
+                    return fail(l.number, "記号番号が不正です");
+                if (s == Section::Point && parseDecimal(third) > 32767)
+                    return fail(l.number, "記号番号が不正です");
+                if (s == Section::Kanji && third.size() > 40)
+                    return fail(l.number, "文字列が40バイトを超えています");
+                if (s == Section::Text && third.size() > 20)
+                    return fail(l.number, "文字列が20バイトを超えています");
             }
             if (!target_) continue;
             if (s == Section::Point && writeSymbol(p, static_cast<int>(parseDecimal(third))) != 0)
@@ -270,7 +284,8 @@ private:
             int which = -1;
             for (size_t r = 0; r < rules.size(); ++r)
                 if (rules[r].name == k) which = static_cast<int>(r);
-            if (which < 0 || rules[static_cast<size_t>(which)].seen) return fail(l.number, "様式の項目名が不正か重複しています");
+            if (which < 0 || rules[static_cast<size_t>(which)].seen)
+                return fail(l.number, "様式の項目名が不正か重複しています");
             rules[static_cast<size_t>(which)].seen = true;
             if (!takeValue(s, which, v, updated)) return fail(l.number, "様式の値が範囲外です");
         }
@@ -458,8 +473,8 @@ int importMapFile(const std::string& path, const ImportTarget& target, const Imp
 
 std::string importCountsText(const ImportCounts& c) {
     char text[160];
-    std::snprintf(text, sizeof text, "取り込みました: 記号 %d、矢線 %d、形状 %d、注記 %d", c.symbols, c.arrows,
-                  c.shapes, c.texts);
+    std::snprintf(text, sizeof text, "取り込みました: 記号 %d、矢線 %d、形状 %d、注記 %d", c.symbols,
+                  c.arrows, c.shapes, c.texts);
     return text;
 }
 

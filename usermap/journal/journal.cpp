@@ -60,7 +60,9 @@ int replaceKeyRecord(std::string_view dirView, std::string_view layerView, int r
     if (rc == 0) {
         const std::string text(keyText);
         recordUndoStep(
-            {[=] { return usermap::replaceKeyRecord(dir, layer, recordNumber, before.keyNumber, before.keyText); },
+            {[=] {
+                 return usermap::replaceKeyRecord(dir, layer, recordNumber, before.keyNumber, before.keyText);
+             },
              [=] { return usermap::replaceKeyRecord(dir, layer, recordNumber, keyNumber, text); }});
     }
     return rc;

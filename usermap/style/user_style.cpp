@@ -272,7 +272,8 @@ const DialogTemplate& shapePage() {
         static const char* names[kPaintChoiceCount] = {"輪郭のみ",   "塗りつぶし",   "垂直ハッチ",
                                                        "水平ハッチ", "右上りハッチ", "右下りハッチ",
                                                        "格子",       "斜め格子",     "模様パターン"};
-        for (int i = 0; i < kPaintChoiceCount; ++i) c.push_back(radio(1231 + i, names[i], 10, 17 + 10 * i)); // clear of the frame's title
+        for (int i = 0; i < kPaintChoiceCount; ++i)
+            c.push_back(radio(1231 + i, names[i], 10, 17 + 10 * i)); // clear of the frame's title
         c.push_back(ctl(1240, ControlKind::ListBox, "", 72, 15, 50, 105, kControlDisabled));
         c.push_back(group("輪郭線号", 130, 5, 65, 50));
         c.push_back(radio(1431, "細線", 135, 15));
@@ -620,7 +621,8 @@ public:
         for (const UserSymbolEntry& e : listUserSymbols()) names.push_back(cp932ToUtf8Lossy(e.name));
         if (!fillListOrCancel(ctx, 1482, names, "シンボル選択", 0)) return;
         const auto& list = listUserSymbols();
-        for (size_t i = 0; i < list.size(); ++i) ctx.setListPicture(1482, static_cast<int>(i), symbolPicture(list[i].number));
+        for (size_t i = 0; i < list.size(); ++i)
+            ctx.setListPicture(1482, static_cast<int>(i), symbolPicture(list[i].number));
         ctx.setEnabled(1481, false);
     }
     void onCommand(DialogContext& ctx, int id) override {

@@ -77,8 +77,8 @@ TEST_F(CoordinateCommands, PointerReadoutAgreesWithTheCoordinateConversion) {
     planeToGeographic(kMapZone, w.y, w.x, phi, lambda, iterations);
     const AngleDms lat = radiansToDms(phi), lon = radiansToDms(lambda);
     char expected[160];
-    std::snprintf(expected, sizeof expected, "X %.2f m  Y %.2f m  北緯%d°%02d'%02d.%03d\"", w.y, w.x, lat.degrees,
-                  lat.minutes, lat.seconds, lat.thousandths);
+    std::snprintf(expected, sizeof expected, "X %.2f m  Y %.2f m  北緯%d°%02d'%02d.%03d\"", w.y, w.x,
+                  lat.degrees, lat.minutes, lat.seconds, lat.thousandths);
     const std::string tokyo = pointerReadoutText(400, 300, false);
     EXPECT_EQ(tokyo.rfind(expected, 0), 0u) << tokyo;
     std::snprintf(expected, sizeof expected, "東経%d°%02d'%02d.%03d\"（日本測地系）  縮尺 1/2500  回転 0.0度",
@@ -87,8 +87,8 @@ TEST_F(CoordinateCommands, PointerReadoutAgreesWithTheCoordinateConversion) {
 
     planeToWorldGeographic(w.y, w.x, phi, lambda);
     const AngleDms wlat = radiansToDms(phi);
-    std::snprintf(expected, sizeof expected, "北緯%d°%02d'%02d.%03d\"", wlat.degrees, wlat.minutes, wlat.seconds,
-                  wlat.thousandths);
+    std::snprintf(expected, sizeof expected, "北緯%d°%02d'%02d.%03d\"", wlat.degrees, wlat.minutes,
+                  wlat.seconds, wlat.thousandths);
     const std::string world = pointerReadoutText(400, 300, true);
     EXPECT_NE(world.find(expected), std::string::npos) << world;
     EXPECT_NE(world.find("世界測地系"), std::string::npos);

@@ -267,7 +267,8 @@ TEST(DialogHost, CommonDialogsSpeakJapanese) {
     ASSERT_TRUE(installJapaneseTranslation());
     QStringList buttons;
     onNextModal([&](QWidget* box) {
-        for (QPushButton* b : box->findChildren<QPushButton*>()) buttons << b->text().remove(QLatin1Char('&'));
+        for (QPushButton* b : box->findChildren<QPushButton*>())
+            buttons << b->text().remove(QLatin1Char('&'));
         QTest::keyClick(box, Qt::Key_Escape);
     });
     EXPECT_EQ(showMessageBox(nullptr, "保存しますか", "", kMbYesNoCancel | kMbIconQuestion), kIdCancel);

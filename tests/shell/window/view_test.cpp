@@ -79,7 +79,9 @@ TEST_F(ViewTest, MouseButtonsAndMovesReachTheMailboxWithTheirCodes) {
 TEST_F(ViewTest, WheelAndMiddleDragReachTheGestureSinkAndTheReadoutFollows) {
     std::vector<std::tuple<int, int, int>> gestures;
     frame->ui().idleGestureSink = [&](int x, int y, int code) { gestures.emplace_back(x, y, code); };
-    frame->ui().pointerReadout = [](int x, int y) { return "X " + std::to_string(x) + " Y " + std::to_string(y); };
+    frame->ui().pointerReadout = [](int x, int y) {
+        return "X " + std::to_string(x) + " Y " + std::to_string(y);
+    };
     start();
     const QPointF at(30, 40);
     QWheelEvent up(at, view->mapToGlobal(at), QPoint(), QPoint(0, 240), Qt::NoButton, Qt::NoModifier,
@@ -94,9 +96,11 @@ TEST_F(ViewTest, WheelAndMiddleDragReachTheGestureSinkAndTheReadoutFollows) {
                      Qt::MiddleButton, Qt::NoModifier);
     QApplication::sendEvent(view, &drag);
     QTest::mouseRelease(view, Qt::MiddleButton, Qt::NoModifier, QPoint(70, 65));
-    const std::vector<std::tuple<int, int, int>> expected = {
-        {30, 40, kGestureWheelIn}, {30, 40, kGestureWheelIn}, {30, 40, kGestureWheelOut},
-        {50, 60, kGesturePanStart}, {70, 65, kGesturePan}};
+    const std::vector<std::tuple<int, int, int>> expected = {{30, 40, kGestureWheelIn},
+                                                             {30, 40, kGestureWheelIn},
+                                                             {30, 40, kGestureWheelOut},
+                                                             {50, 60, kGesturePanStart},
+                                                             {70, 65, kGesturePan}};
     EXPECT_EQ(gestures, expected);
     EXPECT_TRUE(events.empty()) << "no gesture reaches the input mailbox outside a command";
     EXPECT_EQ(frame->readoutText(), QStringLiteral("X 70 Y 65"));
@@ -111,7 +115,8 @@ TEST_F(ViewTest, EscDuringAnInputEndsItThroughTheMailbox) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
     bool cancelled = false;
     registerCommand(kCmdRedraw, [&](Ui& ui) {
-        QTimer::singleShot(0, [&] { QTest::keyClick(static_cast<QWidget*>(frame->toolbar(0)), Qt::Key_Escape); });
+        QTimer::singleShot(
+            0, [&] { QTest::keyClick(static_cast<QWidget*>(frame->toolbar(0)), Qt::Key_Escape); });
         for (int rounds = 0; rounds < 200 && !cancelled; ++rounds) {
             if (!ui.pumpEvent()) break;
             for (const auto& e : events) cancelled = cancelled || std::get<2>(e) == kInputEscape;

@@ -21,13 +21,13 @@ TEST(SessionState, TheRememberedViewReadsBackAndBadFilesAreRefused) {
 
     const char* refused[] = {
         "",
-        "view 1 2 2500 0\n",                                 // no header
-        "solvane-session 1\ncategory 2\n",                   // no view
-        "solvane-session 1\nview 1 2 20 0\n",                // beyond the zoom limits
+        "view 1 2 2500 0\n",                  // no header
+        "solvane-session 1\ncategory 2\n",    // no view
+        "solvane-session 1\nview 1 2 20 0\n", // beyond the zoom limits
         "solvane-session 1\nview 1 2 400000 0\n",
         "solvane-session 1\nview nan 2 2500 0\n",
-        "solvane-session 1\nview 1 2\n",                     // cut short
-        "solvane-session 2\nview 1 2 2500 0\n",              // another version
+        "solvane-session 1\nview 1 2\n",        // cut short
+        "solvane-session 2\nview 1 2 2500 0\n", // another version
     };
     for (const char* text : refused) {
         SessionState untouched = s;

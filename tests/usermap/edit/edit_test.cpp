@@ -565,7 +565,8 @@ TEST_F(UserEdit, UndoingMixedEditsGivesBackTheRecordsAndFlagsAndRedoMakesThemAga
         for (const char* layer : {kUserShapeLayer, kUserArrowLayer}) {
             LayerState st;
             for (const Line& l : lines(layer))
-                st.records.push_back({l.flag, encodeLineRecord(l.header, l.points.data(), l.header.pointCount)});
+                st.records.push_back(
+                    {l.flag, encodeLineRecord(l.header, l.points.data(), l.header.pointCount)});
             out.push_back(st);
         }
         LayerState t;

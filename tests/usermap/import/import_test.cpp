@@ -150,7 +150,8 @@ TEST_F(ImportRun, CommandsAndTheirMessages) {
                                 "ファイルを開けません");
     setInputCategory(0);
     ASSERT_EQ(runCommand(ui, 30750), 0);
-    EXPECT_EQ(ui.lastMessage().rfind("カテゴリーデータファイルに不整合があります。\nデータは登録されませんでした。", 0),
+    EXPECT_EQ(ui.lastMessage().rfind(
+                  "カテゴリーデータファイルに不整合があります。\nデータは登録されませんでした。", 0),
               0u);
 
     // A faulty file names its line and what is wrong with it.
