@@ -1,9 +1,9 @@
 #include "core/frame/command_frame.h"
 
 #include "platform/files.h"
+#include "platform/module_state.h"
 
 #include <cstdio>
-
 #include <map>
 #include <utility>
 
@@ -23,6 +23,7 @@ struct FrameState {
     std::function<void(const ClientMetrics&)> metricsSink;
     bool running = false;
     int paintSuppression = 0;
+    std::map<std::string, std::function<void(Ui&, int, bool)>> observers;
 };
 
 FrameState& state() {
@@ -70,10 +71,8 @@ void setRouteListener(std::function<void(int id)> listener) {
 }
 
 namespace {
-using CommandObserver = std::function<void(Ui&, int, bool)>;
-std::map<std::string, CommandObserver>& commandObservers() {
-    static std::map<std::string, CommandObserver> observers;
-    return observers;
+std::map<std::string, std::function<void(Ui&, int, bool)>>& commandObservers() {
+    return state().observers;
 }
 void notifyObservers(Ui& ui, int id, bool starting) {
     // A copy: an observer may change the set.
@@ -188,5 +187,10 @@ void resumePaint() {
 int paintSuppression() {
     return state().paintSuppression;
 }
+
+namespace {
+// Back to the state before start-up (tests run it around every case).
+const StateReset kStateReset{"core/frame", [] { state() = FrameState{}; }};
+} // namespace
 
 } // namespace solvane

@@ -2,6 +2,8 @@
 
 #include "core/undo/undo.h"
 
+#include "platform/module_state.h"
+
 #include <utility>
 #include <vector>
 
@@ -126,5 +128,10 @@ int redoLast() {
 void resetUndo() {
     g = UndoModule{};
 }
+
+namespace {
+// Back to the state before start-up (tests run it around every case).
+const StateReset kStateReset{"core/undo", [] { resetUndo(); }};
+} // namespace
 
 } // namespace solvane

@@ -1,14 +1,15 @@
 // The picks on the DM layers and the changes of the deletion flags.
 
 #include "engine/catalog/catalog.h"
-#include "engine/dm/dm_map.h"
-#include "engine/view/view_transform.h"
-#include "core/geometry/plane_geometry.h"
-#include "core/undo/undo.h"
-#include "interaction/input/input.h"
-#include "mapoptions/dmedit/dm_edit.h"
 #include "core/config/options.h"
 #include "core/config/tables.h"
+#include "core/geometry/plane_geometry.h"
+#include "core/undo/undo.h"
+#include "platform/module_state.h"
+#include "engine/dm/dm_map.h"
+#include "engine/view/view_transform.h"
+#include "interaction/input/input.h"
+#include "mapoptions/dmedit/dm_edit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -129,13 +130,13 @@ int changePickedFlag(bool restore) {
     const DmPick& pick = g.pick;
     if (pick.record < 0 || !pick.layer) return -1;
     const int number = pick.record + 1;
-    const int rc = restore ? markRestored(pick.meshDirectory, pick.layer, number)
-                           : markDeleted(pick.meshDirectory, pick.layer, number);
+    const int rc = restore ? markRestoredUnchecked(pick.meshDirectory, pick.layer, number)
+                           : markDeletedUnchecked(pick.meshDirectory, pick.layer, number);
     if (rc < 0) return -2;
     // The pick found a record in the other state, so the flag did change: undo flips it back.
     const std::string dir(pick.meshDirectory), layer(pick.layer);
-    const auto del = [dir, layer, number] { return markDeleted(dir, layer, number); };
-    const auto res = [dir, layer, number] { return markRestored(dir, layer, number); };
+    const auto del = [dir, layer, number] { return markDeletedUnchecked(dir, layer, number); };
+    const auto res = [dir, layer, number] { return markRestoredUnchecked(dir, layer, number); };
     recordUndoStep(restore ? UndoStep{del, res} : UndoStep{res, del});
     return 0;
 }
@@ -272,5 +273,10 @@ int deletePickedDmElement() {
 int restorePickedDmElement() {
     return changePickedFlag(true);
 }
+
+namespace {
+// Back to the state before start-up (tests run it around every case).
+const StateReset kStateReset{"mapoptions/dmedit", [] { g = DmEditModule{}; }};
+} // namespace
 
 } // namespace solvane

@@ -324,19 +324,20 @@ void keyText(PlanePoint at, double height, int colour, const std::string& utf8) 
     if (!kolFontAvailable()) return;
     const auto text = utf8ToCp932(utf8);
     if (!text || text->empty()) return;
-    setKolFillKind(kFillSolid);
-    setKolFillColor(colour);
-    setKolOutlineColor(colour);
-    setKolOutlineWidth(1);
-    setKolHeight(height);
-    setKolWidth(height * 0.9);
-    setKolSpacing(0.0);
-    setKolDirection(0);
-    setKolAlignment(1);
-    setKolSlantOff();
-    setKolAngle(viewAngleDegrees());
-    drawKolText(at.x, at.y, static_cast<int>(text->size() / 2), *text);
-    setKolAngle(0.0);
+    // A style of its own: the font's current attributes stay as they are.
+    TextAttributes style = kolTextAttributes();
+    style.fillKind = kFillSolid;
+    style.fillColour = colour;
+    style.outlineColour = colour;
+    style.outlinePenWidth = 1;
+    style.height = height;
+    style.width = height * 0.9;
+    style.spacing = 0.0;
+    style.direction = 0;
+    style.alignment = 1;
+    style.slant = false;
+    style.angle = viewAngleDegrees();
+    drawKolText(style, at.x, at.y, static_cast<int>(text->size() / 2), *text);
 }
 
 PlanePoint along(PlanePoint p, PlanePoint unit, double d) {

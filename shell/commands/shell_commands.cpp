@@ -4,6 +4,7 @@
 #include "core/undo/undo.h"
 
 #include "platform/files.h"
+#include "platform/module_state.h"
 #include "platform/text.h"
 #include "resources/command_ids.h"
 #include "resources/dialogs.h"
@@ -157,5 +158,10 @@ void registerShellCommands() {
     // The about box belongs to the application, outside the command frame.
     registerCommand(kCmdAbout, runAbout, kRouteUnframed);
 }
+
+namespace {
+// Back to the state before start-up (tests run it around every case).
+const StateReset kStateReset{"shell/commands", [] { exitHooks() = ExitHooks{}; }};
+} // namespace
 
 } // namespace solvane

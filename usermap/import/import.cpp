@@ -7,6 +7,7 @@
 #include "engine/font/stroke_font.h"
 #include "engine/layerfile/layer_file.h"
 #include "platform/files.h"
+#include "platform/module_state.h"
 #include "platform/text.h"
 #include "platform/ui.h"
 #include "core/config/fields.h"
@@ -571,5 +572,10 @@ void registerImportCommands() {
     registerCommand(30700, runImportUserFile);
     registerCommand(30750, runImportCategoryFile);
 }
+
+namespace {
+// Back to the state before start-up (tests run it around every case).
+const StateReset kStateReset{"usermap/import", [] { resetImportHistory(); }};
+} // namespace
 
 } // namespace solvane
