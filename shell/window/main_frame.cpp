@@ -342,7 +342,14 @@ void CMainFrame::refreshCommandState(int id) {
     QAction* action = commandAction(id);
     if (!action) return;
     bool enabled = isCommandRouted(id) && disabledIds_.count(id) == 0;
-    if (toolbarIds_.count(id)) enabled = enabled && commandUiEnabled_;
+    if (toolbarIds_.count(id)) {
+        enabled = enabled && commandUiEnabled_;
+        // A button greyed by a running command says so.
+        if (const auto tip = commandToolTip(id)) {
+            const QString base = QString::fromStdString(*tip);
+            action->setToolTip(commandUiEnabled_ ? base : base + QStringLiteral("（コマンドの実行中：Escで取消）"));
+        }
+    }
     action->setEnabled(enabled);
 }
 
