@@ -274,6 +274,13 @@ void resetInput() {
 
 // ---- View gestures ---------------------------------------------------------------------------
 
+MapFollowsPicks::MapFollowsPicks() : saved_(g.followGestures) {
+    g.followGestures = true;
+}
+MapFollowsPicks::~MapFollowsPicks() {
+    g.followGestures = saved_;
+}
+
 DevicePoint ViewMove::apply(DevicePoint p) const {
     return {static_cast<int>(std::lround(centre.x + (p.x - centre.x) * scale)) + shift.x,
             static_cast<int>(std::lround(centre.y + (p.y - centre.y) * scale)) + shift.y};

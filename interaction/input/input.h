@@ -15,7 +15,8 @@
 //
 // The view gestures (middle-button drag, wheel) move the map. Under the polyline, rectangle and
 // circle trackers the figure entered so far follows the map; the waits and trackLine, whose
-// callers hold device points of their own, leave the view alone.
+// callers may hold device points of their own, leave the view alone unless the caller says it
+// holds none (MapFollowsPicks).
 
 #include "platform/types.h"
 #include "platform/ui.h"
@@ -101,6 +102,19 @@ void movePointerTo(Ui& ui, int x, int y);
 int cutAtRepeatedPoint(int count, const DevicePoint* points);
 
 // ---- View gestures ---------------------------------------------------------------------------
+
+// Lets the view gestures move the map during the waits of a pick loop that holds no device
+// points between its clicks (each click is turned into a world point at once).
+class MapFollowsPicks {
+public:
+    MapFollowsPicks();
+    ~MapFollowsPicks();
+    MapFollowsPicks(const MapFollowsPicks&) = delete;
+    MapFollowsPicks& operator=(const MapFollowsPicks&) = delete;
+
+private:
+    bool saved_;
+};
 
 // How device positions moved with a gesture: p' = centre + (p - centre) x scale + shift.
 struct ViewMove {

@@ -335,5 +335,23 @@ TEST_F(InputTest, PolylinePointsFollowTheMapWhenItIsDraggedDuringTheInput) {
     EXPECT_EQ(pts[2], (DevicePoint{70, 30}));
 }
 
+TEST_F(InputTest, WaitsMoveTheMapOnlyForPickLoopsThatAskForIt) {
+    const PlanePoint before = viewCentre();
+    DevicePoint p;
+    ui.queueMouse(100, 100, kGesturePanStart);
+    ui.queueMouse(130, 100, kGesturePan);
+    click(5, 5);
+    EXPECT_EQ(waitClick(ui, p), kMouseLeft);
+    EXPECT_EQ(viewCentre(), before) << "a plain wait leaves the view alone";
+
+    MapFollowsPicks follow;
+    ui.queueMouse(100, 100, kGesturePanStart);
+    ui.queueMouse(130, 100, kGesturePan);
+    click(5, 5);
+    EXPECT_EQ(waitClick(ui, p), kMouseLeft);
+    EXPECT_EQ(p, (DevicePoint{5, 5}));
+    EXPECT_NEAR(viewCentre().x, before.x - 30.0, 1e-9);
+}
+
 } // namespace
 } // namespace solvane
