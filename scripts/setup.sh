@@ -9,6 +9,7 @@ PACKAGES=(
   libfreetype-dev nlohmann-json3-dev
   libgdal-dev libproj-dev gdal-bin proj-data
   fonts-ipaexfont-gothic fonts-ipaexfont-mincho fontconfig
+  qt6-translations-l10n
   xvfb xauth
 )
 

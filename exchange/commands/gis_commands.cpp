@@ -256,8 +256,11 @@ CommandEnd runGisExport(Ui& ui) {
     GisExportChoice& choice = g_lastExport;
     if (!runGisExportDialog(ui, choice)) return CommandEnd::RefreshMetrics;
     const FormatEntry& format = formatEntry(choice.format);
-    std::string path = joinPath(workDirectory(), std::string("solvane") + format.extension);
-    if (!ui.chooseSaveFile(kExportCaption, format.filter, path)) return CommandEnd::RefreshMetrics;
+    int filter = 0;
+    std::string path = ui.chooseSaveFile(kExportCaption,
+                                         joinPath(workDirectory(), std::string("solvane") + format.extension),
+                                         {format.filter}, filter);
+    if (path.empty()) return CommandEnd::RefreshMetrics;
     GisFormat typed;
     if (!gisFormatOf(path, typed) || typed != choice.format) path += format.extension;
 

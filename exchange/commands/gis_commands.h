@@ -29,8 +29,8 @@ GisBox conversionRangeBox();
 // False when no conversion range has been set.
 bool conversionRangeSet();
 
-CommandEnd runGisExport(Ui& ui); // 30510
-CommandEnd runGisImport(Ui& ui); // 30511
+CommandEnd runGisExport(Ui& ui); // 30511
+CommandEnd runGisImport(Ui& ui); // 30512
 
 void registerGisCommands();
 

@@ -33,7 +33,7 @@ TEST_F(GisCommands, ExportWritesTheViewInTheChosenFormatWithProgressAndSummary) 
         d.type(kCtlGisCrs, "EPSG:6677");
         d.pressOk();
     });
-    ui.fileAnswers = {out("view")}; // the extension of the format is added
+    ui.saveFileAnswer = out("view"); // the extension of the format is added
     EXPECT_EQ(runGisExport(ui), CommandEnd::RefreshMetrics);
     ASSERT_EQ(ui.progressTexts.size(), 1u);
     EXPECT_EQ(ui.progressOpen, 0);
@@ -63,7 +63,7 @@ TEST_F(GisCommands, ExportOfTheConversionRangeTakesItsBox) {
         d.type(kCtlGisCrs, "EPSG:30169");
         d.pressOk();
     });
-    ui.fileAnswers = {out("range.geojson")};
+    ui.saveFileAnswer = out("range.geojson");
     runGisExport(ui);
     auto ds = openRead(out("range.geojson"));
     ASSERT_TRUE(ds) << ui.lastMessage();
@@ -89,7 +89,7 @@ TEST_F(GisCommands, ExportDialogRefusesAnUnknownReferenceSystemAndNoLayer) {
         d.pressCancel();
     });
     EXPECT_EQ(runGisExport(ui), CommandEnd::RefreshMetrics);
-    EXPECT_TRUE(ui.fileCaptions.empty()); // no file was asked for
+    EXPECT_TRUE(ui.saveFileQuestions.empty()); // no file was asked for
 }
 
 TEST_F(GisCommands, CancelledExportLeavesNoFile) {
@@ -98,7 +98,7 @@ TEST_F(GisCommands, CancelledExportLeavesNoFile) {
         d.setChecked(kCtlGisLayerDm, true);
         d.pressOk();
     });
-    ui.fileAnswers = {out("cancelled.gpkg")};
+    ui.saveFileAnswer = out("cancelled.gpkg");
     ui.cancelProgressAt = 1;
     runGisExport(ui);
     EXPECT_NE(ui.topPane[0].find("中止"), std::string::npos);
