@@ -80,7 +80,8 @@ const char* mapSymbolName(MapSymbol symbol);
 std::vector<MarkerRequest> defaultMarkerRequests();
 
 // Writes "dmstidx.bin", "dmhcode.bin" and "dmstrok.bin" into defDir: glyph i is the symbol of
-// requests[i] (marker number i + 1), about 7.5 m across at scale 1 (3 mm on a 1/2500 sheet). 0, or -2 on a write error.
+// requests[i] (marker number i + 1), about 7.5 m across at scale 1 (3 mm on a 1/2500 sheet). 0, or -2 on a
+// write error.
 int generateMarkers(const std::string& defDir, const std::vector<MarkerRequest>& requests);
 
 // Writes "Usymbol.idx" and "Usymbol.bin" into dir: about twenty named user symbols (names

@@ -202,7 +202,7 @@ TEST_F(ViewTransformTest, AResizedWindowKeepsMetresPerPixelAndTheUpperLeftCorner
         SCOPED_TRACE(angle);
         resetView();
         setDeviceViewportSize(1920, 1080);
-        EXPECT_EQ(followWindowArea(1920, 1080), 0); // the first paint only records the size
+        EXPECT_EQ(followWindowArea(1920, 1080), 0);            // the first paint only records the size
         setRotatedWindow(1000.0, 2000.0, 960.0, 540.0, angle); // 0.5 m per pixel
         const PlanePoint topLeft = deviceToWorld(0, 0);
         EXPECT_EQ(followWindowArea(1920, 1080), 0);
