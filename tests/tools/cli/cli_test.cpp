@@ -9,7 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -143,6 +145,36 @@ TEST_F(CommandLine, DrawingAndExportCommandsWriteTheirFiles) {
     }
     const ToolRun back = runTool({"study", "--data", tree_, "--import", out("study.json")});
     EXPECT_EQ(back.exitCode, 0) << back.output;
+}
+
+// Every file of a tree with its size and modification time.
+std::vector<std::string> treeListing(const std::string& dir) {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+        if (!e.is_regular_file()) continue;
+        out.push_back(e.path().string() + " " + std::to_string(e.file_size()) + " " +
+                      std::to_string(e.last_write_time().time_since_epoch().count()));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Drawing and reporting read the tree and write only the files asked for.
+TEST_F(CommandLine, DrawingAndInfoLeaveTheTreeAsItWas) {
+    ASSERT_EQ(generated_.exitCode, 0);
+    const std::vector<std::string> before = treeListing(tree_);
+    const std::string centre = "-35363.476,-5994.469";
+    const std::vector<std::vector<std::string>> runs = {
+        {"info", "--data", tree_},
+        {"render", "--data", tree_, "--whole", "--size", "160x100", "-o", out("still.png")},
+        {"export", "--data", tree_, "--centre", centre, "--scale", "2500", "-o", out("still.eps")},
+        {"print", "--data", tree_, "--centre", centre, "--scale", "2500", "-o", out("still.pdf")},
+    };
+    for (const auto& args : runs) {
+        const ToolRun run = runTool(args);
+        EXPECT_EQ(run.exitCode, 0) << args[0] << ": " << run.output;
+    }
+    EXPECT_EQ(treeListing(tree_), before);
 }
 
 // Commands that print: exit code and a line they must print.
