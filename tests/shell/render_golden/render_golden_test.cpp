@@ -111,7 +111,8 @@ protected:
         for (int y = 0; y < a.height(); ++y)
             for (int x = 0; x < a.width(); ++x)
                 if (a.pixel(x, y) != e.pixel(x, y)) ++n;
-        if (n > 0) a.save(QString::fromStdString(std::string(SOLVANE_BINARY_DIR) + "/" + name + "-actual.png"));
+        if (n > 0)
+            a.save(QString::fromStdString(std::string(SOLVANE_BINARY_DIR) + "/" + name + "-actual.png"));
         return n;
     }
 
@@ -127,8 +128,8 @@ struct View {
 };
 
 constexpr View kViews[] = {
-    {"s2500", 2500, 0},       {"s2500-rot30", 2500, 30},   {"s10000", 10000, 0}, {"s10000-rot30", 10000, 30},
-    {"s40000", 40000, 0},     {"s40000-rot30", 40000, 30}, {"whole", 0, 0},
+    {"s2500", 2500, 0},   {"s2500-rot30", 2500, 30},   {"s10000", 10000, 0}, {"s10000-rot30", 10000, 30},
+    {"s40000", 40000, 0}, {"s40000-rot30", 40000, 30}, {"whole", 0, 0},
 };
 
 const double kMmWide = kWidth * 25.4 / kDpi;
