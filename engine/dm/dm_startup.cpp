@@ -1,10 +1,11 @@
 // The map engine's rows of the start-up and shutdown tables.
 
-#include "engine/catalog/catalog.h"
-#include "engine/dm/dm_map.h"
-#include "engine/view/view_transform.h"
 #include "core/config/syspath.h"
 #include "core/startup/engine.h"
+#include "engine/catalog/catalog.h"
+#include "engine/dm/dm_layer_cache.h"
+#include "engine/dm/dm_map.h"
+#include "engine/view/view_transform.h"
 
 #include <cstdio>
 
@@ -32,6 +33,7 @@ int registerMapEngineSteps() {
         sharedStepAdded = true;
     }
     setStartupStep(kStepCatalogHeader, [] {
+        clearDmLayerCache(); // a new tree: nothing kept from another one
         initCatalog(mapRoot());
         return catalogReadHeader();
     });
@@ -43,7 +45,10 @@ int registerMapEngineSteps() {
         catalogBind();
         return bindDmMap();
     });
-    setReleaseStep(kReleaseMeshList, [] { releaseCatalog(); });
+    setReleaseStep(kReleaseMeshList, [] {
+        clearDmLayerCache();
+        releaseCatalog();
+    });
     return 0;
 }
 

@@ -60,7 +60,15 @@ bool wanted(RecordFilter filter, std::int8_t flag) {
     return true;
 }
 
+std::uint64_t writeGeneration = 0;
+
+int replaceFile(const std::string& path, std::string_view content) {
+    ++writeGeneration;
+    return writeFileAtomically(path, content);
+}
+
 int writeWholeFile(const std::string& path, std::string_view content) {
+    ++writeGeneration;
     File f(path, "wb");
     if (!f) return -1;
     if (!content.empty() && std::fwrite(content.data(), 1, content.size(), f.get()) != content.size())
@@ -69,6 +77,7 @@ int writeWholeFile(const std::string& path, std::string_view content) {
 }
 
 int appendToFile(const std::string& path, std::string_view content, long long* oldSize = nullptr) {
+    ++writeGeneration;
     File f(path, "ab");
     if (!f) return -1;
     if (oldSize) {
@@ -98,7 +107,7 @@ int bumpSummary(std::string_view dir, std::string_view layer, int countOffset, i
     putI32At(*raw, countOffset, count + 1);
     if (raisePointsTo >= 0 && getI32At(*raw, kSummaryMaxPointsOffset) < raisePointsTo)
         putI32At(*raw, kSummaryMaxPointsOffset, raisePointsTo);
-    return writeFileAtomically(layerPath(dir, layer, "sum"), *raw) == 0 ? 0 : -6;
+    return replaceFile(layerPath(dir, layer, "sum"), *raw) == 0 ? 0 : -6;
 }
 
 int changeFlag(std::string_view dir, std::string_view layer, int recordNumber,
@@ -112,7 +121,7 @@ int changeFlag(std::string_view dir, std::string_view layer, int recordNumber,
     std::int8_t now = change ? change(old) : value;
     if (now == old) return 0;
     b = static_cast<char>(now);
-    return writeFileAtomically(path, *flags) == 0 ? 0 : -1;
+    return replaceFile(path, *flags) == 0 ? 0 : -1;
 }
 
 // Common start of the reading pattern: summary, count, flags, data file.
@@ -504,7 +513,7 @@ int readNameRecords(std::string_view dir, std::string_view layer, std::vector<Na
 int createLayerSummary(std::string_view dir, std::string_view layer, int geometryType) {
     LayerSummary s;
     s.geometryType = static_cast<std::int16_t>(geometryType);
-    return writeFileAtomically(layerPath(dir, layer, "sum"), encodeSummary(s)) == 0 ? 0 : -1;
+    return replaceFile(layerPath(dir, layer, "sum"), encodeSummary(s)) == 0 ? 0 : -1;
 }
 
 int appendLineRecord(std::string_view dir, std::string_view layer, const LineRecordHeader& header,
@@ -613,6 +622,10 @@ int writeNameLayer(std::string_view dir, std::string_view layer, const std::vect
     for (const auto& n : names) data += encodeNameRecord(n);
     if (writeWholeFile(layerPath(dir, layer, "txt"), data) != 0) return -1;
     return writeWholeFile(layerPath(dir, layer, "sum"), encodeSummary(s));
+}
+
+std::uint64_t layerFileWrites() {
+    return writeGeneration;
 }
 
 } // namespace solvane

@@ -195,6 +195,7 @@ int runRender(const CliArgs& args) {
         fillWhite();
         auto t0 = std::chrono::steady_clock::now();
         redrawMap();
+        device->image(); // the image device draws what it collected when its image is looked at
         auto t1 = std::chrono::steady_clock::now();
         times.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
     }
