@@ -286,8 +286,19 @@ bool withinLineMargin(const DevicePoint* p, int n, int width, int height) {
 
 } // namespace
 
-void QtImageDevice::record(Step::Kind kind, int index, int count) {
-    steps_.push_back(Step{kind, index, count});
+void QtImageDevice::record(Step::Kind kind, int index) {
+    steps_.push_back(Step{kind, index, 0, 0, 0});
+}
+
+void QtImageDevice::recordPoints(Step::Kind kind, const DevicePoint* points, int count) {
+    int top = points[0].y;
+    int bottom = points[0].y;
+    for (int i = 1; i < count; ++i) {
+        top = std::min(top, points[i].y);
+        bottom = std::max(bottom, points[i].y);
+    }
+    steps_.push_back(Step{kind, static_cast<int>(points_.size()), count, top, bottom});
+    points_.insert(points_.end(), points, points + count);
 }
 
 void QtImageDevice::setPen(const Pen& pen) {
@@ -329,14 +340,12 @@ void QtImageDevice::setClipRect(const DeviceRect* rect) {
 
 void QtImageDevice::polyline(const DevicePoint* points, int count) {
     if (!painter_.isActive() || !points || count < 2 || pen_.style == PenStyle::Null) return;
-    record(Step::Polyline, static_cast<int>(points_.size()), count);
-    points_.insert(points_.end(), points, points + count);
+    recordPoints(Step::Polyline, points, count);
 }
 
 void QtImageDevice::polygon(const DevicePoint* points, int count) {
     if (!painter_.isActive() || !points || count < 2) return;
-    record(Step::Polygon, static_cast<int>(points_.size()), count);
-    points_.insert(points_.end(), points, points + count);
+    recordPoints(Step::Polygon, points, count);
 }
 
 void QtImageDevice::fillRect(const DeviceRect& rect, Rgb colour) {
@@ -423,7 +432,10 @@ void QtImageDevice::drawBand(uchar* bits, int band, int bands) const {
             clipDirty = true;
             break;
         case Step::Polyline: {
-            if (area.left >= area.right || area.top >= area.bottom) break;
+            // Nothing of a line reaches further than its pen width beyond its points.
+            const int reach = std::max(pen.width, 1) + 1;
+            if (area.left >= area.right || step.bottom + reach < area.top || step.top - reach >= area.bottom)
+                break;
             const DevicePoint* p = points_.data() + step.index;
             const bool solid = pen.style == PenStyle::Solid && rop == RasterOp::Copy;
             if (solid && pen.width <= 1 && withinLineMargin(p, step.count, w, h)) {
@@ -438,7 +450,9 @@ void QtImageDevice::drawBand(uchar* bits, int band, int bands) const {
             break;
         }
         case Step::Polygon: {
-            if (area.left >= area.right || area.top >= area.bottom) break;
+            const int reach = std::max(pen.width, 1) + 1;
+            if (area.left >= area.right || step.bottom + reach < area.top || step.top - reach >= area.bottom)
+                break;
             const DevicePoint* p = points_.data() + step.index;
             QPolygon poly(step.count);
             for (int i = 0; i < step.count; ++i) poly.setPoint(i, p[i].x, p[i].y);

@@ -104,11 +104,14 @@ public:
         int index; // SetPen: pen; SetBrush: brush; SetRasterOp: op; SetBackground: 1 transparent;
                    // SetClip: clip rect; Polyline, Polygon: first point
         int count; // Polyline, Polygon: point count
+        int top;   // Polyline, Polygon: the rows the points span
+        int bottom;
     };
 
 private:
     explicit QtImageDevice(std::unique_ptr<QImage> image, double widthMm, double heightMm);
-    void record(Step::Kind kind, int index, int count = 0);
+    void record(Step::Kind kind, int index);
+    void recordPoints(Step::Kind kind, const DevicePoint* points, int count);
     void drawBand(uchar* bits, int band, int bands) const;
 
     std::unique_ptr<QImage> image_;

@@ -41,9 +41,31 @@ public:
     }
 
 private:
-    void plot(int x, int y) const {
-        if (x < clip_.left || x >= clip_.right || y < clip_.top || y >= clip_.bottom) return;
-        image_.pixels[static_cast<std::ptrdiff_t>(y) * image_.pixelsPerLine + x] = colour_;
+    // Pixels (b + i inc) >> 16, a + i for i in [0, n): one per row.
+    void plotSteep(int a, int n, std::int64_t b, std::int64_t inc) const {
+        const int i0 = std::max(0, clip_.top - a);
+        const int i1 = std::min(n, clip_.bottom - a);
+        b += i0 * inc;
+        for (int i = i0; i < i1; ++i, b += inc) {
+            const int x = static_cast<int>(b >> 16);
+            if (x >= clip_.left && x < clip_.right)
+                image_.pixels[static_cast<std::ptrdiff_t>(a + i) * image_.pixelsPerLine + x] = colour_;
+        }
+    }
+
+    // Pixels a + i, (b + i inc) >> 16 for i in [0, n): one per column.
+    void plotFlat(int a, int n, std::int64_t b, std::int64_t inc) const {
+        const int yFirst = static_cast<int>(b >> 16);
+        const int yLast = static_cast<int>((b + (n - 1) * inc) >> 16);
+        if (std::max(yFirst, yLast) < clip_.top || std::min(yFirst, yLast) >= clip_.bottom) return;
+        const int i0 = std::max(0, clip_.left - a);
+        const int i1 = std::min(n, clip_.right - a);
+        b += i0 * inc;
+        for (int i = i0; i < i1; ++i, b += inc) {
+            const int y = static_cast<int>(b >> 16);
+            if (y >= clip_.top && y < clip_.bottom)
+                image_.pixels[static_cast<std::ptrdiff_t>(y) * image_.pixelsPerLine + a + i] = colour_;
+        }
     }
 
     static std::int64_t fixedDiv(std::int64_t a, std::int64_t b) { return (a * 65536) / b; }
@@ -218,13 +240,13 @@ private:
             }
             lastDir_ = dir;
             lastAxisAligned_ = axisAligned;
-            do {
-                if (steep)
-                    plot(static_cast<int>(b >> 16), a);
-                else
-                    plot(a, static_cast<int>(b >> 16));
-                b += inc;
-            } while (++a < as);
+            // The run has at least one pixel (a may have reached as after a doubled pixel was
+            // dropped); only the part inside the clip is walked.
+            const int n = std::max(1, as - a);
+            if (steep)
+                plotSteep(a, n, b, inc);
+            else
+                plotFlat(a, n, b, inc);
         }
         return true;
     }
