@@ -45,13 +45,15 @@ public:
         while (static_cast<int>(threads_.size()) < count - 1) threads_.emplace_back([this] { work(); });
         job_ = &job;
         count_ = count;
-        next_ = 1;
-        pending_ = count - 1;
+        next_ = 0;
+        pending_ = count;
         ++generation_;
         lock.unlock();
         wake_.notify_all();
-        job(0);
+        // The caller takes bands too, so a busy machine that is slow to wake the workers costs
+        // no more than drawing alone.
         lock.lock();
+        takeBands(lock);
         done_.wait(lock, [this] { return pending_ == 0; });
         job_ = nullptr;
     }
@@ -64,14 +66,19 @@ private:
             wake_.wait(lock, [&] { return stopping_ || (generation_ != seen && next_ < count_); });
             if (stopping_) return;
             seen = generation_;
-            while (next_ < count_) {
-                const int band = next_++;
-                const std::function<void(int)>* job = job_;
-                lock.unlock();
-                (*job)(band);
-                lock.lock();
-                if (--pending_ == 0) done_.notify_one();
-            }
+            takeBands(lock);
+        }
+    }
+
+    // Runs bands until none is left; called and returns with the lock held.
+    void takeBands(std::unique_lock<std::mutex>& lock) {
+        while (next_ < count_) {
+            const int band = next_++;
+            const std::function<void(int)>* job = job_;
+            lock.unlock();
+            (*job)(band);
+            lock.lock();
+            if (--pending_ == 0) done_.notify_all();
         }
     }
 

@@ -12,8 +12,8 @@ int drawingThreads();
 // 0 goes back to the default above.
 void setDrawingThreads(int count);
 
-// Runs job(0) .. job(count - 1), each on its own thread (job 0 on the caller's), and returns
-// when all have finished.
+// Runs job(0) .. job(count - 1) on the pool's threads and the caller's, and returns when all
+// have finished.
 void runBandJobs(int count, const std::function<void(int band)>& job);
 
 } // namespace solvane
