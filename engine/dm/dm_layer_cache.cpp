@@ -6,10 +6,8 @@
 namespace solvane {
 namespace {
 
-constexpr std::size_t kDefaultLimit = std::size_t{160} << 20;
-
 struct Cache {
-    std::size_t limit = kDefaultLimit;
+    std::size_t limit = kDefaultDmLayerCacheLimit;
     std::size_t bytes = 0;
     std::uint64_t writes = 0;
     // Most recently used first.

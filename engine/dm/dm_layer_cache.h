@@ -42,7 +42,9 @@ enum class CachedLayerKind { Lines, Points, Texts, WholeAreaLines };
 std::shared_ptr<const CachedLayer> cachedDmLayer(const std::string& dir, const char* layer,
                                                  CachedLayerKind kind);
 
-// Byte limit of the kept layers (default 160 MB); 0 keeps nothing.
+inline constexpr std::size_t kDefaultDmLayerCacheLimit = std::size_t{160} << 20;
+
+// Byte limit of the kept layers (default kDefaultDmLayerCacheLimit); 0 keeps nothing.
 void setDmLayerCacheLimit(std::size_t bytes);
 std::size_t dmLayerCacheBytes();
 void clearDmLayerCache();

@@ -12,8 +12,7 @@
 namespace solvane {
 
 int registerMapEngineSteps() {
-    static bool sharedStepAdded = false;
-    if (!sharedStepAdded) {
+    {
         // Step 5 is shared with the layer settings, so its work is added, not set.
         addStartupAction(kStepResetModes, [] {
             setHighestSelectionLevel(1);
@@ -30,7 +29,6 @@ int registerMapEngineSteps() {
                           e.minX, e.maxX);
             lines.push_back(text);
         });
-        sharedStepAdded = true;
     }
     setStartupStep(kStepCatalogHeader, [] {
         clearDmLayerCache(); // a new tree: nothing kept from another one

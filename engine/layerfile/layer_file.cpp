@@ -510,14 +510,14 @@ int readNameRecords(std::string_view dir, std::string_view layer, std::vector<Na
 
 // ---- Low-level writers ----
 
-int createLayerSummary(std::string_view dir, std::string_view layer, int geometryType) {
+int createLayerSummaryUnchecked(std::string_view dir, std::string_view layer, int geometryType) {
     LayerSummary s;
     s.geometryType = static_cast<std::int16_t>(geometryType);
     return replaceFile(layerPath(dir, layer, "sum"), encodeSummary(s)) == 0 ? 0 : -1;
 }
 
-int appendLineRecord(std::string_view dir, std::string_view layer, const LineRecordHeader& header,
-                     const std::vector<PlanePoint>& points) {
+int appendLineRecordUnchecked(std::string_view dir, std::string_view layer, const LineRecordHeader& header,
+                              const std::vector<PlanePoint>& points) {
     const int n = header.pointCount;
     if (n < 0 || static_cast<size_t>(n) > points.size()) return -2;
     if (!readRawSummary(dir, layer)) return -6;
@@ -532,31 +532,31 @@ int appendLineRecord(std::string_view dir, std::string_view layer, const LineRec
     return appendToFile(layerPath(dir, layer, "afg"), std::string_view("\0", 1)) == 0 ? 0 : -1;
 }
 
-int appendPointRecord(std::string_view dir, std::string_view layer, const PointRecord& record) {
+int appendPointRecordUnchecked(std::string_view dir, std::string_view layer, const PointRecord& record) {
     if (!readRawSummary(dir, layer)) return -6;
     if (appendToFile(layerPath(dir, layer, "pnt"), encodePointRecord(record)) != 0) return -1;
     if (bumpSummary(dir, layer, kSummaryPointCountOffset) != 0) return -6;
     return appendToFile(layerPath(dir, layer, "afg"), std::string_view("\0", 1)) == 0 ? 0 : -1;
 }
 
-int appendTextRecord(std::string_view dir, std::string_view layer, const TextRecord& record) {
+int appendTextRecordUnchecked(std::string_view dir, std::string_view layer, const TextRecord& record) {
     if (!readRawSummary(dir, layer)) return -6;
     if (appendToFile(layerPath(dir, layer, "tfg"), encodeTextRecord(record)) != 0) return -1;
     if (bumpSummary(dir, layer, kSummaryTextCountOffset) != 0) return -6;
     return appendToFile(layerPath(dir, layer, "afg"), std::string_view("\0", 1)) == 0 ? 0 : -1;
 }
 
-int appendKeyRecord(std::string_view dir, std::string_view layer, std::int32_t keyNumber,
-                    std::string_view keyText) {
+int appendKeyRecordUnchecked(std::string_view dir, std::string_view layer, std::int32_t keyNumber,
+                             std::string_view keyText) {
     KeyRecord k{keyNumber, str(keyText)};
     return appendToFile(layerPath(dir, layer, "dbr"), encodeKeyRecord(k)) == 0 ? 0 : -1;
 }
 
-int markDeleted(std::string_view dir, std::string_view layer, int recordNumber) {
+int markDeletedUnchecked(std::string_view dir, std::string_view layer, int recordNumber) {
     return changeFlag(dir, layer, recordNumber, deletedFlag, 0);
 }
 
-int markRestored(std::string_view dir, std::string_view layer, int recordNumber) {
+int markRestoredUnchecked(std::string_view dir, std::string_view layer, int recordNumber) {
     return changeFlag(dir, layer, recordNumber, restoredFlag, 0);
 }
 

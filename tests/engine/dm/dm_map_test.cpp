@@ -255,7 +255,7 @@ TEST_F(DmMapTest, KeptLayersFollowEditsAndTheByteLimit) {
     EXPECT_EQ(device.drawCalls().size(), 2u);
     EXPECT_GT(dmLayerCacheBytes(), 0u);
 
-    ASSERT_EQ(markDeleted(mesh, kDmLineLayer, 1), 0);
+    ASSERT_EQ(markDeletedUnchecked(mesh, kDmLineLayer, 1), 0);
     device.clear();
     EXPECT_EQ(drawDmLineLayer(mesh), 0);
     ASSERT_EQ(device.drawCalls().size(), 1u);
@@ -267,7 +267,7 @@ TEST_F(DmMapTest, KeptLayersFollowEditsAndTheByteLimit) {
     EXPECT_EQ(drawDmLineLayer(mesh), 0);
     EXPECT_EQ(device.drawCalls().size(), 1u);
     EXPECT_EQ(dmLayerCacheBytes(), 0u);
-    setDmLayerCacheLimit(std::size_t{160} << 20);
+    setDmLayerCacheLimit(kDefaultDmLayerCacheLimit);
 }
 
 TEST_F(DmMapTest, LayerResultsForMissingAndEmptyFiles) {

@@ -2,24 +2,18 @@
 // unrotated and rotated, on the screen image device and on the device that printing uses,
 // compared pixel by pixel with the images under golden/. SOLVANE_UPDATE_GOLDEN=1 writes the
 // images instead of comparing.
-#include "core/startup/engine.h"
 #include "engine/catalog/catalog.h"
 #include "engine/surface/surface.h"
-#include "engine/view/redraw.h"
+#include "engine/view/render_target.h"
 #include "engine/view/view_transform.h"
 #include "platform/qt/qt_device.h"
-#include "shell/wiring/modules.h"
-#include "tests/fixtures/temp_dir.h"
-#include "tools/datagen/datagen.h"
+#include "tests/fixtures/real_engine.h"
 
-#include <QGuiApplication>
 #include <QImage>
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 namespace solvane {
 namespace {
@@ -38,37 +32,8 @@ bool updating() {
     return v && *v == '1';
 }
 
-class RenderGolden : public ::testing::Test {
+class RenderGolden : public testing::RealEngineTest {
 protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "test_shell_render_golden";
-        static char* argv[] = {name, nullptr};
-        if (!QGuiApplication::instance()) app_ = new QGuiApplication(argc, argv);
-        tree_ = new testing::TempDir();
-        DataGenOptions options;
-        options.preset = DataPreset::Tiny;
-        options.fontCacheDir = std::string(SOLVANE_BINARY_DIR) + "/fontcache";
-        DataGenReport report;
-        ASSERT_EQ(generateDataTree(tree_->path(), options, report), 0) << report.error;
-        char buf[PATH_MAX];
-        ASSERT_NE(::getcwd(buf, sizeof buf), nullptr);
-        previous_ = buf;
-        ASSERT_EQ(::chdir(tree_->path().c_str()), 0);
-        registerAllModules();
-        ASSERT_EQ(initEngine(), 0);
-    }
-    static void TearDownTestSuite() {
-        releaseEngine();
-        if (!previous_.empty()) {
-            EXPECT_EQ(::chdir(previous_.c_str()), 0);
-        }
-        delete tree_;
-        tree_ = nullptr;
-        delete app_;
-        app_ = nullptr;
-    }
-
     // Sets the view as the window's first paint does, then the centre, scale and rotation.
     static void drawView(Device& device, double scale, double angle) {
         setAreaSize(kWidth, kHeight);
@@ -86,11 +51,12 @@ protected:
             rotateAbout(c.x, c.y, angle);
             refreshSelection(1);
         }
-        bindPaintDevice(&device);
-        setDeviceViewport();
-        fillWhite();
-        redrawMap();
-        unbindPaintDevice();
+        RenderTargetSpec spec;
+        spec.device = &device;
+        spec.width = kWidth;
+        spec.height = kHeight;
+        spec.refreshSelection = false; // the view was just set up
+        renderView(spec);
     }
 
     // Compares with the stored image; returns the number of differing pixels.
@@ -115,10 +81,6 @@ protected:
             a.save(QString::fromStdString(std::string(SOLVANE_BINARY_DIR) + "/" + name + "-actual.png"));
         return n;
     }
-
-    static inline QGuiApplication* app_ = nullptr;
-    static inline testing::TempDir* tree_ = nullptr;
-    static inline std::string previous_;
 };
 
 struct View {
