@@ -81,9 +81,13 @@ int truncToDevice(double v) {
     constexpr double kRoundingSlack = 1.0e-6;
     if (std::isnan(v)) return 0;
     v = std::clamp(v, -kLimit, kLimit);
-    const double whole = std::round(v);
-    if (std::abs(v - whole) < kRoundingSlack) return static_cast<int>(whole);
-    return static_cast<int>(v); // truncation towards zero
+    // The same as comparing v with its nearest whole number, without a library call (this runs
+    // for every point drawn): cut and rest are exact, and so are 1 - rest and 1 + rest.
+    const int cut = static_cast<int>(v); // truncation towards zero
+    const double rest = v - cut;
+    if (1.0 - rest < kRoundingSlack) return cut + 1;
+    if (1.0 + rest < kRoundingSlack) return cut - 1;
+    return cut;
 }
 
 } // namespace
