@@ -440,8 +440,8 @@ void QtImageDevice::drawBand(uchar* bits, int band, int bands) const {
             const bool solid = pen.style == PenStyle::Solid && rop == RasterOp::Copy;
             if (solid && pen.width <= 1 && withinLineMargin(p, step.count, w, h)) {
                 rasterThinPolyline(buffer, p, step.count, opaque(pen.colour), area);
-            } else if (solid && pen.width == 2) {
-                rasterWidePolyline(buffer, p, step.count, 2, opaque(pen.colour), area);
+            } else if (solid && pen.width >= 2) {
+                rasterWidePolyline(buffer, p, step.count, pen.width, opaque(pen.colour), area);
             } else {
                 QPolygon poly(step.count);
                 for (int i = 0; i < step.count; ++i) poly.setPoint(i, p[i].x, p[i].y);

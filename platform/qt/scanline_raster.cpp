@@ -335,9 +335,9 @@ void rasterWidePolyline(const PixelBuffer& image, const DevicePoint* points, int
     const DeviceRect c = clipToImage(image, clip);
     if (c.left >= c.right || c.top >= c.bottom) return;
     const double r = width / 2.0;
-    // Pixel centres are sampled a hair right of and below the centre, so a boundary through a
-    // centre counts on its top and left sides only.
-    constexpr double kBias = 1.0 / 4096.0;
+    // Pixel centres are sampled a hair left of and above the centre, so a boundary through a
+    // centre counts on its bottom and right sides only, as in the engine's fills.
+    constexpr double kBias = -1.0 / 4096.0;
     for (int i = 1; i < count; ++i) {
         const double ax = points[i - 1].x, ay = points[i - 1].y;
         const double bx = points[i].x, by = points[i].y;

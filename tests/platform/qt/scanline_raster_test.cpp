@@ -131,8 +131,8 @@ TEST(ScanlineRaster, BandsClippedToTheirRowsGiveTheWholePicture) {
 
 // Wide lines: the round caps and joins of the stroker are curves flattened to polygons, so a
 // few boundary pixels may differ from the exact disks used here.
-TEST(ScanlineRaster, TwoPixelPolylinesStayWithinHalfAPercentOfTheStrokedPen) {
-    for (int width : {2}) {
+TEST(ScanlineRaster, WidePolylinesStayWithinHalfAPercentOfTheStrokedPen) {
+    for (int width : {2, 3, 4, 5}) {
         std::mt19937 rng(static_cast<unsigned>(width));
         long differing = 0;
         long ink = 0;
