@@ -6,6 +6,7 @@
 
 #include "core/startup/engine.h"
 #include "engine/catalog/catalog.h"
+#include "engine/dm/dm_layer_cache.h"
 #include "engine/surface/surface.h"
 #include "engine/view/redraw.h"
 #include "engine/view/view_transform.h"
@@ -22,6 +23,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace solvane {
@@ -110,6 +112,37 @@ void BM_Redraw(benchmark::State& state) {
                        ? "1/" + std::to_string(static_cast<int>(kScales[state.range(0)]))
                        : std::string("whole map"));
 }
+
+// A tour of the whole map: every view of a grid covering it at 1/10000 and at 1/40000. The peak
+// resident size of the process after it shows what the kept layers cost at most.
+void BM_TourOfTheWholeMap(benchmark::State& state) {
+    QtImageDevice& device = *bench().device;
+    long views = 0;
+    for (auto _ : state) {
+        for (double scale : {40000.0, 10000.0}) {
+            const double stepEast = kWidth / kDpi * 0.0254 * scale;
+            const double stepNorth = kHeight / kDpi * 0.0254 * scale;
+            for (double north = -54500 + stepNorth / 2; north < -15500; north += stepNorth)
+                for (double east = -77000 + stepEast / 2; east < 5000; east += stepEast) {
+                    showView(0);
+                    showAt(east, north, scale);
+                    setScaleChanged(true);
+                    refreshSelection(1);
+                    fillWhite();
+                    redrawMap();
+                    benchmark::DoNotOptimize(device.image());
+                    ++views;
+                }
+        }
+    }
+    unbindPaintDevice();
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["views"] = static_cast<double>(views);
+    state.counters["peak_MB"] = usage.ru_maxrss / 1024.0;
+    state.counters["kept_MB"] = dmLayerCacheBytes() / 1048576.0;
+}
+BENCHMARK(BM_TourOfTheWholeMap)->Iterations(1)->Unit(benchmark::kSecond);
 
 BENCHMARK(BM_Redraw)
     ->ArgsProduct({{0, 1, 2, 3, 4}, {1, 0}})

@@ -42,7 +42,7 @@ enum class CachedLayerKind { Lines, Points, Texts, WholeAreaLines };
 std::shared_ptr<const CachedLayer> cachedDmLayer(const std::string& dir, const char* layer,
                                                  CachedLayerKind kind);
 
-inline constexpr std::size_t kDefaultDmLayerCacheLimit = std::size_t{160} << 20;
+inline constexpr std::size_t kDefaultDmLayerCacheLimit = std::size_t{128} << 20;
 
 // Byte limit of the kept layers (default kDefaultDmLayerCacheLimit); 0 keeps nothing.
 void setDmLayerCacheLimit(std::size_t bytes);

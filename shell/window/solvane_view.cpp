@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <algorithm>
+#include <cstdio>
 
 namespace solvane {
 namespace {
@@ -16,7 +17,8 @@ constexpr double kFallbackDpi = 96.0;
 
 } // namespace
 
-CSolvaneView::CSolvaneView(QWidget* parent) : QWidget(parent) {
+CSolvaneView::CSolvaneView(QWidget* parent)
+    : QWidget(parent), frameLog_(qEnvironmentVariableIsSet("SOLVANE_FRAME_LOG")) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -140,6 +142,12 @@ void CSolvaneView::flush() {
     repaint();
 }
 
+void CSolvaneView::noteFrameShown() {
+    if (!frameLog_ || !moveWaiting_) return;
+    moveWaiting_ = false;
+    std::fprintf(stderr, "frame_after_move_ms=%.2f\n", moveClock_.nsecsElapsed() / 1.0e6);
+}
+
 void CSolvaneView::paintEvent(QPaintEvent* event) {
     if (dirty_) scheduleRender();
     QPainter p(this);
@@ -155,6 +163,7 @@ void CSolvaneView::paintEvent(QPaintEvent* event) {
         QRegion rest = QRegion(area).subtracted(QRegion(copied));
         for (const QRect& r : rest) p.fillRect(r, Qt::white);
     }
+    if (!dirty_) noteFrameShown();
 }
 
 void CSolvaneView::resizeEvent(QResizeEvent* event) {
@@ -183,6 +192,10 @@ void CSolvaneView::mousePressEvent(QMouseEvent* event) {
 
 void CSolvaneView::mouseMoveEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
+    if (frameLog_ && !moveWaiting_) {
+        moveWaiting_ = true;
+        moveClock_.start();
+    }
     forward(pos.x(), pos.y(), kMouseMove);
 }
 

@@ -4,9 +4,10 @@
 // the same image through Ui::screenDevice(), and the widget's paint event only copies the image
 // to the window. Mouse presses and moves are forwarded with their event codes.
 
-#include "platform/qt/qt_device.h"
 #include "core/frame/command_frame.h"
+#include "platform/qt/qt_device.h"
 
+#include <QElapsedTimer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -72,6 +73,9 @@ private:
     void render();
     void scheduleRender();
     void forward(int x, int y, int code);
+    // With SOLVANE_FRAME_LOG set, the time from a pointer move to the next frame shown goes to
+    // standard error (frame_after_move_ms=...).
+    void noteFrameShown();
 
     ViewHooks hooks_;
     std::function<void(int, int, int)> forward_;
@@ -82,6 +86,9 @@ private:
     bool firstPaintDone_ = false;
     bool rendering_ = false;
     int renderCount_ = 0;
+    bool frameLog_ = false;
+    bool moveWaiting_ = false;
+    QElapsedTimer moveClock_;
 };
 
 } // namespace solvane
