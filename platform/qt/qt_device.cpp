@@ -349,8 +349,9 @@ void QtImageDevice::polygon(const DevicePoint* points, int count) {
 }
 
 void QtImageDevice::fillRect(const DeviceRect& rect, Rgb colour) {
-    flush();
-    QtDevice::fillRect(rect, colour);
+    if (!painter_.isActive() || rect.width() <= 0 || rect.height() <= 0) return;
+    fills_.emplace_back(rect, colour);
+    steps_.push_back(Step{Step::FillRect, static_cast<int>(fills_.size() - 1), 0, rect.top, rect.bottom - 1});
 }
 
 void QtImageDevice::copyFrom(const Device& source, const DeviceRect& rect, int x, int y) {
@@ -449,11 +450,21 @@ void QtImageDevice::drawBand(uchar* bits, int band, int bands) const {
             }
             break;
         }
+        case Step::FillRect: {
+            // Replaces the pixels whatever the raster operation, inside the clip.
+            const auto& [rect, colour] = fills_[static_cast<size_t>(step.index)];
+            rasterFillRect(buffer, rect, opaque(colour), area);
+            break;
+        }
         case Step::Polygon: {
             const int reach = std::max(pen.width, 1) + 1;
             if (area.left >= area.right || step.bottom + reach < area.top || step.top - reach >= area.bottom)
                 break;
             const DevicePoint* p = points_.data() + step.index;
+            if (pen.style == PenStyle::Null && brush.style == BrushStyle::Solid && rop == RasterOp::Copy) {
+                rasterFillPolygon(buffer, p, step.count, opaque(brush.colour), area);
+                break;
+            }
             QPolygon poly(step.count);
             for (int i = 0; i < step.count; ++i) poly.setPoint(i, p[i].x, p[i].y);
             painterReady().drawPolygon(poly, Qt::OddEvenFill);
@@ -478,6 +489,7 @@ void QtImageDevice::flush() const {
     pens_.clear();
     brushes_.clear();
     clips_.clear();
+    fills_.clear();
     startPen_ = pen_;
     startBrush_ = brush_;
     startRop_ = rop_;

@@ -98,11 +98,12 @@ public:
             SetClip,
             NoClip,
             Polyline,
-            Polygon
+            Polygon,
+            FillRect
         };
         Kind kind;
         int index; // SetPen: pen; SetBrush: brush; SetRasterOp: op; SetBackground: 1 transparent;
-                   // SetClip: clip rect; Polyline, Polygon: first point
+                   // SetClip: clip rect; Polyline, Polygon: first point; FillRect: fill
         int count; // Polyline, Polygon: point count
         int top;   // Polyline, Polygon: the rows the points span
         int bottom;
@@ -121,6 +122,7 @@ private:
     mutable std::vector<Pen> pens_;
     mutable std::vector<Brush> brushes_;
     mutable std::vector<DeviceRect> clips_;
+    mutable std::vector<std::pair<DeviceRect, Rgb>> fills_;
     // What the list starts from: the state at the last flush.
     mutable Pen startPen_;
     mutable Brush startBrush_;

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace solvane {
 namespace {
@@ -352,6 +353,50 @@ void rasterWidePolyline(const PixelBuffer& image, const DevicePoint* points, int
             if (x0 <= x1) fillSpan(image, y, x0, x1, colour);
         }
     }
+}
+
+void rasterFillPolygon(const PixelBuffer& image, const DevicePoint* points, int count, std::uint32_t colour,
+                       const DeviceRect& clip) {
+    if (!image.pixels || !points || count < 3) return;
+    const DeviceRect c = clipToImage(image, clip);
+    if (c.left >= c.right || c.top >= c.bottom) return;
+    int top = points[0].y, bottom = points[0].y;
+    for (int i = 1; i < count; ++i) {
+        top = std::min(top, points[i].y);
+        bottom = std::max(bottom, points[i].y);
+    }
+    top = std::max(top - 1, c.top);
+    bottom = std::min(bottom + 1, c.bottom);
+    std::vector<double> crossings;
+    for (int y = top; y < bottom; ++y) {
+        // Sampled a hair above the centre, so an edge through a centre counts as in the wide lines.
+        const double yc = y + 0.5 - 1.0 / 4096.0;
+        crossings.clear();
+        for (int i = 0; i < count; ++i) {
+            const DevicePoint& a = points[i];
+            const DevicePoint& b = points[(i + 1) % count];
+            if (a.y == b.y) continue;
+            const double y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
+            if (yc < y0 || yc >= y1) continue;
+            crossings.push_back(a.x + (yc - a.y) * (b.x - a.x) / static_cast<double>(b.y - a.y));
+        }
+        std::sort(crossings.begin(), crossings.end());
+        for (size_t k = 0; k + 1 < crossings.size(); k += 2) {
+            const int x0 = std::max(c.left, static_cast<int>(std::ceil(crossings[k] - 0.5 + 1.0 / 4096.0)));
+            const int x1 =
+                std::min(c.right - 1, static_cast<int>(std::floor(crossings[k + 1] - 0.5 + 1.0 / 4096.0)));
+            if (x0 <= x1) fillSpan(image, y, x0, x1, colour);
+        }
+    }
+}
+
+void rasterFillRect(const PixelBuffer& image, const DeviceRect& rect, std::uint32_t colour,
+                    const DeviceRect& clip) {
+    if (!image.pixels) return;
+    const DeviceRect c = clipToImage(image, clip);
+    const int left = std::max(c.left, rect.left), right = std::min(c.right, rect.right);
+    const int top = std::max(c.top, rect.top), bottom = std::min(c.bottom, rect.bottom);
+    for (int y = top; y < bottom && left < right; ++y) fillSpan(image, y, left, right - 1, colour);
 }
 
 } // namespace solvane

@@ -31,4 +31,14 @@ void rasterThinPolyline(const PixelBuffer& image, const DevicePoint* points, int
 void rasterWidePolyline(const PixelBuffer& image, const DevicePoint* points, int count, int width,
                         std::uint32_t colour, const DeviceRect& clip);
 
+// Fills a polygon of count points (closed implicitly) by the even-odd rule: the pixels whose
+// centres lie inside, a centre on a boundary counting for the shape on its left and top sides,
+// as the engine's aliased fills do.
+void rasterFillPolygon(const PixelBuffer& image, const DevicePoint* points, int count, std::uint32_t colour,
+                       const DeviceRect& clip);
+
+// Fills rect (intersected with clip and the image).
+void rasterFillRect(const PixelBuffer& image, const DeviceRect& rect, std::uint32_t colour,
+                    const DeviceRect& clip);
+
 } // namespace solvane

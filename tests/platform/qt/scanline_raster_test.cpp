@@ -150,5 +150,31 @@ TEST(ScanlineRaster, WidePolylinesStayWithinHalfAPercentOfTheStrokedPen) {
     }
 }
 
+// Solid fills without outline against the engine's aliased even-odd fill.
+TEST(ScanlineRaster, PolygonFillsStayWithinHalfAPercentOfTheEngine) {
+    std::mt19937 rng(11);
+    long differing = 0;
+    long ink = 0;
+    for (int round = 0; round < 300; ++round) {
+        std::vector<DevicePoint> pts = randomPolyline(rng, 40);
+        if (pts.size() < 3) pts.push_back({pts[0].x + 9, pts[0].y + 17});
+        QImage expected = blank();
+        {
+            QPainter p(&expected);
+            p.setRenderHint(QPainter::Antialiasing, false);
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(kInk));
+            QPolygon poly(static_cast<int>(pts.size()));
+            for (size_t k = 0; k < pts.size(); ++k) poly.setPoint(static_cast<int>(k), pts[k].x, pts[k].y);
+            p.drawPolygon(poly, Qt::OddEvenFill);
+        }
+        QImage actual = blank();
+        rasterFillPolygon(bufferOf(actual), pts.data(), static_cast<int>(pts.size()), kInk, {0, 0, kW, kH});
+        differing += differingPixels(expected, actual);
+        ink += inkPixels(expected);
+    }
+    EXPECT_LE(differing * 200, ink) << differing << " of " << ink;
+}
+
 } // namespace
 } // namespace solvane
