@@ -360,33 +360,53 @@ void rasterFillPolygon(const PixelBuffer& image, const DevicePoint* points, int 
     if (!image.pixels || !points || count < 3) return;
     const DeviceRect c = clipToImage(image, clip);
     if (c.left >= c.right || c.top >= c.bottom) return;
-    int top = points[0].y, bottom = points[0].y;
-    for (int i = 1; i < count; ++i) {
-        top = std::min(top, points[i].y);
-        bottom = std::max(bottom, points[i].y);
+    struct Edge {
+        double y0, y1; // y0 < y1
+        double x0;     // x at y0
+        double slope;  // dx / dy
+    };
+    std::vector<Edge> edges;
+    edges.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const DevicePoint& a = points[i];
+        const DevicePoint& b = points[(i + 1) % count];
+        if (a.y == b.y) continue;
+        const DevicePoint& lo = a.y < b.y ? a : b;
+        const DevicePoint& hi = a.y < b.y ? b : a;
+        edges.push_back(Edge{static_cast<double>(lo.y), static_cast<double>(hi.y), static_cast<double>(lo.x),
+                             static_cast<double>(hi.x - lo.x) / (hi.y - lo.y)});
     }
-    top = std::max(top - 1, c.top);
-    bottom = std::min(bottom + 1, c.bottom);
+    if (edges.empty()) return;
+    std::sort(edges.begin(), edges.end(), [](const Edge& l, const Edge& r) { return l.y0 < r.y0; });
+    double top = edges.front().y0, bottom = edges.front().y1;
+    for (const Edge& e : edges) bottom = std::max(bottom, e.y1);
+    const int first = std::max(c.top, static_cast<int>(std::floor(top)) - 1);
+    const int last = std::min(c.bottom, static_cast<int>(std::ceil(bottom)) + 1);
+    // Sampled a hair above and left of the centre, so an edge through a centre counts as in
+    // the wide lines.
+    constexpr double kHair = 1.0 / 4096.0;
+    std::vector<const Edge*> active;
     std::vector<double> crossings;
-    for (int y = top; y < bottom; ++y) {
-        // Sampled a hair above the centre, so an edge through a centre counts as in the wide lines.
-        const double yc = y + 0.5 - 1.0 / 4096.0;
+    size_t next = 0;
+    for (int y = first; y < last; ++y) {
+        const double yc = y + 0.5 - kHair;
+        while (next < edges.size() && edges[next].y0 <= yc) active.push_back(&edges[next++]);
         crossings.clear();
-        for (int i = 0; i < count; ++i) {
-            const DevicePoint& a = points[i];
-            const DevicePoint& b = points[(i + 1) % count];
-            if (a.y == b.y) continue;
-            const double y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
-            if (yc < y0 || yc >= y1) continue;
-            crossings.push_back(a.x + (yc - a.y) * (b.x - a.x) / static_cast<double>(b.y - a.y));
+        size_t kept = 0;
+        for (const Edge* e : active) {
+            if (e->y1 <= yc) continue; // ended above this row: dropped
+            active[kept++] = e;
+            crossings.push_back(e->x0 + (yc - e->y0) * e->slope);
         }
+        active.resize(kept);
         std::sort(crossings.begin(), crossings.end());
         for (size_t k = 0; k + 1 < crossings.size(); k += 2) {
-            const int x0 = std::max(c.left, static_cast<int>(std::ceil(crossings[k] - 0.5 + 1.0 / 4096.0)));
+            const int x0 = std::max(c.left, static_cast<int>(std::ceil(crossings[k] - 0.5 + kHair)));
             const int x1 =
-                std::min(c.right - 1, static_cast<int>(std::floor(crossings[k + 1] - 0.5 + 1.0 / 4096.0)));
+                std::min(c.right - 1, static_cast<int>(std::floor(crossings[k + 1] - 0.5 + kHair)));
             if (x0 <= x1) fillSpan(image, y, x0, x1, colour);
         }
+        if (next == edges.size() && active.empty()) break;
     }
 }
 
