@@ -14,8 +14,8 @@ const DialogTemplate kProductDescriptionDialog{
         {1, ControlKind::DefaultButton, "OK", 82, 159, 50, 14, 0},
         {kDialogCancel, ControlKind::Button, "Cancel", 148, 159, 50, 14, 0},
     },
-    1,
-    2,
+    kDialogOk,
+    kDialogCancel,
 };
 
 const DialogTemplate kAboutDialog{

@@ -18,7 +18,7 @@ const DialogTemplate kNavigationRatesDialog{
         {kDialogCancel, ControlKind::Button, "Cancel", 90, 66, 50, 14, 0},
     },
     kCtlRatesOk,
-    2,
+    kDialogCancel,
 };
 
 const DialogTemplate kScaleDenominatorDialog{
@@ -33,7 +33,7 @@ const DialogTemplate kScaleDenominatorDialog{
         {kDialogCancel, ControlKind::Button, "Cancel", 86, 36, 50, 14, 0},
     },
     kCtlScaleOk,
-    2,
+    kDialogCancel,
 };
 
 const DialogTemplate kTransitionScaleDialog{
@@ -49,7 +49,7 @@ const DialogTemplate kTransitionScaleDialog{
         {kDialogCancel, ControlKind::Button, "Cancel", 110, 52, 50, 14, 0},
     },
     kCtlTransitionOk,
-    2,
+    kDialogCancel,
 };
 
 } // namespace solvane

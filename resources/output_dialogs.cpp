@@ -20,7 +20,7 @@ const DialogTemplate kEpsDrawingDialog{
         {kDialogCancel, ControlKind::Button, "Cancel", 143, 84, 50, 14, 0},
     },
     kCtlEpsOk,
-    2,
+    kDialogCancel,
 };
 
 const DialogTemplate kAspectRatioDialog{
@@ -37,7 +37,7 @@ const DialogTemplate kAspectRatioDialog{
         {kDialogCancel, ControlKind::Button, "Cancel", 86, 54, 50, 14, 0},
     },
     kCtlAspectOk,
-    2,
+    kDialogCancel,
 };
 
 const DialogTemplate kRangeCoordinatesDialog{
@@ -61,7 +61,7 @@ const DialogTemplate kRangeCoordinatesDialog{
         {kDialogCancel, ControlKind::Button, "Cancel", 116, 112, 50, 14, 0},
     },
     kCtlRangeCoordinatesOk,
-    2,
+    kDialogCancel,
 };
 
 } // namespace solvane

@@ -27,7 +27,7 @@ const DialogTemplate kPrintStyleDialog{
         {kDialogCancel, ControlKind::Button, "Cancel", 126, 154, 50, 14, 0},
     },
     kCtlPrintStyleOk,
-    2,
+    kDialogCancel,
 };
 
 const DialogTemplate kLegendPositionDialog{
@@ -44,7 +44,7 @@ const DialogTemplate kLegendPositionDialog{
         {kDialogCancel, ControlKind::Button, "Cancel", 122, 58, 50, 14, 0},
     },
     kCtlLegendPositionOk,
-    2,
+    kDialogCancel,
 };
 
 } // namespace solvane

@@ -1,6 +1,6 @@
 #include "core/frame/command_frame.h"
 
-#include "core/state/module_state.h"
+#include "platform/module_state.h"
 
 #include <map>
 #include <utility>

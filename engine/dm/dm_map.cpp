@@ -2,8 +2,8 @@
 
 #include "engine/dm/dm_map.h"
 
-#include "core/state/module_state.h"
 #include "engine/dm/dm_layer_cache.h"
+#include "platform/module_state.h"
 
 #include "core/config/options.h"
 #include "core/config/tables.h"

@@ -3,7 +3,7 @@
 
 #include "engine/font/stroke_font.h"
 
-#include "core/state/module_state.h"
+#include "platform/module_state.h"
 
 #include "engine/primitives/primitives.h"
 #include "engine/surface/surface.h"

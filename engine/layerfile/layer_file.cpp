@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -110,18 +111,24 @@ int bumpSummary(std::string_view dir, std::string_view layer, int countOffset, i
     return replaceFile(layerPath(dir, layer, "sum"), *raw) == 0 ? 0 : -6;
 }
 
+// The flag byte is rewritten where it lies: one byte cannot tear, the file keeps its inode and
+// its mode, and a file that may not be written is left alone and reported.
 int changeFlag(std::string_view dir, std::string_view layer, int recordNumber,
                std::int8_t (*change)(std::int8_t), std::int8_t value) {
-    const std::string path = layerPath(dir, layer, "afg");
-    auto flags = readWholeFile(path);
-    if (!flags) return -1;
-    if (recordNumber < 1 || static_cast<size_t>(recordNumber) > flags->size()) return -2;
-    char& b = (*flags)[recordNumber - 1];
-    std::int8_t old = static_cast<std::int8_t>(b);
-    std::int8_t now = change ? change(old) : value;
+    File f(layerPath(dir, layer, "afg"), "r+b");
+    if (!f) return -1;
+    if (recordNumber < 1) return -2;
+    const long offset = recordNumber - 1;
+    unsigned char byte = 0;
+    if (std::fseek(f.get(), offset, SEEK_SET) != 0 || std::fread(&byte, 1, 1, f.get()) != 1) return -2;
+    const std::int8_t old = static_cast<std::int8_t>(byte);
+    const std::int8_t now = change ? change(old) : value;
     if (now == old) return 0;
-    b = static_cast<char>(now);
-    return replaceFile(path, *flags) == 0 ? 0 : -1;
+    byte = static_cast<unsigned char>(now);
+    ++writeGeneration;
+    // A read followed by a write needs a positioning call in between.
+    if (std::fseek(f.get(), offset, SEEK_SET) != 0 || std::fwrite(&byte, 1, 1, f.get()) != 1) return -1;
+    return f.close() ? 0 : -1;
 }
 
 // Common start of the reading pattern: summary, count, flags, data file.

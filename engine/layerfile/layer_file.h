@@ -234,8 +234,9 @@ std::uint64_t layerFileWrites();
 [[nodiscard]] int appendKeyRecordUnchecked(std::string_view dir, std::string_view layer,
                                            std::int32_t keyNumber, std::string_view keyText);
 
-// Flag changes: read the whole "afg", change byte recordNumber - 1, write it back.
-// 0, -1 "afg" does not open, -2 record number outside the file.
+// Flag changes: open "afg" for update, read byte recordNumber - 1, write the changed byte back
+// in place. 0, -1 "afg" does not open for update (missing or not writable) or the write failed,
+// -2 record number outside the file.
 [[nodiscard]] int markDeletedUnchecked(std::string_view dir, std::string_view layer, int recordNumber);
 [[nodiscard]] int markRestoredUnchecked(std::string_view dir, std::string_view layer, int recordNumber);
 // Sets the flag byte to a given value (used for DM element edits and tests).

@@ -2,7 +2,7 @@
 
 #include "engine/marker/markers.h"
 
-#include "core/state/module_state.h"
+#include "platform/module_state.h"
 
 #include "core/config/syspath.h"
 #include "core/config/tables.h"

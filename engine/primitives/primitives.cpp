@@ -1,6 +1,6 @@
 #include "engine/primitives/primitives.h"
 
-#include "core/state/module_state.h"
+#include "platform/module_state.h"
 
 #include "core/config/tables.h"
 #include "engine/surface/surface.h"

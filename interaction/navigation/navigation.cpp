@@ -2,7 +2,7 @@
 
 #include "interaction/navigation/navigation.h"
 
-#include "core/state/module_state.h"
+#include "platform/module_state.h"
 
 #include "core/config/options.h"
 #include "engine/catalog/catalog.h"
@@ -155,7 +155,10 @@ public:
     }
     void onOk(DialogContext& ctx) override {
         double s = 0.0;
-        if (parseDecimal(ctx.text(kCtlTransitionEdit), s) && s >= kMinTransitionScale) {
+        // Beyond the view's smallest scale a transition scale changes nothing the view can show,
+        // and the stored whole number could not hold it.
+        if (parseDecimal(ctx.text(kCtlTransitionEdit), s) && s >= kMinTransitionScale &&
+            s <= kMaxScaleDenominator) {
             setTransitionScale(s);
         } else {
             ctx.messageBox("縮尺の設定が不適切です", "全域詳細図表示縮尺設定", kMbOk | kMbIconWarning);

@@ -39,7 +39,7 @@ constexpr double kMinLongitude = 138.96667;
 constexpr double kMaxLongitude = 139.93333;
 
 const DialogTemplate kTownBlockDialog{
-    110,
+    kDlgTownBlock,
     "町丁目選択",
     250,
     180,
@@ -52,11 +52,11 @@ const DialogTemplate kTownBlockDialog{
         {kDialogCancel, ControlKind::Button, "キャンセル", 134, 160, 50, 14, 0},
     },
     kTownBlockOk,
-    2,
+    kDialogCancel,
 };
 
 const DialogTemplate kLatLonDialog{
-    111,
+    kDlgLatLonSearch,
     "経緯度地点検索",
     246,
     110,
@@ -85,11 +85,11 @@ const DialogTemplate kLatLonDialog{
         {kDialogCancel, ControlKind::Button, "キャンセル", 132, 90, 50, 14, 0},
     },
     kLatLonOk,
-    2,
+    kDialogCancel,
 };
 
 const DialogTemplate kPlaneCoordDialog{
-    140,
+    kDlgPlaneCoordSearch,
     "測地座標検索",
     200,
     96,
@@ -103,7 +103,7 @@ const DialogTemplate kPlaneCoordDialog{
         {kDialogCancel, ControlKind::Button, "キャンセル", 110, 74, 50, 14, 0},
     },
     kPlaneOk,
-    2,
+    kDialogCancel,
 };
 
 // An integer typed into an edit: leading blanks and a sign, digits up to the first other

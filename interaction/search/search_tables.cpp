@@ -2,7 +2,7 @@
 
 #include "interaction/search/search.h"
 
-#include "core/state/module_state.h"
+#include "platform/module_state.h"
 
 #include "interaction/navigation/navigation.h"
 

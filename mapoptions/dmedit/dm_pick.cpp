@@ -5,7 +5,7 @@
 #include "core/config/options.h"
 #include "core/config/tables.h"
 #include "core/geometry/plane_geometry.h"
-#include "core/state/module_state.h"
+#include "platform/module_state.h"
 #include "engine/dm/dm_map.h"
 #include "engine/view/view_transform.h"
 #include "interaction/input/input.h"

@@ -18,7 +18,7 @@
 
 #include "output/legend/legend.h"
 
-#include "core/state/module_state.h"
+#include "platform/module_state.h"
 
 #include "core/config/fields.h"
 #include "core/startup/engine.h"

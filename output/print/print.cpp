@@ -2,10 +2,11 @@
 
 #include "output/print/print.h"
 
-#include "core/state/module_state.h"
+#include "platform/module_state.h"
 
 #include "core/config/options.h"
 #include "engine/font/stroke_font.h"
+#include "engine/marker/markers.h"
 #include "engine/primitives/primitives.h"
 #include "engine/surface/surface.h"
 #include "engine/view/render_target.h"
@@ -296,10 +297,13 @@ void drawNorthMark(const PrintCorners& corners) {
     PlanePoint letter[4];
     for (int i = 0; i < 4; ++i) letter[i] = at(kNorthLetter[i]);
     drawPolyline(4, letter);
-    setLineWidth(1);
 }
 
 void drawPrintDecorations(const PrintCorners& corners) {
+    // What the decorations set for themselves does not outlive them.
+    PrimitiveAttributeScope keepLines;
+    MarkerAttributeScope keepMarkers;
+    TextAttributeScope keepTexts;
     const double scale = g.printScale > 0.0 ? g.printScale : scaleDenominator();
     if (g.style.legend == kPrintItemOn) drawLegend(corners[0], scale);
     if (g.style.scaleBar == kPrintItemOn) drawScaleBar(corners);

@@ -1,6 +1,6 @@
 #include "shell/commands/shell_commands.h"
 
-#include "core/state/module_state.h"
+#include "platform/module_state.h"
 
 #include "platform/files.h"
 #include "platform/text.h"

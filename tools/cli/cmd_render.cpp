@@ -1,13 +1,13 @@
 // solvane-tool render: draws one view of a data tree into a PNG, PDF or SVG file, set up as the
 // window's first paint sets it up, and optionally times repeated redraws.
 
+#include "core/startup/engine.h"
 #include "engine/catalog/catalog.h"
 #include "engine/surface/surface.h"
 #include "engine/view/redraw.h"
 #include "engine/view/render_target.h"
 #include "engine/view/view_transform.h"
 #include "platform/qt/qt_device.h"
-#include "core/startup/engine.h"
 #include "shell/wiring/modules.h"
 #include "tools/cli/cli.h"
 #include "tools/cli/shadow_cli.h"
@@ -170,16 +170,8 @@ int runRender(const CliArgs& args) {
     std::string problem = parseRequest(args, r);
     if (!problem.empty()) return fail(problem + "\nusage: solvane-tool " + kUsage, 2);
     r.output = absolutePath(r.output);
-    if (::chdir(r.data.c_str()) != 0)
-        return fail("cannot enter data directory \"" + r.data + "\": " + std::strerror(errno));
-
     auto app = ensureGuiApplication();
-    registerAllModules();
-    const int started = initEngine();
-    if (started != 0) {
-        releaseEngine();
-        return fail("start-up failed with code " + std::to_string(started));
-    }
+    if (const int failed = startEngineIn(r.data)) return failed;
 
     std::unique_ptr<QtDevice> device = makeDevice(r);
     if (!device) {

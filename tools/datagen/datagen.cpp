@@ -409,6 +409,23 @@ int generateDataTree(const std::string& dir, const DataGenOptions& options, Data
         int rc = installFonts(knj, kol, options, report);
         if (rc != 0) return rc;
     }
+    if (!options.forecastViewer.empty()) return linkForecastViewer(dir, options.forecastViewer, report);
+    return 0;
+}
+
+int linkForecastViewer(const std::string& dir, const std::string& viewer, DataGenReport& report) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path target = fs::absolute(viewer, ec);
+    const fs::path link = fs::path(dir) / kForecastViewerLink;
+    if (!ec) {
+        fs::remove(link, ec);
+        if (!ec) fs::create_symlink(target, link, ec);
+    }
+    if (ec) {
+        report.error = "cannot link " + link.string() + " to " + target.string() + ": " + ec.message();
+        return -1;
+    }
     return 0;
 }
 

@@ -2,7 +2,7 @@
 
 #include "engine/font/stroke_font.h"
 
-#include "core/state/module_state.h"
+#include "platform/module_state.h"
 #include "engine/view/view_transform.h"
 #include "interaction/input/input.h"
 #include "platform/text.h"

@@ -1,6 +1,6 @@
 #include "usermap/store/user_map.h"
 
-#include "core/state/module_state.h"
+#include "platform/module_state.h"
 
 #include "core/config/syspath.h"
 #include "core/geometry/plane_geometry.h"

@@ -1,6 +1,6 @@
 #include "usermap/style/user_style.h"
 
-#include "core/state/module_state.h"
+#include "platform/module_state.h"
 
 #include "core/config/tables.h"
 #include "core/startup/engine.h"

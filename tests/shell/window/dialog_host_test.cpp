@@ -48,7 +48,7 @@ const DialogTemplate kScaleDialog{
         {kDialogCancel, ControlKind::Button, "Cancel", 90, 72, 50, 14, 0},
     },
     kOk,
-    2,
+    kDialogCancel,
 };
 
 // Accepts a scale denominator from 50 to 300000; refuses anything else with a message.
