@@ -8,6 +8,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libfreetype-dev nlohmann-json3-dev
   fonts-ipaexfont-gothic fonts-ipaexfont-mincho fontconfig
+  qt6-translations-l10n
   xvfb xauth
 )
 

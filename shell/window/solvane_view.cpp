@@ -7,6 +7,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cstdio>
 
@@ -142,6 +143,12 @@ void CSolvaneView::flush() {
     repaint();
 }
 
+void CSolvaneView::startFrameClock() {
+    if (!frameLog_ || moveWaiting_) return;
+    moveWaiting_ = true;
+    moveClock_.start();
+}
+
 void CSolvaneView::noteFrameShown() {
     if (!frameLog_ || !moveWaiting_) return;
     moveWaiting_ = false;
@@ -184,6 +191,9 @@ void CSolvaneView::mousePressEvent(QMouseEvent* event) {
     case Qt::RightButton:
         forward(pos.x(), pos.y(), kMouseRight);
         break;
+    case Qt::MiddleButton:
+        forward(pos.x(), pos.y(), kGesturePanStart);
+        break;
     default:
         QWidget::mousePressEvent(event);
         break;
@@ -192,11 +202,25 @@ void CSolvaneView::mousePressEvent(QMouseEvent* event) {
 
 void CSolvaneView::mouseMoveEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
-    if (frameLog_ && !moveWaiting_) {
-        moveWaiting_ = true;
-        moveClock_.start();
+    startFrameClock();
+    forward(pos.x(), pos.y(), (event->buttons() & Qt::MiddleButton) ? int(kGesturePan) : int(kMouseMove));
+}
+
+void CSolvaneView::wheelEvent(QWheelEvent* event) {
+    startFrameClock();
+    // One zoom step per notch (120 eighths of a degree); fine-grained wheels add up to a notch.
+    constexpr int kNotch = 120;
+    const QPoint pos = event->position().toPoint();
+    wheelRemainder_ += event->angleDelta().y();
+    while (wheelRemainder_ >= kNotch) {
+        wheelRemainder_ -= kNotch;
+        forward(pos.x(), pos.y(), kGestureWheelIn);
     }
-    forward(pos.x(), pos.y(), kMouseMove);
+    while (wheelRemainder_ <= -kNotch) {
+        wheelRemainder_ += kNotch;
+        forward(pos.x(), pos.y(), kGestureWheelOut);
+    }
+    event->accept();
 }
 
 } // namespace solvane

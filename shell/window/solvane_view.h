@@ -67,14 +67,16 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void ensureBacking();
     void render();
     void scheduleRender();
     void forward(int x, int y, int code);
-    // With SOLVANE_FRAME_LOG set, the time from a pointer move to the next frame shown goes to
-    // standard error (frame_after_move_ms=...).
+    // With SOLVANE_FRAME_LOG set, the time from a pointer move or a wheel turn to the next frame
+    // shown goes to standard error (frame_after_move_ms=...).
+    void startFrameClock();
     void noteFrameShown();
 
     ViewHooks hooks_;
@@ -86,6 +88,7 @@ private:
     bool firstPaintDone_ = false;
     bool rendering_ = false;
     int renderCount_ = 0;
+    int wheelRemainder_ = 0; // eighths of a degree short of a whole notch
     bool frameLog_ = false;
     bool moveWaiting_ = false;
     QElapsedTimer moveClock_;
