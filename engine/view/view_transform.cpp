@@ -300,6 +300,22 @@ DevicePoint worldToDevice(double x, double y) {
             truncToDevice(t.deviceBottom - t.deviceHeight * dy / t.viewHeight)};
 }
 
+void worldToDeviceMany(const PlanePoint* points, int count, DevicePoint* out, DevicePoint offset) {
+    const ViewTransform& t = g.t;
+    for (int i = 0; i < count; ++i) {
+        double dx = points[i].x - t.originX;
+        double dy = points[i].y - t.originY;
+        if (t.rotated) {
+            const double rx = dx * g.cosA + dy * g.sinA;
+            const double ry = dy * g.cosA - dx * g.sinA;
+            dx = rx;
+            dy = ry;
+        }
+        out[i] = {truncToDevice(dx * t.deviceWidth / t.viewWidth + t.deviceLeft) + offset.x,
+                  truncToDevice(t.deviceBottom - t.deviceHeight * dy / t.viewHeight) + offset.y};
+    }
+}
+
 PlanePoint deviceToWorld(double px, double py) {
     const ViewTransform& t = g.t;
     const double u = t.deviceWidth != 0 ? (px - t.deviceLeft) * t.viewWidth / t.deviceWidth : 0.0;
