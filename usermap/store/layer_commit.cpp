@@ -24,10 +24,12 @@ constexpr FilePair kFiles[] = {{"lin", "qli"}, {"lfp", "qfp"}, {"pnt", "qpn"}, {
                                {"dbr", "qdr"}, {"hgt", "qhg"}, {"afg", "qfg"}, {"sum", "qsm"}};
 
 bool knownTarget(std::string_view ext) {
-    return std::any_of(std::begin(kFiles), std::end(kFiles), [&](const FilePair& f) { return ext == f.target; });
+    return std::any_of(std::begin(kFiles), std::end(kFiles),
+                       [&](const FilePair& f) { return ext == f.target; });
 }
 bool knownTemp(std::string_view ext) {
-    return std::any_of(std::begin(kFiles), std::end(kFiles), [&](const FilePair& f) { return ext == f.temp; });
+    return std::any_of(std::begin(kFiles), std::end(kFiles),
+                       [&](const FilePair& f) { return ext == f.temp; });
 }
 
 std::string path(std::string_view dir, std::string_view layer, std::string_view ext) {
@@ -36,15 +38,17 @@ std::string path(std::string_view dir, std::string_view layer, std::string_view 
 
 std::int32_t i32At(std::string_view b, size_t off) {
     std::uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(static_cast<unsigned char>(b[off + i])) << (8 * i);
+    for (int i = 0; i < 4; ++i)
+        v |= static_cast<std::uint32_t>(static_cast<unsigned char>(b[off + i])) << (8 * i);
     return static_cast<std::int32_t>(v);
 }
 void putI32(std::string& b, size_t off, std::int32_t v) {
-    for (int i = 0; i < 4; ++i) b[off + i] = static_cast<char>((static_cast<std::uint32_t>(v) >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+        b[off + i] = static_cast<char>((static_cast<std::uint32_t>(v) >> (8 * i)) & 0xFF);
 }
 std::int16_t i16At(std::string_view b, size_t off) {
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<unsigned char>(b[off]) |
-                                                                (static_cast<unsigned char>(b[off + 1]) << 8)));
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(
+        static_cast<unsigned char>(b[off]) | (static_cast<unsigned char>(b[off + 1]) << 8)));
 }
 
 // ---- Commit records ----
@@ -152,6 +156,7 @@ std::string lfpFor(const std::vector<LineSpan>& spans, size_t count) {
 // line record: what every store operation checks before it writes.
 bool looksConsistent(std::string_view dir, std::string_view layer, int type) {
     if (fileExists(path(dir, layer, kCommitExt)) || !presentTemps(dir, layer).empty()) return false;
+    if (std::max(fileSize(path(dir, layer, "dbr")), 0LL) % kKeyRecordSize != 0) return false;
     auto sum = readWholeFile(path(dir, layer, "sum"));
     if (!sum) {
         // No layer; only data left behind without a summary needs a look.
@@ -162,7 +167,9 @@ bool looksConsistent(std::string_view dir, std::string_view layer, int type) {
     const long long count = i32At(*sum, countOffset(type));
     if (count < 0) return true;
     // Before the first append an empty layer has a summary alone.
-    auto sizeOr0 = [&](const char* ext) { return count == 0 ? std::max(fileSize(path(dir, layer, ext)), 0LL) : fileSize(path(dir, layer, ext)); };
+    auto sizeOr0 = [&](const char* ext) {
+        return count == 0 ? std::max(fileSize(path(dir, layer, ext)), 0LL) : fileSize(path(dir, layer, ext));
+    };
     if (sizeOr0("afg") != count) return false;
     if (type != kGeometryLine) return sizeOr0(dataExt(type)) == count * recordSize(type);
     if (sizeOr0("lfp") != 4 * count) return false;
@@ -175,7 +182,8 @@ bool looksConsistent(std::string_view dir, std::string_view layer, int type) {
         std::fread(ob, 1, 4, fo.get()) != 4)
         return false;
     const long long offset = i32At(std::string_view(ob, 4), 0);
-    if (offset < 0 || offset > linSize - kLineHeaderSize || std::fseek(fl.get(), static_cast<long>(offset), SEEK_SET) != 0 ||
+    if (offset < 0 || offset > linSize - kLineHeaderSize ||
+        std::fseek(fl.get(), static_cast<long>(offset), SEEK_SET) != 0 ||
         std::fread(hb, 1, kLineHeaderSize, fl.get()) != static_cast<size_t>(kLineHeaderSize))
         return false;
     const int n = i16At(std::string_view(hb, kLineHeaderSize), 8);
@@ -211,15 +219,21 @@ private:
     size_t records_ = 0;
 };
 
+// Cuts a file; a layer without records goes back to its summary alone, as before its first
+// append.
+bool cutTo(const std::string& file, long long size) {
+    return size == 0 ? removeFile(file) : truncateFile(file, size);
+}
+
 bool Repair::cutData(int type, size_t n) {
     if (type == kGeometryLine) {
         const size_t end = n == 0 ? 0 : spans_[n - 1].offset + spans_[n - 1].size;
-        if (data_.size() > end && !truncateFile(p("lin"), static_cast<long long>(end))) return false;
+        if (data_.size() > end && !cutTo(p("lin"), static_cast<long long>(end))) return false;
         data_.resize(std::min(data_.size(), end));
         spans_.resize(std::min(spans_.size(), n));
     } else {
         const size_t end = n * static_cast<size_t>(recordSize(type));
-        if (data_.size() > end && !truncateFile(p(dataExt(type)), static_cast<long long>(end))) return false;
+        if (data_.size() > end && !cutTo(p(dataExt(type)), static_cast<long long>(end))) return false;
         data_.resize(std::min(data_.size(), end));
     }
     records_ = std::min(records_, n);
@@ -258,21 +272,23 @@ int Repair::rebuildWithoutSummary(int type) {
     std::string flags = readWholeFile(p("afg")).value_or("");
     size_t known = std::min(flags.size(), records_);
     flags.resize(records_, static_cast<char>(kDeletedFlagStep));
-    if (writeFileAtomically(p("afg"), flags) != 0) return -1;
+    if (records_ == 0 ? !removeFile(p("afg")) : writeFileAtomically(p("afg"), flags) != 0) return -1;
     LayerSummary s;
     s.geometryType = static_cast<std::int16_t>(type);
     if (type == kGeometryLine) {
         s.lineCount = static_cast<std::int32_t>(records_);
         for (const LineSpan& sp : spans_) s.maxPointCount = std::max(s.maxPointCount, sp.points);
-        if (writeFileAtomically(p("lfp"), lfpFor(spans_, records_)) != 0) return -1;
+        if (records_ == 0 ? !removeFile(p("lfp"))
+                          : writeFileAtomically(p("lfp"), lfpFor(spans_, records_)) != 0)
+            return -1;
     } else if (type == kGeometryPoint) {
         s.pointCount = static_cast<std::int32_t>(records_);
     } else {
         s.textCount = static_cast<std::int32_t>(records_);
     }
     if (writeFileAtomically(p("sum"), encodeSummary(s)) != 0) return -1;
-    note("rebuilt the missing or short summary from the data file: " + std::to_string(records_) + " records, " +
-         std::to_string(records_ - known) + " of them without a flag kept as deleted");
+    note("rebuilt the missing or short summary from the data file: " + std::to_string(records_) +
+         " records, " + std::to_string(records_ - known) + " of them without a flag kept as deleted");
     return 0;
 }
 
@@ -282,7 +298,8 @@ int Repair::run(int nameType) {
         auto text = readWholeFile(p(kCommitExt));
         auto ops = text ? decodeCommit(*text) : std::nullopt;
         if (ops) {
-            if (applyCommit(dir_, layer_, *ops) != 0) return fail("the commit record cannot be completed"), -1;
+            if (applyCommit(dir_, layer_, *ops) != 0)
+                return fail("the commit record cannot be completed"), -1;
             note("completed an interrupted change");
         } else {
             if (!removeFile(p(kCommitExt))) return -1;
@@ -291,6 +308,15 @@ int Repair::run(int nameType) {
     }
     for (const char* ext : {"sum.tmp", "afg.tmp", "cmt.tmp", "lin.tmp", "lfp.tmp", "dbr.tmp", "hgt.tmp"})
         if (fileExists(p(ext)) && !removeFile(p(ext))) return -1;
+
+    // A partial key or height record at the end is the rest of an unfinished append.
+    for (const auto& [ext, size] : {std::pair{"dbr", kKeyRecordSize}, std::pair{"hgt", 4}}) {
+        const long long have = fileSize(p(ext));
+        if (have > 0 && have % size != 0) {
+            if (!truncateFile(p(ext), have - have % size)) return -1;
+            note(std::string("cut off a partial record at the end of \"") + ext + "\"");
+        }
+    }
 
     auto sum = readWholeFile(p("sum"));
     if (!sum || sum->size() < static_cast<size_t>(kSummarySize)) return rebuildWithoutSummary(nameType);
@@ -311,7 +337,9 @@ int Repair::run(int nameType) {
         records_ = data_.size() / static_cast<size_t>(recordSize(type));
     }
     // The line data is whole when its records end exactly at the end of the file.
-    auto linWhole = [&] { return (spans_.empty() ? 0 : spans_.back().offset + spans_.back().size) == data_.size(); };
+    auto linWhole = [&] {
+        return (spans_.empty() ? 0 : spans_.back().offset + spans_.back().size) == data_.size();
+    };
     auto lfpAgrees = [&](size_t n) {
         return lfp.size() >= 4 * n && lfp.compare(0, 4 * n, lfpFor(spans_, n)) == 0;
     };
@@ -337,7 +365,8 @@ int Repair::run(int nameType) {
                 return -1;
             }
         }
-        note(compacted ? "completed an interrupted purge" : "discarded the unfinished files of an interrupted change");
+        note(compacted ? "completed an interrupted purge"
+                       : "discarded the unfinished files of an interrupted change");
         flags = fileSize(p("afg"));
         if (type == kGeometryLine) lfp = readWholeFile(p("lfp")).value_or("");
     }
@@ -358,19 +387,21 @@ int Repair::run(int nameType) {
         // The offsets of a replacement that was cut off between its renames: "lin" is whole and
         // holds exactly the counted records, so the offsets follow from it.
         if (static_cast<long long>(records_) != count || !linWhole()) {
-            note("the offset file disagrees with the line data: left as it is, writes to the layer are refused");
+            note("the offset file disagrees with the line data: left as it is, writes to the layer are "
+                 "refused");
             return 1;
         }
         lfp = lfpFor(spans_, static_cast<size_t>(count));
         if (writeFileAtomically(p("lfp"), lfp) != 0) return -1;
         note("rebuilt the offset file from the line data");
     }
-    const size_t dataEnd = type == kGeometryLine ? (count == 0 ? 0 : spans_[count - 1].offset + spans_[count - 1].size)
-                                                 : static_cast<size_t>(count) * recordSize(type);
+    const size_t dataEnd = type == kGeometryLine
+                               ? (count == 0 ? 0 : spans_[count - 1].offset + spans_[count - 1].size)
+                               : static_cast<size_t>(count) * recordSize(type);
     if (data_.size() > dataEnd || (type == kGeometryLine && lfp.size() > 4 * static_cast<size_t>(count))) {
         if (!cutData(type, static_cast<size_t>(count))) return fail("cannot cut the data file"), -1;
         if (type == kGeometryLine && lfp.size() > 4 * static_cast<size_t>(count) &&
-            !truncateFile(p("lfp"), 4 * count))
+            !cutTo(p("lfp"), 4 * count))
             return -1;
         note("cut off the data of an unfinished append");
     }
@@ -378,11 +409,12 @@ int Repair::run(int nameType) {
         // An empty layer before its first append.
     } else if (flags < 0) {
         // Without flags no reader shows the layer; the records are kept, as deleted.
-        if (writeFileAtomically(p("afg"), std::string(static_cast<size_t>(count), static_cast<char>(kDeletedFlagStep))) != 0)
+        if (writeFileAtomically(
+                p("afg"), std::string(static_cast<size_t>(count), static_cast<char>(kDeletedFlagStep))) != 0)
             return -1;
         note("the flag file was missing: " + std::to_string(count) + " records kept as deleted");
     } else if (flags > count) {
-        if (!truncateFile(p("afg"), count)) return -1;
+        if (!cutTo(p("afg"), count)) return -1;
         note("cut off the flags of an unfinished append");
     } else if (flags < count) {
         // An append writes the flag before the summary: a record without its flag was never
@@ -390,7 +422,7 @@ int Repair::run(int nameType) {
         note("took back " + std::to_string(count - flags) + " record(s) whose flag was never written");
         count = flags;
         if (!cutData(type, static_cast<size_t>(count))) return -1;
-        if (type == kGeometryLine && !truncateFile(p("lfp"), 4 * count)) return -1;
+        if (type == kGeometryLine && !cutTo(p("lfp"), 4 * count)) return -1;
         summaryChanged = true;
     }
     if (type == kGeometryLine) {
@@ -402,6 +434,9 @@ int Repair::run(int nameType) {
         putI32(summary, offset, static_cast<std::int32_t>(count));
         if (writeFileAtomically(p("sum"), summary) != 0) return -1;
     }
+    if (count == 0)
+        for (const char* ext : {"afg", "lfp", dataExt(type)})
+            if (fileSize(p(ext)) == 0 && !removeFile(p(ext))) return -1;
     return 0;
 }
 
@@ -432,7 +467,8 @@ int storeLayerGeometry(std::string_view layer) {
     if (layer == "Usym") return kGeometryPoint;
     if (layer.size() < 6 || layer.substr(0, 2) != "cg") return 0;
     std::string_view digits = layer.substr(2, layer.size() - 5);
-    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    if (digits.empty() ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return 0;
     std::string_view kind = layer.substr(layer.size() - 3);
     if (kind == "srf" || kind == "csl" || kind == "arw") return kGeometryLine;

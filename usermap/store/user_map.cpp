@@ -2,19 +2,19 @@
 
 #include "usermap/store/layer_commit.h"
 
-#include "engine/view/view_transform.h"
+#include "core/config/syspath.h"
 #include "core/geometry/plane_geometry.h"
+#include "core/startup/engine.h"
+#include "engine/view/view_transform.h"
 #include "platform/binio.h"
 #include "platform/files.h"
 #include "platform/ui.h"
-#include "core/config/syspath.h"
-#include "core/startup/engine.h"
 
 #include <algorithm>
-#include <iostream>
-#include <limits>
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
+#include <limits>
 #include <new>
 #include <optional>
 #include <set>
@@ -178,7 +178,8 @@ int prepareAppend(std::string_view dir, std::string_view layer, int geometryType
     if (std::max(fileSize(layerPath(dir, layer, "afg")), 0LL) != count) return kStoreInconsistent;
     if (geometryType == kGeometryLine) {
         if (std::max(fileSize(layerPath(dir, layer, "lfp")), 0LL) != 4LL * count) return kStoreInconsistent;
-    } else if (std::max(fileSize(data), 0LL) != static_cast<long long>(count) * fixedRecordSize(geometryType)) {
+    } else if (std::max(fileSize(data), 0LL) !=
+               static_cast<long long>(count) * fixedRecordSize(geometryType)) {
         return kStoreInconsistent;
     }
     return count;
@@ -203,9 +204,10 @@ int appendRecord(std::string_view dir, std::string_view layer, int geometryType,
     }
     if (!appendFileDurably(layerPath(dir, layer, "afg"), std::string_view("\0", 1))) return kStoreFileError;
     std::string summary = s.bytes;
-    putI32At(summary, geometryType == kGeometryLine    ? kSummaryLineCountOffset
-                      : geometryType == kGeometryPoint ? kSummaryPointCountOffset
-                                                       : kSummaryTextCountOffset,
+    putI32At(summary,
+             geometryType == kGeometryLine    ? kSummaryLineCountOffset
+             : geometryType == kGeometryPoint ? kSummaryPointCountOffset
+                                              : kSummaryTextCountOffset,
              count + 1);
     if (geometryType == kGeometryLine && s.largest() < pointCount)
         putI32At(summary, kSummaryMaxPointsOffset, pointCount);
@@ -366,7 +368,8 @@ int replaceFixed(std::string_view dir, std::string_view layer, int geometryType,
     if (s.geometryType() != geometryType) return kStoreBadRecord;
     int count = s.count(geometryType);
     if (recordNumber < 1 || recordNumber > count) return kStoreBadRecord;
-    if (settled < 0 && !fileExists(layerPath(dir, layer, dataExtension(geometryType)))) return kStoreDataMissing;
+    if (settled < 0 && !fileExists(layerPath(dir, layer, dataExtension(geometryType))))
+        return kStoreDataMissing;
     if (settled < 0) return settled;
     const char* ext = dataExtension(geometryType);
     auto data = readWholeFile(layerPath(dir, layer, ext));
@@ -573,10 +576,12 @@ int appendKeyRecord(std::string_view dir, std::string_view layer, std::int32_t k
     if (size >= 0) {
         if (size / kKeyRecordSize >= kUserLayerRecordCapacity) return kStoreCapacity;
         // A partial record left at the end would shift every later key.
-        if (size % kKeyRecordSize != 0 && !truncateFile(dbr, size - size % kKeyRecordSize)) return kStoreFileError;
+        if (size % kKeyRecordSize != 0 && !truncateFile(dbr, size - size % kKeyRecordSize))
+            return kStoreFileError;
     }
-    return appendFileDurably(dbr, encodeKeyRecord(KeyRecord{keyNumber, std::string(keyText)})) ? 0
-                                                                                                : kStoreFileError;
+    return appendFileDurably(dbr, encodeKeyRecord(KeyRecord{keyNumber, std::string(keyText)}))
+               ? 0
+               : kStoreFileError;
 }
 
 int replaceKeyRecord(std::string_view dir, std::string_view layer, int recordNumber, std::int32_t keyNumber,

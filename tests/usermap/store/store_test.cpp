@@ -1,9 +1,9 @@
 #include "usermap/store/user_map.h"
 
+#include "core/config/syspath.h"
 #include "engine/view/view_transform.h"
 #include "platform/files.h"
 #include "platform/test/scripted_ui.h"
-#include "core/config/syspath.h"
 
 #include <gtest/gtest.h>
 
@@ -464,7 +464,8 @@ TEST_F(StoreTest, LeftoversOfAnInterruptedAppendAreSettledByTheNextOne) {
     // data, offset, summary, flag): the record was never saved completely. Neither the next
     // append, nor a purge, nor a flag change brings it into view.
     using Lines = std::vector<std::pair<int, int>>;
-    const std::pair<int, Lines> cases[] = {{0, {{1, 1}, {2, 2}, {3, 4}}}, {1, {{1, 1}, {2, 2}}}, {2, {{1, 1}, {2, 2}}}};
+    const std::pair<int, Lines> cases[] = {
+        {0, {{1, 1}, {2, 2}, {3, 4}}}, {1, {{1, 1}, {2, 2}}}, {2, {{1, 1}, {2, 2}}}};
     for (const auto& [op, expected] : cases) {
         SCOPED_TRACE(op);
         fs::remove_all(dir);
