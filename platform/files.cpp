@@ -112,15 +112,84 @@ std::optional<std::string> readBoundedFile(const std::string& path, long long ma
 
 int writeFileAtomically(const std::string& path, std::string_view content) {
     std::string temp = path + ".tmp";
-    if (!writeFileDurably(temp, content)) {
-        ::unlink(temp.c_str());
-        return -1;
-    }
-    if (!renameFile(temp, path)) {
-        ::unlink(temp.c_str());
+    if (!writeFileDurably(temp, content) || !renameFile(temp, path)) {
+        removeFile(temp);
         return -1;
     }
     return 0;
+}
+
+namespace {
+
+bool plainName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\n') == std::string::npos;
+}
+
+// Renames every "<name>.tmp" that is still there, then removes the record.
+int applyFileCommit(const std::string& dir, const std::string& recordName, const std::string& record) {
+    size_t pos = record.find('\n');
+    if (pos == std::string::npos || record.compare(0, pos, "files") != 0) return -1;
+    std::vector<std::string> names;
+    bool ended = false;
+    for (size_t start = pos + 1; start < record.size();) {
+        size_t end = record.find('\n', start);
+        if (end == std::string::npos) break;
+        std::string name = record.substr(start, end - start);
+        start = end + 1;
+        if (name == "end") {
+            ended = true;
+            break;
+        }
+        if (!plainName(name)) return -1;
+        names.push_back(name);
+    }
+    if (!ended) return -1;
+    for (const std::string& name : names) {
+        const std::string temp = joinPath(dir, name + ".tmp");
+        if (fileExists(temp) && !renameFile(temp, joinPath(dir, name))) return -1;
+    }
+    return removeFile(joinPath(dir, recordName)) ? 0 : -1;
+}
+
+} // namespace
+
+int writeFilesTogether(const std::string& dir, const std::string& recordName,
+                       const std::vector<std::pair<std::string, std::string>>& nameAndContent) {
+    if (!plainName(recordName)) return -1;
+    std::string record = "files\n";
+    auto discard = [&] {
+        for (const auto& [name, content] : nameAndContent) removeFile(joinPath(dir, name + ".tmp"));
+        return -1;
+    };
+    for (const auto& [name, content] : nameAndContent) {
+        if (!plainName(name) || !writeFileDurably(joinPath(dir, name + ".tmp"), content)) return discard();
+        record += name + "\n";
+    }
+    record += "end\n";
+    const std::string recordPath = joinPath(dir, recordName);
+    if (writeFileAtomically(recordPath, record) != 0 && !fileExists(recordPath)) return discard();
+    return applyFileCommit(dir, recordName, record);
+}
+
+int finishInterruptedWrite(const std::string& dir, const std::string& recordName,
+                           const std::vector<std::string>& names) {
+    const std::string recordPath = joinPath(dir, recordName);
+    if (fileExists(recordPath)) {
+        auto record = readWholeFile(recordPath);
+        if (record && applyFileCommit(dir, recordName, *record) == 0) return 1;
+        // An unreadable record was never written whole: the change did not happen.
+        if (!removeFile(recordPath)) return -1;
+    }
+    int rc = 0;
+    for (const std::string& name : names) {
+        const std::string temp = joinPath(dir, name + ".tmp");
+        if (!fileExists(temp)) continue;
+        if (!removeFile(temp)) return -1;
+        rc = 1;
+    }
+    if (fileExists(recordPath + ".tmp") && !removeFile(recordPath + ".tmp")) return -1;
+    return rc;
 }
 
 bool fileExists(const std::string& path) {

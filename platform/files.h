@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace solvane {
 
@@ -60,6 +62,17 @@ std::optional<std::string> readBoundedFile(const std::string& path, long long ma
 // place, then flushes the directory: after a crash the file holds either its old or its new
 // content. 0 or -1.
 int writeFileAtomically(const std::string& path, std::string_view content);
+// Several files of one directory written as one change: each is written beside its target
+// ("<name>.tmp") and flushed, then the commit record recordName lists them, then they are
+// renamed into place and the record is removed. A crash leaves either the old files or, once
+// finishInterruptedWrite has run, all the new ones. Names are plain file names in dir. 0 or -1.
+int writeFilesTogether(const std::string& dir, const std::string& recordName,
+                       const std::vector<std::pair<std::string, std::string>>& nameAndContent);
+// Completes a change whose commit record is there, or removes the temporary files of one that
+// was not committed (names: the files such a change writes). Readers call it before reading.
+// 1 when it completed or discarded something, 0 when there was nothing to do, -1 on failure.
+int finishInterruptedWrite(const std::string& dir, const std::string& recordName,
+                           const std::vector<std::string>& names);
 bool fileExists(const std::string& path);
 // Size of a file in bytes, or -1.
 long long fileSize(const std::string& path);
