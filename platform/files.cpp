@@ -169,7 +169,10 @@ int writeFilesTogether(const std::string& dir, const std::string& recordName,
     record += "end\n";
     const std::string recordPath = joinPath(dir, recordName);
     if (writeFileAtomically(recordPath, record) != 0 && !fileExists(recordPath)) return discard();
-    return applyFileCommit(dir, recordName, record);
+    // From here on the change is made: renames that fail now are done by
+    // finishInterruptedWrite later.
+    applyFileCommit(dir, recordName, record);
+    return 0;
 }
 
 int finishInterruptedWrite(const std::string& dir, const std::string& recordName,

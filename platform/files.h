@@ -65,7 +65,9 @@ int writeFileAtomically(const std::string& path, std::string_view content);
 // Several files of one directory written as one change: each is written beside its target
 // ("<name>.tmp") and flushed, then the commit record recordName lists them, then they are
 // renamed into place and the record is removed. A crash leaves either the old files or, once
-// finishInterruptedWrite has run, all the new ones. Names are plain file names in dir. 0 or -1.
+// finishInterruptedWrite has run, all the new ones. Names are plain file names in dir. 0 once
+// the record is written (renames that fail then are left to finishInterruptedWrite), or -1
+// when nothing changed.
 int writeFilesTogether(const std::string& dir, const std::string& recordName,
                        const std::vector<std::pair<std::string, std::string>>& nameAndContent);
 // Completes a change whose commit record is there, or removes the temporary files of one that

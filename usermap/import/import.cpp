@@ -2,17 +2,23 @@
 
 #include "usermap/import/import.h"
 
+#include "core/config/fields.h"
 #include "engine/catalog/catalog.h"
 #include "engine/font/stroke_font.h"
 #include "engine/layerfile/layer_file.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "platform/ui.h"
-#include "core/config/fields.h"
 #include "usermap/category/category.h"
 #include "usermap/store/record_codes.h"
+#include "usermap/store/user_map.h"
 
+#include <algorithm>
+#include <cfloat>
+#include <climits>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
 
 namespace solvane {
@@ -99,6 +105,8 @@ public:
         return 0;
     }
     int failedLine = 0;
+    // Records the file adds: symbols, arrows, shapes, texts (counted by either pass).
+    long long added[4] = {0, 0, 0, 0};
 
 private:
     bool next(Line& out) {
@@ -161,6 +169,10 @@ private:
         // A line record holds at most 356 points (a shape repeats its first point).
         if (s == Section::Polyline && count > kUserLinePointCapacity) return fail(c.number);
         if (s == Section::Polygon && count > kUserLinePointCapacity - 1) return fail(c.number);
+        if (s == Section::Point) added[0] += count;
+        if (s == Section::Polyline) added[1] += 1;
+        if (s == Section::Polygon) added[2] += 1;
+        if (s == Section::Kanji || s == Section::Text) added[3] += count;
         std::vector<PlanePoint> points;
         PlanePoint previous = origin_;
         double direction = 0.0;
@@ -252,16 +264,23 @@ private:
         return 0;
     }
 
-    // Checks one value and stores it; false when out of range.
+    // Checks one value and stores it; false when out of range, also when the record field that
+    // takes the value (int32 colour and size codes, float lengths and angles) cannot hold it.
     static bool takeValue(Section s, int which, const std::string& v, ImportStyles& st) {
-        const long long n = parseDecimal(v);
+        const long long parsed = parseDecimal(v);
+        // A colour beyond int32 is out of range: it folds to -1, which every check refuses.
+        const long long n = parsed > INT_MAX ? -1 : parsed;
         const double r = parseReal(v);
         const bool lineNumber = n >= 1 && n <= 3;
+        // Lengths are stored in metres (mm x 2.5) as float; angles as float degrees.
+        const bool fitsLength = std::isfinite(r) && std::fabs(r * 2.5) <= FLT_MAX;
+        const bool fitsAngle = std::isfinite(r) && std::fabs(r) <= FLT_MAX;
         switch (s) {
         case Section::PointStyle:
             if (which == 0) return n >= 0 && (st.symbol.colour = static_cast<int>(n), true);
             if (which == 1) return lineNumber && (st.symbol.lineNumber = static_cast<int>(n), true);
-            return r > 0.0 && std::isfinite(r) && (st.symbol.heightMm = r, true);
+            // The size code is line number + 10 x trunc(height x 250), an int32.
+            return r > 0.0 && r * 250.0 < (INT_MAX - 3) / 10.0 && (st.symbol.heightMm = r, true);
         case Section::LineStyle:
             if (which == 0) return n >= 0 && (st.arrow.colour = static_cast<int>(n), true);
             if (which == 1) return n >= 0 && n <= 2 && (st.arrow.arrowKind = static_cast<int>(n), true);
@@ -288,13 +307,13 @@ private:
         case 3:
             return (n == 0 || n == 1) && (t.italic = n == 1, true);
         case 4:
-            return r > 0.0 && std::isfinite(r) && (t.heightMm = r, true);
+            return r > 0.0 && fitsLength && (t.heightMm = r, true);
         case 5:
-            return r > 0.0 && std::isfinite(r) && (t.widthMm = r, true);
+            return r > 0.0 && fitsLength && (t.widthMm = r, true);
         case 6:
-            return std::isfinite(r) && (t.spacingMm = r, true);
+            return fitsLength && (t.spacingMm = r, true);
         case 7:
-            return std::isfinite(r) && (t.angle = r, true);
+            return fitsAngle && (t.angle = r, true);
         case 8:
             return std::isfinite(r) && (t.baseAngle = r, true);
         default:
@@ -400,13 +419,87 @@ int checkImportLines(const std::vector<std::string>& lines, const ImportExtent& 
     return rc;
 }
 
+namespace {
+
+constexpr const char* kLayerExtensions[] = {"sum", "afg", "lin", "lfp", "pnt", "tfg", "dbr", "hgt"};
+
+std::vector<std::string> targetLayers(const ImportTarget& t) {
+    return {t.symbolLayer, t.arrowLayer, t.shapeLayer, t.textLayer};
+}
+
+// Whether the target layers take the file's records, keys included.
+bool fitsCapacity(const ImportTarget& t, const long long (&added)[4]) {
+    const int types[4] = {kGeometryPoint, kGeometryLine, kGeometryLine, kGeometryText};
+    const bool keys[4] = {t.symbolKeys, t.arrowKeys, t.shapeKeys, false};
+    const std::vector<std::string> layers = targetLayers(t);
+    for (int i = 0; i < 4; ++i) {
+        if (added[i] == 0) continue;
+        if (readLayerCount(t.directory, layers[i], types[i]) + added[i] > kUserLayerRecordCapacity)
+            return false;
+        const long long keyRecords = std::max(fileSize(layerPath(t.directory, layers[i], "dbr")), 0LL) / 48;
+        if (keys[i] && keyRecords + added[i] > kUserLayerRecordCapacity) return false;
+    }
+    return true;
+}
+
+// A scratch directory that removes itself.
+struct ScratchDirectory {
+    std::string path;
+    ScratchDirectory() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "solvane-import-XXXXXX").string();
+        if (::mkdtemp(pattern.data())) path = pattern;
+    }
+    ~ScratchDirectory() {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+};
+
+// Registers the file into copies of the target layers, then puts the changed layer files into
+// the store as one change: a failure or a crash on the way registers nothing.
+int registerWhole(const std::vector<std::string>& lines, const ImportExtent& extent,
+                  const ImportTarget& target, const ImportStyles& styles) {
+    ScratchDirectory scratch;
+    if (scratch.path.empty()) return kImportWriteFailed;
+    std::vector<std::pair<std::string, std::string>> originals;
+    for (const std::string& layer : targetLayers(target))
+        for (const char* ext : kLayerExtensions) {
+            const std::string name = layer + "." + ext;
+            auto content = readWholeFile(joinPath(target.directory, name));
+            if (!content) continue;
+            if (writeFileAtomically(joinPath(scratch.path, name), *content) != 0) return kImportWriteFailed;
+            originals.emplace_back(name, std::move(*content));
+        }
+    ImportTarget staged = target;
+    staged.directory = scratch.path;
+    Walker w(lines, extent, &staged, styles);
+    if (w.run() != 0) return kImportWriteFailed;
+    std::vector<std::pair<std::string, std::string>> changed;
+    for (const std::string& layer : targetLayers(target))
+        for (const char* ext : kLayerExtensions) {
+            const std::string name = layer + "." + ext;
+            auto content = readWholeFile(joinPath(scratch.path, name));
+            if (!content) continue;
+            auto old = std::find_if(originals.begin(), originals.end(),
+                                    [&](const auto& o) { return o.first == name; });
+            if (old == originals.end() || old->second != *content)
+                changed.emplace_back(name, std::move(*content));
+        }
+    return writeFilesTogether(target.directory, kMultiLayerCommitName, changed) == 0 ? 0 : kImportWriteFailed;
+}
+
+} // namespace
+
 int importMapFile(const std::string& path, const ImportTarget& target, const ImportStyles& styles,
                   const ImportExtent& extent) {
     const auto lines = readTextLines(path, kImportLineBytes);
     if (!lines) return kImportUnreadable;
-    if (checkImportLines(*lines, extent) != 0) return kImportInvalid;
-    Walker w(*lines, extent, &target, styles);
-    return w.run() == 0 ? 0 : kImportWriteFailed;
+    Walker check(*lines, extent, nullptr, ImportStyles{});
+    if (check.run() != 0) return kImportInvalid;
+    // The layers are brought in order first (an interrupted change completed or discarded).
+    recoverUserMapStore(target.directory);
+    if (!fitsCapacity(target, check.added)) return kImportInvalid;
+    return registerWhole(*lines, extent, target, styles);
 }
 
 void setImportStyleSource(std::function<ImportStyles(bool category)> source) {

@@ -306,7 +306,8 @@ int Repair::run(int nameType) {
             note("removed an unreadable commit record");
         }
     }
-    for (const char* ext : {"sum.tmp", "afg.tmp", "cmt.tmp", "lin.tmp", "lfp.tmp", "dbr.tmp", "hgt.tmp"})
+    for (const char* ext :
+         {"sum.tmp", "afg.tmp", "cmt.tmp", "lin.tmp", "lfp.tmp", "pnt.tmp", "tfg.tmp", "dbr.tmp", "hgt.tmp"})
         if (fileExists(p(ext)) && !removeFile(p(ext))) return -1;
 
     // A partial key or height record at the end is the rest of an unfinished append.
@@ -458,7 +459,9 @@ int commitLayerChange(std::string_view dir, std::string_view layer, std::vector<
     if (!writes.empty() && !syncDirectoryOf(record)) return discard();
     // A failure report after the rename leaves a valid record: it is completed, not discarded.
     if (writeFileAtomically(record, encodeCommit(ops)) != 0 && !fileExists(record)) return discard();
-    return applyCommit(dir, layer, ops);
+    // The change is made: what cannot be renamed now the next operation on the layer completes.
+    applyCommit(dir, layer, ops);
+    return 0;
 }
 
 int storeLayerGeometry(std::string_view layer) {
@@ -479,6 +482,10 @@ int storeLayerGeometry(std::string_view layer) {
 
 int repairLayer(std::string_view dir, std::string_view layer, int typeHint, bool thorough,
                 std::vector<std::string>* report) {
+    const std::string directory(dir.empty() ? "." : dir);
+    if (fileExists(joinPath(directory, kMultiLayerCommitName)) &&
+        finishInterruptedWrite(directory, kMultiLayerCommitName, {}) > 0 && report)
+        report->push_back("completed an interrupted change of several layers");
     int type = storeLayerGeometry(layer);
     if (type == 0) type = typeHint;
     if (type == 0) return 0;

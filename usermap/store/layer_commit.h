@@ -25,8 +25,9 @@ struct PendingWrite {
     std::string content;
 };
 
-// Writes, commits and applies a change. 0, or -5 when it could not be committed (nothing
-// changed) or not completed (the commit record stays and the next operation completes it).
+// Writes, commits and applies a change. 0 once it is committed (renames that fail after that
+// are completed by the next operation on the layer or at start-up), -5 when it could not be
+// committed (nothing changed).
 int commitLayerChange(std::string_view dir, std::string_view layer, std::vector<PendingWrite> writes,
                       const std::vector<const char*>& removals = {});
 

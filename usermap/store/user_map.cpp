@@ -471,6 +471,8 @@ int initUserMap(std::string_view directory) {
 
 std::vector<std::string> recoverUserMapStore(std::string_view dir) {
     std::vector<std::string> report;
+    if (finishInterruptedWrite(std::string(dir.empty() ? "." : dir), kMultiLayerCommitName, {}) > 0)
+        report.push_back("completed an interrupted change of several layers");
     std::set<std::string> layers;
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(std::string(dir.empty() ? "." : dir), ec)) {

@@ -43,6 +43,10 @@ namespace solvane {
 class Ui;
 
 inline constexpr int kUserLayerRecordCapacity = 10000;
+
+// The commit record of a change to several layers at once (an import writes them with
+// writeFilesTogether of platform/files.h); recoverUserMapStore completes it first.
+inline constexpr const char* kMultiLayerCommitName = "userimport.cmt";
 inline constexpr int kUserLinePointCapacity = 356;
 
 inline constexpr int kStoreFileError = -1;
