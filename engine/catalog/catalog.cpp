@@ -2,6 +2,8 @@
 
 #include "engine/catalog/catalog.h"
 
+#include "core/state/module_state.h"
+
 #include "engine/view/redraw.h"
 #include "engine/view/view_transform.h"
 #include "platform/binio.h"
@@ -425,5 +427,13 @@ void showAt(double x, double y, double s) {
     refreshSelection(1);
     c.selection.valid = 1;
 }
+
+namespace {
+// Back to the state before start-up (tests run it around every case).
+const StateReset kStateReset{"engine/catalog", [] {
+                                 releaseCatalog();
+                                 c = CatalogModule{};
+                             }};
+} // namespace
 
 } // namespace solvane

@@ -3,6 +3,8 @@
 
 #include "engine/font/stroke_font.h"
 
+#include "core/state/module_state.h"
+
 #include "engine/primitives/primitives.h"
 #include "engine/surface/surface.h"
 #include "platform/files.h"
@@ -360,6 +362,28 @@ void slantOff(TextAttributes& a) {
     a.baseAngle = 0.0;
     a.includedAngle = 90.0;
 }
+
+// A style value taken by the rules of the single setters: a value outside its range keeps the
+// current one.
+void applyStyle(TextAttributes& a, const TextAttributes& s) {
+    setHeight(a, s.height);
+    setWidth(a, s.width);
+    a.spacing = s.spacing;
+    setDirection(a, s.direction);
+    a.angle = s.angle;
+    if (s.slant)
+        slantOn(a, s.baseAngle, s.includedAngle);
+    else
+        slantOff(a);
+    setAlignment(a, s.alignment);
+    a.strokeColor = s.strokeColor;
+    if (s.strokePenWidth > 0) a.strokePenWidth = s.strokePenWidth;
+    if (s.fillKind >= 0) a.fillKind = s.fillKind;
+    a.fillColor = s.fillColor;
+    a.outlineColor = s.outlineColor;
+    if (s.outlinePenWidth > 0) a.outlinePenWidth = s.outlinePenWidth;
+    a.hatchAngle = s.hatchAngle;
+}
 } // namespace
 
 void setKanjiHeight(double height) {
@@ -439,5 +463,38 @@ const TextAttributes& kanjiTextAttributes() {
 const TextAttributes& kolTextAttributes() {
     return g.kolAttr;
 }
+
+TextAttributeScope::TextAttributeScope() : kanji_(g.kanjiAttr), kol_(g.kolAttr) {}
+TextAttributeScope::~TextAttributeScope() {
+    g.kanjiAttr = kanji_;
+    g.kolAttr = kol_;
+}
+
+int drawKanjiText(const TextAttributes& style, double x, double y, int count, std::string_view text) {
+    TextAttributeScope keep;
+    applyStyle(g.kanjiAttr, style);
+    return drawKanjiText(x, y, count, text);
+}
+int drawAnkText(const TextAttributes& style, double x, double y, int count, std::string_view text) {
+    TextAttributeScope keep;
+    applyStyle(g.kanjiAttr, style);
+    return drawAnkText(x, y, count, text);
+}
+int drawKolText(const TextAttributes& style, double x, double y, int count, std::string_view text) {
+    TextAttributeScope keep;
+    applyStyle(g.kolAttr, style);
+    return drawKolText(x, y, count, text);
+}
+int kanjiTextStrokes(const TextAttributes& style, double x, double y, int count, std::string_view text,
+                     std::vector<KanjiGlyphStrokes>& out) {
+    TextAttributeScope keep;
+    applyStyle(g.kanjiAttr, style);
+    return kanjiTextStrokes(x, y, count, text, out);
+}
+
+namespace {
+// Back to the state before start-up (tests run it around every case).
+const StateReset kStateReset{"engine/font", [] { g = StrokeFontState{}; }};
+} // namespace
 
 } // namespace solvane

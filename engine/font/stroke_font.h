@@ -4,9 +4,10 @@
 // areas). Both cover JIS X 0208 on a 255 x 255 design grid per character cell. Text
 // arrives as CP932 bytes; single-byte text is converted to full-width characters first.
 //
-// Each font keeps its own text attributes (a state machine like the line and area
-// attributes of the primitives): callers set what they need before drawing and reset
-// direction 0, angle 0, alignment 1 and slant off afterwards.
+// Each font keeps its own current text attributes (a state machine like the line and area
+// attributes of the primitives). Drawing code that wants a look of its own passes a style value
+// instead (the drawing calls taking a TextAttributes), or sets attributes inside a
+// TextAttributeScope, which puts the current ones back when it goes.
 //
 // KanjiFont files: "kstidx.bin" / "kstrok.bin" in the KNJPATH directory.
 // KolFont files:   "kolidx.bin" / "kol.bin"   in the KOLPATH directory.
@@ -89,6 +90,31 @@ struct KanjiGlyphStrokes {
 };
 int kanjiTextStrokes(double x, double y, int count, std::string_view text,
                      std::vector<KanjiGlyphStrokes>& out);
+
+// --- drawing with a style value -----------------------------------------------------------
+// The same drawings with the attributes of style, whatever the font's current ones, which stay
+// as they are. Build the style from kanjiTextAttributes() / kolTextAttributes() or from the
+// defaults and change what the drawing needs; a value outside its range keeps the current one,
+// as with the setters below.
+int drawKanjiText(const TextAttributes& style, double x, double y, int count, std::string_view text);
+int drawAnkText(const TextAttributes& style, double x, double y, int count, std::string_view text);
+int drawKolText(const TextAttributes& style, double x, double y, int count, std::string_view text);
+int kanjiTextStrokes(const TextAttributes& style, double x, double y, int count, std::string_view text,
+                     std::vector<KanjiGlyphStrokes>& out);
+
+// Keeps both fonts' current attributes: whatever is set while the scope lives is undone when
+// it goes.
+class TextAttributeScope {
+public:
+    TextAttributeScope();
+    ~TextAttributeScope();
+    TextAttributeScope(const TextAttributeScope&) = delete;
+    TextAttributeScope& operator=(const TextAttributeScope&) = delete;
+
+private:
+    TextAttributes kanji_;
+    TextAttributes kol_;
+};
 
 // --- KanjiFont attribute setters (a value outside the range keeps the current one) ------
 void setKanjiHeight(double height); // > 0

@@ -74,6 +74,19 @@ const MarkerAttributes& markerAttributes();
 // Back to the start-up defaults above.
 void resetMarkerAttributes();
 
+// Keeps the current marker attributes: whatever is set while the scope lives is undone when it
+// goes.
+class MarkerAttributeScope {
+public:
+    MarkerAttributeScope() : saved_(markerAttributes()) {}
+    ~MarkerAttributeScope();
+    MarkerAttributeScope(const MarkerAttributeScope&) = delete;
+    MarkerAttributeScope& operator=(const MarkerAttributeScope&) = delete;
+
+private:
+    MarkerAttributes saved_;
+};
+
 // --- drawing -------------------------------------------------------------------------------
 // Draws MarkerFont glyph markerNumber - 1 at the world point. -1 when the markers are
 // unavailable, else 0 (a number outside 1..N draws nothing).

@@ -2,6 +2,8 @@
 
 #include "engine/view/redraw.h"
 
+#include "core/state/module_state.h"
+
 #include "engine/surface/surface.h"
 #include "engine/view/view_transform.h"
 #include "platform/ui.h"
@@ -132,5 +134,10 @@ int redrawMap() {
     if (ui) ui->setCursor(CursorKind::Arrow);
     return 0;
 }
+
+namespace {
+// Back to the state before start-up (tests run it around every case).
+const StateReset kStateReset{"engine/view redraw", [] { r = RedrawModule{}; }};
+} // namespace
 
 } // namespace solvane

@@ -2,9 +2,11 @@
 
 #include "engine/view/view_transform.h"
 
+#include "core/state/module_state.h"
+
+#include "core/config/options.h"
 #include "engine/surface/surface.h"
 #include "platform/ui.h"
-#include "core/config/options.h"
 
 #include <algorithm>
 #include <cmath>
@@ -379,5 +381,10 @@ void lineTo(int px, int py) {
     deviceSegmentAtOrigin(g.current.x, g.current.y, px, py);
     g.current = {px, py};
 }
+
+namespace {
+// Back to the state before start-up (tests run it around every case).
+const StateReset kStateReset{"engine/view", [] { g = ViewModule{}; }};
+} // namespace
 
 } // namespace solvane

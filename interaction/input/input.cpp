@@ -2,9 +2,11 @@
 
 #include "interaction/input/input.h"
 
+#include "core/state/module_state.h"
+
+#include "core/frame/command_frame.h"
 #include "engine/surface/surface.h"
 #include "engine/view/view_transform.h"
-#include "core/frame/command_frame.h"
 
 #include <algorithm>
 #include <cmath>
@@ -397,5 +399,10 @@ int cutAtRepeatedPoint(int count, const DevicePoint* points) {
         if (points[i] == points[i - 1]) return i;
     return count;
 }
+
+namespace {
+// Back to the state before start-up (tests run it around every case).
+const StateReset kStateReset{"interaction/input", [] { g = InputModule{}; }};
+} // namespace
 
 } // namespace solvane

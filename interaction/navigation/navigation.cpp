@@ -2,12 +2,14 @@
 
 #include "interaction/navigation/navigation.h"
 
+#include "core/state/module_state.h"
+
+#include "core/config/options.h"
 #include "engine/catalog/catalog.h"
 #include "engine/surface/surface.h"
 #include "engine/view/view_transform.h"
 #include "resources/command_ids.h"
 #include "resources/nav_dialogs.h"
-#include "core/config/options.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -471,5 +473,10 @@ void registerNavigationCommands() {
     registerCommand(kCmdCentreCoordinates, runCentreCoordinates);
     registerCommand(kCmdPointMap, runPointMap);
 }
+
+namespace {
+// Back to the state before start-up (tests run it around every case).
+const StateReset kStateReset{"interaction/navigation", [] { g = NavigationModule{}; }};
+} // namespace
 
 } // namespace solvane

@@ -1,11 +1,13 @@
 // The shape list of clipping and white-out, its buffers and its drawing.
 
 #include "mapoptions/clipping/clipping.h"
+
+#include "core/state/module_state.h"
 #include "mapoptions/clipping/clip_internal.h"
 
+#include "core/geometry/plane_geometry.h"
 #include "engine/primitives/primitives.h"
 #include "engine/view/view_transform.h"
-#include "core/geometry/plane_geometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -274,5 +276,10 @@ void drawClipShape(int i) {
 void drawClipShapes() {
     for (int i = 0; i < m.shapeCount; ++i) drawClipShape(i);
 }
+
+namespace {
+// Back to the state before start-up (tests run it around every case).
+const StateReset kStateReset{"mapoptions/clipping", [] { m = ClippingState{}; }};
+} // namespace
 
 } // namespace solvane

@@ -1,9 +1,11 @@
 // The special region: its buffers, its file, its drawing and the edits of its outline.
 
 #include "engine/primitives/primitives.h"
+
+#include "core/geometry/plane_geometry.h"
+#include "core/state/module_state.h"
 #include "engine/surface/surface.h"
 #include "engine/view/view_transform.h"
-#include "core/geometry/plane_geometry.h"
 #include "mapoptions/regions/region_internal.h"
 #include "mapoptions/regions/special_region.h"
 #include "platform/binio.h"
@@ -425,5 +427,10 @@ int insertRegionPoints(int i, int n, const PlanePoint* points) {
     ++m.region.changeCount;
     return 0;
 }
+
+namespace {
+// Back to the state before start-up (tests run it around every case).
+const StateReset kStateReset{"mapoptions/regions", [] { m = RegionState{}; }};
+} // namespace
 
 } // namespace solvane

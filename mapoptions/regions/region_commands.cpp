@@ -243,9 +243,6 @@ void registerRegionSteps() {
     setStartupStep(kStepSpecialRegions, loadSpecialRegion);
     setReleaseStep(kReleaseSpecialRegions, releaseSpecialRegion);
     registerRedrawStep(RedrawStep::SpecialRegions, drawRegionStep);
-    static bool reported = false;
-    if (reported) return;
-    reported = true;
     addInfoReporter([](std::vector<std::string>& lines) {
         if (!regionPoints()) return;
         const SpecialRegion& r = specialRegion();

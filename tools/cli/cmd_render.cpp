@@ -4,6 +4,7 @@
 #include "engine/catalog/catalog.h"
 #include "engine/surface/surface.h"
 #include "engine/view/redraw.h"
+#include "engine/view/render_target.h"
 #include "engine/view/view_transform.h"
 #include "platform/qt/qt_device.h"
 #include "core/startup/engine.h"
@@ -186,19 +187,23 @@ int runRender(const CliArgs& args) {
         return fail("cannot create \"" + r.output + "\"");
     }
     setUpView(r, *device);
-    bindPaintDevice(device.get());
-    setDeviceViewport();
 
     std::vector<double> times;
     times.reserve(static_cast<size_t>(r.repeat));
-    for (int i = 0; i < r.repeat; ++i) {
-        fillWhite();
-        auto t0 = std::chrono::steady_clock::now();
-        redrawMap();
-        auto t1 = std::chrono::steady_clock::now();
-        times.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    {
+        RenderTargetSpec spec;
+        spec.device = device.get();
+        spec.width = r.width;
+        spec.height = r.height;
+        spec.refreshSelection = false; // the view was just set up
+        RenderTarget target(spec);
+        for (int i = 0; i < r.repeat; ++i) {
+            auto t0 = std::chrono::steady_clock::now();
+            target.draw();
+            auto t1 = std::chrono::steady_clock::now();
+            times.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        }
     }
-    unbindPaintDevice();
     device->finish();
 
     int result = 0;

@@ -2,6 +2,8 @@
 
 #include "usermap/store/layer_commit.h"
 
+#include "core/state/module_state.h"
+
 #include "core/config/syspath.h"
 #include "core/geometry/plane_geometry.h"
 #include "core/startup/engine.h"
@@ -511,9 +513,6 @@ UserMapBuffers& userMapBuffers() {
 void registerUserMapSteps() {
     setStartupStep(kStepUserMap, [] { return initUserMap(); });
     setReleaseStep(kReleaseUserMap, [] { releaseUserMap(); });
-    static bool reporterAdded = false;
-    if (reporterAdded) return;
-    reporterAdded = true;
     addInfoReporter([](std::vector<std::string>& lines) {
         if (!userMapInitialised()) return;
         const std::string& dir = userMapDirectory();
@@ -679,5 +678,10 @@ int findUserShapeAt(PlanePoint p, LineRecordHeader& header, std::vector<PlanePoi
 int findUserBuildingAt(PlanePoint p, LineRecordHeader& header, std::vector<PlanePoint>& points) {
     return findInLayer(kUserBuildingLayer, p, header, points) > 0 ? 1 : 0;
 }
+
+namespace {
+// Back to the state before start-up (tests run it around every case).
+const StateReset kStateReset{"usermap/store", [] { state() = UserMapState{}; }};
+} // namespace
 
 } // namespace solvane
