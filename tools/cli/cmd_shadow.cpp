@@ -1,6 +1,7 @@
 // solvane-tool shadow: one shadow diagram of a study, as GeoJSON outlines or as a picture drawn
 // over the DM map of the data tree.
 
+#include "core/startup/engine.h"
 #include "engine/catalog/catalog.h"
 #include "engine/surface/surface.h"
 #include "engine/view/redraw.h"
@@ -10,7 +11,6 @@
 #include "platform/qt/qt_device.h"
 #include "shadow/diagram/diagram.h"
 #include "shadow/study/shadow_study.h"
-#include "core/startup/engine.h"
 #include "shell/wiring/modules.h"
 #include "tools/cli/shadow_cli.h"
 #include "tools/cli/view_cli.h"

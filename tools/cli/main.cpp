@@ -2,9 +2,16 @@
 
 #include "tools/cli/cli.h"
 
+#include "platform/files.h"
+
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
+#include <sys/stat.h>
 
 namespace solvane::cli {
 namespace {
@@ -54,6 +61,44 @@ std::vector<std::string> positional(const CliArgs& args, const std::vector<std::
         out.push_back(a);
     }
     return out;
+}
+
+bool parseNumber(const std::string& text, double& out, double min, double max) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(text.c_str(), &end);
+    if (errno != 0 || !end || *end != '\0' || !std::isfinite(v) || v < min || v > max) return false;
+    out = v;
+    return true;
+}
+
+bool parseWhole(const std::string& text, long& out, long min, long max) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (errno != 0 || !end || *end != '\0' || v < min || v > max) return false;
+    out = v;
+    return true;
+}
+
+std::string checkInputFile(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return "cannot read \"" + path + "\": " + std::strerror(errno);
+    if (!S_ISREG(st.st_mode)) return "\"" + path + "\" is not a regular file";
+    if (st.st_size > kMaxInputFileBytes)
+        return "\"" + path + "\" is larger than " + std::to_string(kMaxInputFileBytes >> 20) + " MiB";
+    return {};
+}
+
+std::optional<std::string> readInputFile(const std::string& path, std::string& error) {
+    error = checkInputFile(path);
+    if (!error.empty()) return std::nullopt;
+    std::string why;
+    auto content = readBoundedFile(path, kMaxInputFileBytes, &why);
+    if (!content) error = "cannot read \"" + path + "\": " + why;
+    return content;
 }
 
 int fail(const std::string& message, int code) {
