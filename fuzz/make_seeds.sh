@@ -18,6 +18,9 @@ fi
 lin=$(find "$tree/map" -name Sin1Lin.lin -size +1k | sort | head -n 1)
 mesh=$(basename "$(dirname "$lin")")
 
+# Seeds are made afresh every time; the tree stays.
+find "$out" -mindepth 1 -maxdepth 1 ! -name tree -exec rm -rf {} +
+
 LIMIT=${LIMIT:-65536}
 # seed TARGET NAME FILE... (a FILE of "-" is an empty part, FILE:N takes the first N bytes)
 seed() {
@@ -58,12 +61,16 @@ seed category_definitions tree "$u/category.def"
 seed category_attributes tree "$u/usrDB1.csv" -
 "$tool" study --data "$tree" --export "$out/study.json" >/dev/null
 seed study_json tree "$out/study.json"
+# Importing the study back saves it as the two binary files of the tree.
+"$tool" study --data "$tree" --import "$out/study.json" >/dev/null
 rm -f "$out/study.json"
 seed shadow_files tree "$u/shadedef.bin" "$u/shadefig.bin"
 seed legend_source tree "$tree/hanrei.dat"
 seed layer_state zeros /dev/null
 head -c 20000 /dev/zero >"$out/layer_state/zeros"
-seed special_region tree "$tree/proper.lin"
+# A special region is one line record: the first one of a user layer.
+points=$(od -An -t d2 -j 8 -N 2 "$u/cg1srf.lin" | tr -d ' ')
+seed special_region record "$u/cg1srf.lin:$((12 + 16 * points))"
 seed path_file tree "$tree/syspath.def"
 seed options tree "$tree/opt.dat"
 seed table_names tree "$d/hcname.tab"

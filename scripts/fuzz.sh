@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer
+# with float-cast-overflow) into build-fuzz/ and runs them.
+#   scripts/fuzz.sh [TARGET] [SECONDS]     TARGET: one name of fuzz/CMakeLists.txt, or all (default)
+# Each target starts from its seeds (generated from a tiny tree) and its corpus of earlier runs
+# (build-fuzz/fuzz/corpus/TARGET); a crash, leak or timeout is written to fuzz/findings/TARGET/,
+# where the seed run of ctest replays it from then on. Prints the executions of every target.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+target=${1:-all}
+seconds=${2:-60}
+./scripts/setup.sh --fuzz
+dir=build-fuzz
+if [ ! -f "$dir/build.ninja" ]; then
+  CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DSOLVANE_FUZZ=ON -DSOLVANE_BENCHMARKS=OFF \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo
+fi
+targets=$(sed -n 's/^solvane_fuzz_target(\([a-z_]*\) .*/\1/p' fuzz/CMakeLists.txt)
+if [ "$target" != "all" ]; then
+  echo "$targets" | grep -qx "$target" || { echo "unknown fuzz target $target" >&2; exit 2; }
+  targets=$target
+fi
+cmake --build "$dir" -j "${JOBS:-8}" --target solvane-tool $(for t in $targets; do echo "fuzz_$t"; done)
+seeds=$dir/fuzz/seeds
+fuzz/make_seeds.sh "$dir/tools/cli/solvane-tool" "$dir/fontcache" "$seeds"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+status=0
+for t in $targets; do
+  corpus=$dir/fuzz/corpus/$t
+  findings=fuzz/findings/$t
+  mkdir -p "$corpus" "$findings"
+  log=$dir/fuzz/$t.log
+  # The slow readers (fonts, the store's fsync'd writes) get small inputs.
+  case $t in kanji_font | kol_font) max_len=40000 ;; *) max_len=70000 ;; esac
+  if "$dir/fuzz/fuzz_$t" "$corpus" "$seeds/$t" -max_total_time="$seconds" -max_len="$max_len" \
+    -timeout=20 -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$findings/" >"$log" 2>&1; then
+    result=ok
+  else
+    result="FINDING (see $log and $findings/)"
+    status=1
+  fi
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+  printf '%-22s %12s executions in %ss  %s\n' "$t" "${runs:-?}" "$seconds" "$result"
+done
+exit $status
