@@ -5,7 +5,8 @@
 using namespace solvane;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
-    const std::string dir = fuzz::putFiles({"areadef", "meshdef", "mosaic", "zmosaic"}, fuzz::splitFiles(data, size, 4));
+    const std::string dir =
+        fuzz::putFiles({"areadef", "meshdef", "mosaic", "zmosaic"}, fuzz::splitFiles(data, size, 4));
     initCatalog(dir);
     if (catalogReadHeader() == 0 && catalogCheckMeshCount() == 0 && catalogAllocate() == 0 &&
         catalogDeriveExtent() == 0 && catalogBind() == 0) {

@@ -51,7 +51,8 @@ const std::string& freshDirectory() {
         return pattern;
     }();
     std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(dir, ec)) std::filesystem::remove_all(e.path(), ec);
+    for (const auto& e : std::filesystem::directory_iterator(dir, ec))
+        std::filesystem::remove_all(e.path(), ec);
     return dir;
 }
 

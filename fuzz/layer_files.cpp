@@ -14,8 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     };
     readLineLayer(dir, "L", RecordFilter::All, line);
     readLineLayer(dir, "L", RecordFilter::Live, line, kUserLayerLimits, 2);
-    readPointLayer(dir, "L", RecordFilter::Deleted, [&](int, std::int8_t, const PointRecord&) { return ++seen < 1000000; });
-    readTextLayer(dir, "L", RecordFilter::All, [&](int, std::int8_t, const TextRecord& t) { return seen += static_cast<int>(t.text.size()), true; });
+    readPointLayer(dir, "L", RecordFilter::Deleted,
+                   [&](int, std::int8_t, const PointRecord&) { return ++seen < 1000000; });
+    readTextLayer(dir, "L", RecordFilter::All, [&](int, std::int8_t, const TextRecord& t) {
+        return seen += static_cast<int>(t.text.size()), true;
+    });
     LineRecordHeader h;
     std::vector<PlanePoint> pts;
     for (int n : {1, 2, 7}) readLineRecord(dir, "L", n, h, pts, kUserLayerLimits);

@@ -5,7 +5,8 @@
 using namespace solvane;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
-    const std::string dir = fuzz::putFiles({"dmhcode.bin", "dmstidx.bin", "dmstrok.bin"}, fuzz::splitFiles(data, size, 3));
+    const std::string dir =
+        fuzz::putFiles({"dmhcode.bin", "dmstidx.bin", "dmstrok.bin"}, fuzz::splitFiles(data, size, 3));
     loadMarkers(dir);
     markerGlyphCount();
     releaseMarkers();

@@ -6,8 +6,9 @@
 using namespace solvane;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
-    const std::vector<std::string> names = {"Usurf.sum", "Usurf.afg", "Usurf.lin", "Usurf.lfp", "Usurf.dbr", "Usurf.hgt",
-                                            "Usym.sum",  "Usym.afg",  "Usym.pnt",  "Utext.sum", "Utext.afg", "Utext.tfg"};
+    const std::vector<std::string> names = {"Usurf.sum", "Usurf.afg", "Usurf.lin", "Usurf.lfp",
+                                            "Usurf.dbr", "Usurf.hgt", "Usym.sum",  "Usym.afg",
+                                            "Usym.pnt",  "Utext.sum", "Utext.afg", "Utext.tfg"};
     const std::string dir = fuzz::putFiles(names, fuzz::splitFiles(data, size, names.size()));
     usermap::purgeLayer(dir, "Usurf", kGeometryLine);
     usermap::purgeLayer(dir, "Usym", kGeometryPoint);

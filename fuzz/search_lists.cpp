@@ -7,7 +7,8 @@ using namespace solvane;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     const auto parts = fuzz::splitFiles(data, size, 4);
-    const std::string dir = fuzz::putFiles({"Name23k.dat", "Nametoka.dat", "choname.01", "choname.201"}, parts);
+    const std::string dir =
+        fuzz::putFiles({"Name23k.dat", "Nametoka.dat", "choname.01", "choname.201"}, parts);
     loadSearchTables(dir);
     for (int kind : {1, 2}) {
         const int n = readAreaList(kind);

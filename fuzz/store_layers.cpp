@@ -9,12 +9,15 @@ using namespace solvane;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     const std::string layer = STORE_LAYER;
-    const std::vector<std::string> exts = {"sum", "afg", "lin", "lfp", "pnt", "tfg", "dbr", "hgt", "cmt", "qfg", "qli"};
+    const std::vector<std::string> exts = {"sum", "afg", "lin", "lfp", "pnt", "tfg",
+                                           "dbr", "hgt", "cmt", "qfg", "qli"};
     std::vector<std::string> names;
     for (const std::string& e : exts) names.push_back(layer + "." + e);
     const std::string dir = fuzz::putFiles(names, fuzz::splitFiles(data, size, names.size()));
     recoverUserMapStore(dir);
-    const int type = size > 0 ? (data[0] % 3 == 0 ? kGeometryLine : data[0] % 3 == 1 ? kGeometryPoint : kGeometryText)
+    const int type = size > 0 ? (data[0] % 3 == 0   ? kGeometryLine
+                                 : data[0] % 3 == 1 ? kGeometryPoint
+                                                    : kGeometryText)
                               : kGeometryLine;
     usermap::createLayerSummary(dir, layer, type);
     const std::vector<PlanePoint> pts = {{1, 1}, {2, 3}, {4, 1}, {1, 1}};
@@ -28,6 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     usermap::markRestored(dir, layer, 2);
     usermap::appendKeyRecord(dir, layer, 3, "K");
     usermap::replaceKeyRecord(dir, layer, 2, 1, "L");
-    readLineLayer(dir, layer, RecordFilter::All, [](int, std::int8_t, const LineRecordHeader&, const PlanePoint*) { return true; }, kUserLayerLimits);
+    readLineLayer(
+        dir, layer, RecordFilter::All,
+        [](int, std::int8_t, const LineRecordHeader&, const PlanePoint*) { return true; }, kUserLayerLimits);
     return 0;
 }

@@ -1,7 +1,7 @@
 // The study JSON of "solvane-tool study --import" and "--study".
+#include "shadow/study/study_json.h"
 #include "fuzz/fuzz_support.h"
 #include "shadow/study/shadow_study.h"
-#include "shadow/study/study_json.h"
 
 using namespace solvane;
 

@@ -5,7 +5,8 @@
 using namespace solvane;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
-    const std::vector<std::string> names = {"kutown.sum", "kutown.lin", "kutown.lfp", "kuname.sum", "kuname.txt"};
+    const std::vector<std::string> names = {"kutown.sum", "kutown.lin", "kutown.lfp", "kuname.sum",
+                                            "kuname.txt"};
     const std::string dir = fuzz::putFiles(names, fuzz::splitFiles(data, size, names.size()));
     double sum = 0.0;
     readWholeAreaLines(dir, "kutown", [&](int, std::int8_t, const LineRecordHeader& h, const PlanePoint* p) {

@@ -11,9 +11,10 @@ target=${1:-all}
 seconds=${2:-60}
 ./scripts/setup.sh --fuzz
 dir=build-fuzz
+# clang warns about more than the project's own compiler: warnings do not stop the fuzz build.
 if [ ! -f "$dir/build.ninja" ]; then
   CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DSOLVANE_FUZZ=ON -DSOLVANE_BENCHMARKS=OFF \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    -DSOLVANE_WERROR=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
 targets=$(sed -n 's/^solvane_fuzz_target(\([a-z_]*\) .*/\1/p' fuzz/CMakeLists.txt)
 if [ "$target" != "all" ]; then
