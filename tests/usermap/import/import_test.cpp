@@ -94,7 +94,11 @@ TEST(ImportCheck, TextStyleValuesMustFitTheirFloatFields) {
 class ImportRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "solvane-import-XXXXXX").string();
+        // In memory where the system offers it: the store flushes every change to the disk.
+        const std::filesystem::path base = std::filesystem::is_directory("/dev/shm")
+                                               ? std::filesystem::path("/dev/shm")
+                                               : std::filesystem::temp_directory_path();
+        std::string pattern = (base / "solvane-import-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         dir = pattern;
     }
