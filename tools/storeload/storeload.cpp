@@ -86,7 +86,8 @@ int applyOp(const std::string& dir, const Op& op) {
             r.text = "\x82\xa0";
             rc = usermap::appendTextRecord(dir, l.name, r);
         }
-        if (rc == 0 && l.keys) rc = usermap::appendKeyRecord(dir, l.name, op.b, "K" + std::to_string(op.b));
+        // As the category input does: a new object gets an empty key.
+        if (rc == 0 && l.keys) rc = usermap::appendKeyRecord(dir, l.name, 0, "");
         return rc;
     }
     if (op.kind == "replace") {
@@ -104,6 +105,8 @@ int applyOp(const std::string& dir, const Op& op) {
         r.second = -op.b;
         return usermap::replaceFixedRecord(dir, l.name, op.a, r);
     }
+    if (op.kind == "key")
+        return usermap::replaceKeyRecord(dir, l.name, op.a, op.b, "K" + std::to_string(op.b));
     if (op.kind == "delete") return usermap::markDeleted(dir, l.name, op.a);
     if (op.kind == "restore") return usermap::markRestored(dir, l.name, op.a);
     if (op.kind == "purge") return usermap::purgeLayer(dir, l.name, l.type);
@@ -137,9 +140,13 @@ std::string view(const std::string& dir) {
                 out << r.second;
                 return true;
             });
+        // Keys beside their objects; an object without a key record has the empty key.
         std::vector<KeyRecord> keys;
-        if (l.keys && readKeyRecords(dir, l.name, keys) == 0)
-            for (const KeyRecord& k : keys) out << " k" << k.keyNumber;
+        if (l.keys) {
+            readKeyRecords(dir, l.name, keys);
+            keys.resize(std::max(keys.size(), static_cast<size_t>(readLayerCount(dir, l.name, l.type))));
+            for (const KeyRecord& k : keys) out << " k" << k.keyNumber << k.keyText;
+        }
         out << "\n";
     }
     return out.str();

@@ -580,9 +580,18 @@ int appendKeyRecord(std::string_view dir, std::string_view layer, std::int32_t k
         if (size % kKeyRecordSize != 0 && !truncateFile(dbr, size - size % kKeyRecordSize))
             return kStoreFileError;
     }
-    return appendFileDurably(dbr, encodeKeyRecord(KeyRecord{keyNumber, std::string(keyText)}))
-               ? 0
-               : kStoreFileError;
+    // The key of record n is the n-th key record. Keys that an interrupted input never wrote
+    // (the object was saved, its key append was cut off) are supplied as empty ones, the key
+    // a new object gets, so that this key lands beside the layer's last record.
+    std::string bytes;
+    RawSummary s = readSummary(dir, layer);
+    if (s.rc == 0) {
+        const long long have = std::max(sizeOf(dbr), 0LL) / kKeyRecordSize;
+        for (long long k = have; k + 1 < s.count(s.geometryType()); ++k)
+            bytes += encodeKeyRecord(KeyRecord{});
+    }
+    bytes += encodeKeyRecord(KeyRecord{keyNumber, std::string(keyText)});
+    return appendFileDurably(dbr, bytes) ? 0 : kStoreFileError;
 }
 
 int replaceKeyRecord(std::string_view dir, std::string_view layer, int recordNumber, std::int32_t keyNumber,

@@ -150,6 +150,9 @@ int appendLineRecord(std::string_view dir, std::string_view layer, const LineRec
 int appendPointRecord(std::string_view dir, std::string_view layer, const PointRecord& record);
 int appendTextRecord(std::string_view dir, std::string_view layer, const TextRecord& record);
 // One KeyRecord appended to "dbr" (no summary change, no flag); -8 at 10,000 key records.
+// When "dbr" holds fewer keys than the layer's records before the last one (an input stopped
+// between its object and its key), empty key records fill the gap first, so that the key
+// stays beside its object.
 int appendKeyRecord(std::string_view dir, std::string_view layer, std::int32_t keyNumber,
                     std::string_view keyText);
 // Writes a KeyRecord at position recordNumber (1..10,000) of "dbr", extending the file with

@@ -211,11 +211,11 @@ TEST_F(StoreTest, DeleteAndRestoreChangeOneFlag) {
 
 TEST_F(StoreTest, PurgeRenumbersLiveLinesAndCompactsKeysAndHeights) {
     const auto r1 = rect(0, 0, 10, 10), r2 = ring(9, 50, 50), r3 = ring(4, 80, 80);
-    ASSERT_EQ(addLine("cg12srf", r1, 1), 0);
-    ASSERT_EQ(addLine("cg12srf", r2, 2), 0);
-    ASSERT_EQ(addLine("cg12srf", r3, 3), 0);
-    for (int k = 1; k <= 3; ++k)
+    int k = 0;
+    for (const auto& r : {r1, r2, r3}) {
+        ASSERT_EQ(addLine("cg12srf", r, ++k), 0);
         ASSERT_EQ(usermap::appendKeyRecord(dir, "cg12srf", k, "KEY" + std::to_string(k)), 0);
+    }
     writeBytes("cg12srf", "hgt", std::string("\x01\0\0\0\x02\0\0\0\x03\0\0\0", 12));
     ASSERT_EQ(usermap::markDeleted(dir, "cg12srf", 2), 0);
 
@@ -365,8 +365,13 @@ TEST_F(StoreTest, WritesBeyondTheCapacitiesAreRefused) {
     ASSERT_EQ(full.write(dir, "Usym"), 0);
     EXPECT_EQ(usermap::appendPointRecord(dir, "Usym", symbol(2)), kStoreCapacity);
     EXPECT_EQ(readLayerCount(dir, "Usym", kGeometryPoint), kUserLayerRecordCapacity);
-    for (int i = 0; i < kUserLayerRecordCapacity; ++i)
-        ASSERT_EQ(usermap::appendKeyRecord(dir, "Usym", i, ""), 0);
+    // The first key of a layer whose objects have none yet lands beside the last object.
+    ASSERT_EQ(usermap::appendKeyRecord(dir, "Usym", 7, "LAST"), 0);
+    std::vector<KeyRecord> keys;
+    ASSERT_EQ(readKeyRecords(dir, "Usym", keys), 0);
+    ASSERT_EQ(keys.size(), static_cast<size_t>(kUserLayerRecordCapacity));
+    EXPECT_EQ(keys.back().keyText, "LAST");
+    EXPECT_EQ(keys.front().keyText, "");
     EXPECT_EQ(usermap::appendKeyRecord(dir, "Usym", 0, ""), kStoreCapacity);
     EXPECT_EQ(usermap::replaceKeyRecord(dir, "Usym", kUserLayerRecordCapacity + 1, 0, ""), kStoreBadRecord);
 
@@ -515,7 +520,6 @@ TEST_F(StoreTest, KeyRecordsStayAlignedWithTheirObjects) {
     ASSERT_EQ(readKeyRecords(dir, "cg3arw", keys), 0);
     ASSERT_EQ(keys.size(), 4u);
     EXPECT_EQ(keys[3].keyText, "K4");
-
     // Key records beyond the layer's records are left out by the purge.
     ASSERT_EQ(usermap::markDeleted(dir, "cg3arw", 1), 0);
     ASSERT_EQ(usermap::purgeLayer(dir, "cg3arw", kGeometryLine), 0);
@@ -523,6 +527,16 @@ TEST_F(StoreTest, KeyRecordsStayAlignedWithTheirObjects) {
     ASSERT_EQ(keys.size(), 2u);
     EXPECT_EQ(keys[0].keyText, "");
     EXPECT_EQ(keys[1].keyText, "K3");
+    // An input stopped between its object and its key: the next key still lands beside its
+    // own object, the one before it has the empty key.
+    ASSERT_EQ(addLine("cg3arw", {{0, 0}, {4, 1}}, 4), 0);
+    ASSERT_EQ(addLine("cg3arw", {{0, 0}, {5, 1}}, 5), 0);
+    ASSERT_EQ(addLine("cg3arw", {{0, 0}, {6, 1}}, 6), 0);
+    ASSERT_EQ(usermap::appendKeyRecord(dir, "cg3arw", 0, "K6"), 0);
+    ASSERT_EQ(readKeyRecords(dir, "cg3arw", keys), 0);
+    ASSERT_EQ(keys.size(), 5u);
+    EXPECT_EQ(keys[3].keyText, "");
+    EXPECT_EQ(keys[4].keyText, "K6");
 }
 
 struct ExitCase {
