@@ -45,6 +45,10 @@ seed layer_files lines "$m/Sin1Lin.sum" "$m/Sin1Lin.afg" "$m/Sin1Lin.lin:16384" 
 seed layer_files points "$m/Sin1Pnt.sum" "$m/Sin1Pnt.afg" - - "$m/Sin1Pnt.pnt:8192"
 seed layer_files texts "$m/Sin1Tfg.sum" "$m/Sin1Tfg.afg" - - - "$m/Sin1Tfg.tfg:8192"
 seed layer_files keys "$u/cg1srf.sum" "$u/cg1srf.afg" "$u/cg1srf.lin" "$u/cg1srf.lfp" - - "$u/cg1srf.dbr"
+# The mesh drawing: the four DM layers of one mesh, cut short so that many inputs run a second.
+seed mesh_drawing mesh "$m/Sin1Lin.sum" "$m/Sin1Lin.afg:256" "$m/Sin1Lin.lin:6000" "$m/Sin1Lin.lfp:1024" \
+  "$m/Sin1Srf.sum" "$m/Sin1Srf.afg:256" "$m/Sin1Srf.lin:6000" "$m/Sin1Srf.lfp:1024" \
+  "$m/Sin1Pnt.sum" "$m/Sin1Pnt.afg:64" "$m/Sin1Pnt.pnt:2048" "$m/Sin1Tfg.sum" "$m/Sin1Tfg.afg:32" "$m/Sin1Tfg.tfg:3072"
 w=$tree/map/wholemap
 seed whole_area wards "$w/kutown.sum" "$w/kutown.lin:32768" "$w/kutown.lfp:4096" "$w/kuname.sum" "$w/kuname.txt"
 for target in user_layers category_layers; do
