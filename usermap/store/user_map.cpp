@@ -586,9 +586,10 @@ int appendKeyRecord(std::string_view dir, std::string_view layer, std::int32_t k
     std::string bytes;
     RawSummary s = readSummary(dir, layer);
     if (s.rc == 0) {
-        const long long have = std::max(sizeOf(dbr), 0LL) / kKeyRecordSize;
-        for (long long k = have; k + 1 < s.count(s.geometryType()); ++k)
-            bytes += encodeKeyRecord(KeyRecord{});
+        const long long records = s.count(s.geometryType());
+        if (records > kUserLayerRecordCapacity) return kStoreCapacity;
+        const std::string empty = encodeKeyRecord(KeyRecord{});
+        for (long long k = std::max(sizeOf(dbr), 0LL) / kKeyRecordSize; k + 1 < records; ++k) bytes += empty;
     }
     bytes += encodeKeyRecord(KeyRecord{keyNumber, std::string(keyText)});
     return appendFileDurably(dbr, bytes) ? 0 : kStoreFileError;
