@@ -299,6 +299,17 @@ TEST_F(CrashTest, ReplacementTornBetweenItsRenamesGetsItsOffsetsBack) {
     }
 }
 
+// The program's start-up step repairs the store before anything reads it.
+TEST_F(CrashTest, StartUpRepairsTheStore) {
+    ASSERT_EQ(usermap::createLayerSummary(dir, "cg7sym", kGeometryPoint), 0);
+    for (int i = 1; i <= 3; ++i) ASSERT_EQ(usermap::appendPointRecord(dir, "cg7sym", symbol(i)), 0);
+    put("cg7sym", "afg", std::string(2, '\0')); // the last flag never arrived
+    ASSERT_EQ(initUserMap(dir), 0);
+    EXPECT_EQ(readLayerCount(dir, "cg7sym", kGeometryPoint), 2);
+    EXPECT_EQ(fileSize(layerPath(dir, "cg7sym", "pnt")), 2 * kPointRecordSize);
+    releaseUserMap();
+}
+
 // The start-up repair of a consistent store changes nothing and reports nothing.
 TEST_F(CrashTest, RepairLeavesAConsistentStoreAlone) {
     ASSERT_EQ(usermap::createLayerSummary(dir, "Usym", kGeometryPoint), 0);
