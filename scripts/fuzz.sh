@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer
 # with float-cast-overflow) into build-fuzz/ and runs them.
-#   scripts/fuzz.sh [TARGET] [SECONDS]     TARGET: one name of fuzz/CMakeLists.txt, or all (default)
+#   scripts/fuzz.sh [TARGETS] [SECONDS]    TARGETS: names of fuzz/CMakeLists.txt joined by commas, or all
 #   FUZZ_PARALLEL=N runs N targets at a time.
 # Each target starts from its seeds (generated from a tiny tree) and its corpus of earlier runs
 # (build-fuzz/fuzz/corpus/TARGET); a crash, leak or timeout is written to fuzz/findings/TARGET/,
@@ -19,8 +19,10 @@ if [ ! -f "$dir/build.ninja" ]; then
 fi
 targets=$(sed -n 's/^solvane_fuzz_target(\([a-z_]*\) .*/\1/p' fuzz/CMakeLists.txt)
 if [ "$target" != "all" ]; then
-  echo "$targets" | grep -qx "$target" || { echo "unknown fuzz target $target" >&2; exit 2; }
-  targets=$target
+  for t in ${target//,/ }; do
+    echo "$targets" | grep -qx "$t" || { echo "unknown fuzz target $t" >&2; exit 2; }
+  done
+  targets=${target//,/ }
 fi
 cmake --build "$dir" -j "${JOBS:-8}" --target solvane-tool $(for t in $targets; do echo "fuzz_$t"; done)
 seeds=$dir/fuzz/seeds
