@@ -27,9 +27,13 @@ bool startEngine(RecordingDevice& device) {
     if (!::mkdtemp(pattern.data())) return false;
     std::error_code ec;
     std::filesystem::copy(source, pattern + "/tree", std::filesystem::copy_options::recursive, ec);
+    // The engine starts in its tree; the fuzzer's own folders are relative to where it started.
+    const std::filesystem::path here = std::filesystem::current_path(ec);
     if (ec || ::chdir((pattern + "/tree").c_str()) != 0) return false;
     registerAllModules();
-    if (initEngine() != 0) return false;
+    const bool started = initEngine() == 0;
+    std::filesystem::current_path(here, ec);
+    if (!started || ec) return false;
     bindPaintDevice(&device);
     return true;
 }
