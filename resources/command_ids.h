@@ -37,6 +37,7 @@ enum CommandId : int {
     kCmdRangeAspectChange = 30507,
     kCmdExportEmf = 30508,
     kCmdRangeCoordinates = 30509,
+    kCmdExportAs = 30510,
 
     kCmdExit = 30601,
 
@@ -228,6 +229,8 @@ enum CommandId : int {
     kCmdPrintSetup = 57606,
     kCmdPrint = 57607,
     kCmdPrintPreview = 57609,
+    kCmdUndo = 57643,
+    kCmdRedo = 57644,
     kCmdAbout = 57664,
 };
 

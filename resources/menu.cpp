@@ -31,6 +31,11 @@ constexpr MenuEntry kEntries[] = {
         item(kCmdExit, "終了"),
     end(),
 
+    popup("編集"),
+        item(kCmdUndo, "元に戻す"),
+        item(kCmdRedo, "やり直し"),
+    end(),
+
     popup("表示"),
         popup("表示レイヤ"),
             item(kCmdStandardLayers, "標準レイヤ表示"),
@@ -276,6 +281,8 @@ constexpr MenuEntry kEntries[] = {
             item(kCmdExportEps, "ポストスクリプト"),
             item(kCmdExportFixedEps, "定型ポストスクリプト"),
             item(kCmdExportEmf, "拡張メタファイル（ＥＭＦ）"),
+            separator(),
+            item(kCmdExportAs, "名前を付けて書出…"),
         end(),
     end(),
 
@@ -288,9 +295,8 @@ constexpr MenuEntry kEntries[] = {
 // clang-format on
 
 constexpr Accelerator kAccelEntries[] = {
-    {kCmdFileNew, "Ctrl+N"},
-    {kCmdFileOpen, "Ctrl+O"},
-    {kCmdPrint, "Ctrl+P"},
+    {kCmdFileNew, "Ctrl+N"}, {kCmdFileOpen, "Ctrl+O"}, {kCmdPrint, "Ctrl+P"},
+    {kCmdUndo, "Ctrl+Z"},    {kCmdRedo, "Ctrl+Y"},
 };
 
 } // namespace

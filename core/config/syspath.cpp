@@ -1,6 +1,6 @@
 #include "core/config/syspath.h"
 
-#include "core/state/module_state.h"
+#include "platform/module_state.h"
 
 #include "core/config/fields.h"
 #include "platform/text.h"

@@ -1,6 +1,6 @@
 #include "core/startup/engine.h"
 
-#include "core/state/module_state.h"
+#include "platform/module_state.h"
 
 #include "core/config/options.h"
 #include "core/config/syspath.h"

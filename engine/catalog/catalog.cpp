@@ -2,7 +2,7 @@
 
 #include "engine/catalog/catalog.h"
 
-#include "core/state/module_state.h"
+#include "platform/module_state.h"
 
 #include "engine/view/redraw.h"
 #include "engine/view/view_transform.h"
@@ -421,9 +421,9 @@ void showWholeMap() {
 
 void showAt(double x, double y, double s) {
     centreOn(x, y);
-    // The factor uses the scale of the view as it stands now, which need not have been drawn yet.
-    double current = updateScale();
-    if (current > 0.0 && s > 0.0) zoomBy(static_cast<float>(current / s));
+    // The size is set from s itself, not reached by a zoom factor from the current scale, so
+    // the view lands exactly on s whatever the window size and the view before.
+    zoomToScale(s);
     refreshSelection(1);
     c.selection.valid = 1;
 }

@@ -2,7 +2,7 @@
 
 #include "engine/dm/dm_map.h"
 
-#include "core/state/module_state.h"
+#include "platform/module_state.h"
 
 #include "core/config/options.h"
 #include "core/config/tables.h"
@@ -181,7 +181,7 @@ bool drawDmPointRecord(const FeatureStyle& row, const PointRecord& r, const DmSt
 
 void drawDmTextRecord(const FeatureStyle& row, const TextRecord& r, const DmStyleOverride* override) {
     TextAttributes style = kanjiTextAttributes();
-    style.strokeColor = override ? override->colour : row.workColour;
+    style.strokeColour = override ? override->colour : row.workColour;
     style.strokePenWidth = override ? override->width : row.workLineWidth; // ignored unless above 0
     const double factor = engineSettings().annotationFactor;
     if (row.extra1 > 0) {
@@ -272,8 +272,8 @@ int drawWardNames() {
     TextAttributes style = kolTextAttributes();
     style.outlinePenWidth = 1;
     style.fillKind = 1;
-    style.fillColor = colour;
-    style.outlineColor = colour;
+    style.fillColour = colour;
+    style.outlineColour = colour;
     style.height = height;
     style.width = height * 0.75;
     style.spacing = 0.0;

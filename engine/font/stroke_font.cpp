@@ -3,7 +3,7 @@
 
 #include "engine/font/stroke_font.h"
 
-#include "core/state/module_state.h"
+#include "platform/module_state.h"
 
 #include "engine/primitives/primitives.h"
 #include "engine/surface/surface.h"
@@ -182,8 +182,8 @@ class KolAreaStyle {
 public:
     explicit KolAreaStyle(const TextAttributes& a) : saved_(primitiveState().area) {
         setFillKind(a.fillKind);
-        setFillColor(a.fillColor);
-        setOutlineColor(a.outlineColor);
+        setFillColor(a.fillColour);
+        setOutlineColor(a.outlineColour);
         setOutlineWidth(a.outlinePenWidth);
         setOutlineOn();
         setFillPattern(0); // the outline font has no pattern number: kind 9 fills nothing
@@ -276,7 +276,7 @@ int drawKanjiText(double x, double y, int count, std::string_view text) {
     const TextAttributes& a = g.kanjiAttr;
     std::vector<int> codes = jisCodes(text, count, a.direction == 1 || a.direction == 3);
     TextLayout layout(a);
-    selectPrimitiveColour(a.strokeColor);
+    selectPrimitiveColour(a.strokeColour);
     setPenWidth(a.strokePenWidth);
     for (int i = 0; i < count; ++i) {
         long offset = glyphOffset(g.kanji, codes[static_cast<size_t>(i)]);
@@ -376,11 +376,11 @@ void applyStyle(TextAttributes& a, const TextAttributes& s) {
     else
         slantOff(a);
     setAlignment(a, s.alignment);
-    a.strokeColor = s.strokeColor;
+    a.strokeColour = s.strokeColour;
     if (s.strokePenWidth > 0) a.strokePenWidth = s.strokePenWidth;
     if (s.fillKind >= 0) a.fillKind = s.fillKind;
-    a.fillColor = s.fillColor;
-    a.outlineColor = s.outlineColor;
+    a.fillColour = s.fillColour;
+    a.outlineColour = s.outlineColour;
     if (s.outlinePenWidth > 0) a.outlinePenWidth = s.outlinePenWidth;
     a.hatchAngle = s.hatchAngle;
 }
@@ -410,8 +410,8 @@ void setKanjiSlantOff() {
 void setKanjiAlignment(int alignment) {
     setAlignment(g.kanjiAttr, alignment);
 }
-void setKanjiColor(int colorCode) {
-    g.kanjiAttr.strokeColor = colorCode;
+void setKanjiColour(int colourCode) {
+    g.kanjiAttr.strokeColour = colourCode;
 }
 void setKanjiPenWidth(int width) {
     if (width > 0) g.kanjiAttr.strokePenWidth = width;
@@ -444,11 +444,11 @@ void setKolAlignment(int alignment) {
 void setKolFillKind(int kind) {
     if (kind >= 0) g.kolAttr.fillKind = kind;
 }
-void setKolFillColor(int colorCode) {
-    g.kolAttr.fillColor = colorCode;
+void setKolFillColour(int colourCode) {
+    g.kolAttr.fillColour = colourCode;
 }
-void setKolOutlineColor(int colorCode) {
-    g.kolAttr.outlineColor = colorCode;
+void setKolOutlineColour(int colourCode) {
+    g.kolAttr.outlineColour = colourCode;
 }
 void setKolOutlineWidth(int width) {
     if (width > 0) g.kolAttr.outlinePenWidth = width;

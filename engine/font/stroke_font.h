@@ -44,12 +44,12 @@ struct TextAttributes {
     double includedAngle = 90.0;
     int alignment = 1; // 1..9: cell origin bottom-left .. top-right (per character cell)
     // KanjiFont strokes
-    int strokeColor = 0; // colour code
+    int strokeColour = 0; // colour code
     int strokePenWidth = 1;
     // KolFont fill and outline
     int fillKind = 0; // 0 none, 1 solid, 2 hatch, 3 cross hatch, 9 pattern (nothing: no pattern set)
-    int fillColor = 0;
-    int outlineColor = 0;
+    int fillColour = 0;
+    int outlineColour = 0;
     int outlinePenWidth = 1;
     bool outlineOn = true; // always on
     double hatchAngle = 0.0;
@@ -125,7 +125,7 @@ void setKanjiAngle(double degrees);
 void setKanjiSlantOn(double baseAngle, double includedAngle);
 void setKanjiSlantOff();               // base angle 0, included angle 90
 void setKanjiAlignment(int alignment); // 1..9
-void setKanjiColor(int colorCode);
+void setKanjiColour(int colourCode);
 void setKanjiPenWidth(int width); // > 0
 
 // --- KolFont attribute setters -----------------------------------------------------------
@@ -138,8 +138,8 @@ void setKolSlantOn(double baseAngle, double includedAngle);
 void setKolSlantOff();
 void setKolAlignment(int alignment);
 void setKolFillKind(int kind); // >= 0
-void setKolFillColor(int colorCode);
-void setKolOutlineColor(int colorCode);
+void setKolFillColour(int colourCode);
+void setKolOutlineColour(int colourCode);
 void setKolOutlineWidth(int width); // > 0
 void setKolHatchAngle(double degrees);
 

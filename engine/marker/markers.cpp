@@ -2,7 +2,7 @@
 
 #include "engine/marker/markers.h"
 
-#include "core/state/module_state.h"
+#include "platform/module_state.h"
 
 #include "core/config/syspath.h"
 #include "core/config/tables.h"
@@ -61,7 +61,7 @@ void drawPieces(const std::vector<DevicePoint>& pts) {
 }
 
 void selectMarkerPen() {
-    selectPrimitiveColour(g.attributes.color);
+    selectPrimitiveColour(g.attributes.colour);
     setPenWidth(g.attributes.penWidth);
 }
 
@@ -308,8 +308,8 @@ int drawUserSymbol(double x, double y, int symbolNumber) {
 
 // ---- attributes ---------------------------------------------------------------------------------
 
-void setMarkerColor(int colorCode) {
-    g.attributes.color = colorCode;
+void setMarkerColor(int colourCode) {
+    g.attributes.colour = colourCode;
 }
 void setMarkerPenWidth(int width) {
     if (width > 0) g.attributes.penWidth = width;

@@ -1,6 +1,6 @@
 #include "engine/surface/surface.h"
 
-#include "core/state/module_state.h"
+#include "platform/module_state.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 
 #include "interaction/navigation/navigation.h"
 
-#include "core/state/module_state.h"
+#include "platform/module_state.h"
 
 #include "core/config/options.h"
 #include "engine/catalog/catalog.h"
@@ -155,7 +155,10 @@ public:
     }
     void onOk(DialogContext& ctx) override {
         double s = 0.0;
-        if (parseDecimal(ctx.text(kCtlTransitionEdit), s) && s >= kMinTransitionScale) {
+        // Beyond the view's smallest scale a transition scale changes nothing the view can show,
+        // and the stored whole number could not hold it.
+        if (parseDecimal(ctx.text(kCtlTransitionEdit), s) && s >= kMinTransitionScale &&
+            s <= kMaxScaleDenominator) {
             setTransitionScale(s);
         } else {
             ctx.messageBox("縮尺の設定が不適切です", "全域詳細図表示縮尺設定", kMbOk | kMbIconWarning);
@@ -205,6 +208,7 @@ bool ratesValid(const NavigationRates& r) {
 int setRates(const NavigationRates& rates) {
     if (!ratesValid(rates)) return -1;
     g.rates = rates;
+    setWheelZoomFactors(rates.zoomIn, rates.zoomOut);
     return 0;
 }
 
@@ -219,6 +223,7 @@ void setTransitionScale(double scale) {
 
 void resetNavigation() {
     g.rates = NavigationRates{};
+    setWheelZoomFactors(g.rates.zoomIn, g.rates.zoomOut);
 }
 
 void unrotateView() {
@@ -454,6 +459,9 @@ CommandEnd runPointMap(Ui& ui) {
 }
 
 void registerNavigationCommands() {
+    // The wheel zooms in the steps of the zoom commands; the export range follows every gesture.
+    setWheelZoomFactors(g.rates.zoomIn, g.rates.zoomOut);
+    setGestureViewChangedHook(resetConversionRange);
     registerCommand(kCmdZoomIn, runZoomIn);
     registerCommand(kCmdZoomOut, runZoomOut);
     registerCommand(kCmdZoomRect, runZoomRectangle);

@@ -2,12 +2,15 @@
 
 #include "interaction/search/search.h"
 
-#include "engine/catalog/catalog.h"
 #include "core/coords/coords.h"
+#include "engine/catalog/catalog.h"
+#include "engine/view/view_transform.h"
 #include "platform/text.h"
 #include "platform/ui.h"
 
 #include <climits>
+#include <cstdio>
+#include <string>
 #include <cstdlib>
 
 namespace solvane {
@@ -39,7 +42,7 @@ constexpr double kMinLongitude = 138.96667;
 constexpr double kMaxLongitude = 139.93333;
 
 const DialogTemplate kTownBlockDialog{
-    110,
+    kDlgTownBlock,
     "町丁目選択",
     250,
     180,
@@ -49,14 +52,14 @@ const DialogTemplate kTownBlockDialog{
         {-1, ControlKind::GroupBox, "町丁目", 125, 4, 118, 150, 0},
         {kBlockList, ControlKind::ListBox, "", 131, 16, 106, 132, 0},
         {kTownBlockOk, ControlKind::DefaultButton, "OK", 66, 160, 50, 14, 0},
-        {2, ControlKind::Button, "キャンセル", 134, 160, 50, 14, 0},
+        {kDialogCancel, ControlKind::Button, "キャンセル", 134, 160, 50, 14, 0},
     },
     kTownBlockOk,
-    2,
+    kDialogCancel,
 };
 
 const DialogTemplate kLatLonDialog{
-    111,
+    kDlgLatLonSearch,
     "経緯度地点検索",
     246,
     110,
@@ -82,14 +85,14 @@ const DialogTemplate kLatLonDialog{
         {kLongitudeFirst + 3, ControlKind::Edit, "", 148, 60, 26, 12, 0},
         {-1, ControlKind::Label, "1/1000 秒", 178, 62, 44, 8, 0},
         {kLatLonOk, ControlKind::DefaultButton, "OK", 64, 90, 50, 14, 0},
-        {2, ControlKind::Button, "キャンセル", 132, 90, 50, 14, 0},
+        {kDialogCancel, ControlKind::Button, "キャンセル", 132, 90, 50, 14, 0},
     },
     kLatLonOk,
-    2,
+    kDialogCancel,
 };
 
 const DialogTemplate kPlaneCoordDialog{
-    140,
+    kDlgPlaneCoordSearch,
     "測地座標検索",
     200,
     96,
@@ -100,10 +103,10 @@ const DialogTemplate kPlaneCoordDialog{
         {-1, ControlKind::Label, "Ｙ（東方向）：", 15, 42, 60, 8, 0},
         {kPlaneY, ControlKind::Edit, "", 80, 40, 100, 12, 0},
         {kPlaneOk, ControlKind::DefaultButton, "OK", 40, 74, 50, 14, 0},
-        {2, ControlKind::Button, "キャンセル", 110, 74, 50, 14, 0},
+        {kDialogCancel, ControlKind::Button, "キャンセル", 110, 74, 50, 14, 0},
     },
     kPlaneOk,
-    2,
+    kDialogCancel,
 };
 
 // An integer typed into an edit: leading blanks and a sign, digits up to the first other
@@ -208,6 +211,34 @@ void TownBlockDialogHandler::onOk(DialogContext& ctx) {
 
 // --- 111 -------------------------------------------------------------------------------
 
+namespace {
+
+bool viewShown() {
+    const ViewTransform& t = viewTransform();
+    return t.viewWidth > 0.0 && t.viewHeight > 0.0;
+}
+
+} // namespace
+
+void LatLonDialogHandler::onInit(DialogContext& ctx) {
+    if (!viewShown()) return;
+    const PlanePoint c = viewCentre();
+    double phi = 0.0, lambda = 0.0;
+    int iterations = 0;
+    const int kind = projectionState().kind;
+    if (kind != kBessel) setEllipsoid(kBessel);
+    const int rc = planeToGeographic(kMapZone, c.y, c.x, phi, lambda, iterations);
+    if (kind != kBessel) setEllipsoid(kind);
+    if (rc < 0) return;
+    const AngleDms a = radiansToDms(phi), b = radiansToDms(lambda);
+    const int lat[4] = {a.degrees, a.minutes, a.seconds, a.thousandths};
+    const int lon[4] = {b.degrees, b.minutes, b.seconds, b.thousandths};
+    for (int i = 0; i < 4; ++i) {
+        ctx.setText(kLatitudeFirst + i, std::to_string(lat[i]));
+        ctx.setText(kLongitudeFirst + i, std::to_string(lon[i]));
+    }
+}
+
 void LatLonDialogHandler::onOk(DialogContext& ctx) {
     int lat[4], lon[4];
     for (int i = 0; i < 4; ++i) {
@@ -227,6 +258,16 @@ void LatLonDialogHandler::onOk(DialogContext& ctx) {
 }
 
 // --- 140 -------------------------------------------------------------------------------
+
+void PlaneCoordDialogHandler::onInit(DialogContext& ctx) {
+    if (!viewShown()) return;
+    const PlanePoint c = viewCentre();
+    char text[48];
+    std::snprintf(text, sizeof text, "%.3f", c.y);
+    ctx.setText(kPlaneX, text);
+    std::snprintf(text, sizeof text, "%.3f", c.x);
+    ctx.setText(kPlaneY, text);
+}
 
 void PlaneCoordDialogHandler::onOk(DialogContext& ctx) {
     const double north = editNumber(ctx, kPlaneX);
@@ -267,6 +308,7 @@ CommandEnd searchPlaneCoord(Ui& ui) {
 }
 
 void registerSearchCommands() {
+    registerFoundPlaceMark();
     registerCommand(kCmdTownBlocks23, [](Ui& ui) { return searchTownBlock(ui, kArea23Wards); });
     registerCommand(kCmdTownBlocksTama, [](Ui& ui) { return searchTownBlock(ui, kAreaTama); });
     registerCommand(kCmdLatLon, searchLatLon);

@@ -3,7 +3,7 @@
 
 #include "mapoptions/layers/layers.h"
 
-#include "core/state/module_state.h"
+#include "platform/module_state.h"
 
 #include "core/config/tables.h"
 #include "core/startup/engine.h"

@@ -89,7 +89,7 @@ void markVertex(Ui& ui, int i) {
 // ---- Dialog 133 and the colour page ------------------------------------------------------------
 
 const DialogTemplate kRegionDisplayPage{
-    133,
+    kDlgRegionDisplay,
     "固有地域表示方法",
     200,
     130,

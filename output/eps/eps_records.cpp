@@ -2,7 +2,7 @@
 
 #include "output/eps/eps_internal.h"
 
-#include "core/state/module_state.h"
+#include "platform/module_state.h"
 
 #include "core/geometry/plane_geometry.h"
 #include "engine/font/stroke_font.h"

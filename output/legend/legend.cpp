@@ -18,7 +18,7 @@
 
 #include "output/legend/legend.h"
 
-#include "core/state/module_state.h"
+#include "platform/module_state.h"
 
 #include "core/config/fields.h"
 #include "core/startup/engine.h"
@@ -532,7 +532,7 @@ void kolPaint(TextAttributes& style, int code, int colour) {
     paintFill(code, kind, angle);
     if (kind >= 0) style.fillKind = kind;
     style.hatchAngle = angle;
-    if (kind > 0) style.fillColor = colour;
+    if (kind > 0) style.fillColour = colour;
 }
 
 void outlineArea(int width, int colour) {
@@ -653,7 +653,7 @@ void drawFrameItems(ByteReader& r, const PaperFrame& f, int& type) {
             if (!r.ok()) break;
             TextAttributes style = legendTextStyle(kolTextAttributes(), t, f, vertical, slant);
             kolPaint(style, paint, colour);
-            style.outlineColor = oc;
+            style.outlineColour = oc;
             style.outlinePenWidth = ow;
             const PlanePoint p = f.at(t.x, t.y);
             drawKolText(style, p.x, p.y, static_cast<int>(text.size() / 2), text);
@@ -667,7 +667,7 @@ void drawFrameItems(ByteReader& r, const PaperFrame& f, int& type) {
             const std::string text = r.fixedString(kLegendKanjiTextBytes);
             if (!r.ok()) break;
             TextAttributes style = legendTextStyle(kanjiTextAttributes(), t, f, vertical, slant);
-            style.strokeColor = oc;
+            style.strokeColour = oc;
             style.strokePenWidth = ow;
             const PlanePoint p = f.at(t.x, t.y);
             if (type == kLegendKanji)

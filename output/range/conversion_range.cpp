@@ -2,7 +2,7 @@
 
 #include "output/range/conversion_range.h"
 
-#include "core/state/module_state.h"
+#include "platform/module_state.h"
 
 #include "engine/primitives/primitives.h"
 #include "engine/surface/surface.h"

@@ -46,6 +46,11 @@ public:
     std::string listItem(int id, int index) const;
     int listSelection(int id) const override;
     void setListSelection(int id, int index) override;
+    void setListPicture(int id, int index, const std::vector<PictureLine>& picture) override {
+        pictures[{id, index}] = picture;
+    }
+    // The pictures given to list items, by (list id, item index).
+    std::map<std::pair<int, int>, std::vector<PictureLine>> pictures;
     void end(int result) override;
     int messageBox(const std::string& text, const std::string& caption, int kind) override;
 
@@ -85,7 +90,7 @@ public:
     // Scripts are used in order; each answers the next dialog opened. A dialog opened
     // without a script is cancelled.
     void scriptDialog(DialogScript script) { dialogScripts_.push_back(std::move(script)); }
-    // Answers to message boxes, in order; without one the box answers kIdOk.
+    // Answers to message boxes, in order; without one the box answers kDialogOk.
     void answerMessageBox(int result) { messageAnswers_.push_back(result); }
     // Mouse events delivered one per pumpEvent to the mouse sink (the input mailbox).
     void queueMouse(int x, int y, int code) { mouse_.push_back({x, y, code}); }
@@ -99,6 +104,7 @@ public:
     };
     std::vector<ShownMessage> messages;
     std::vector<std::string> prompts;
+    std::vector<std::string> hints; // input hints in the order shown
     std::string topPane[2];
     std::vector<int> dialogsOpened;
     std::vector<CursorKind> cursors;
@@ -110,6 +116,7 @@ public:
     bool commandUiEnabled = true;
     std::map<int, bool> commandEnabled;
     std::map<int, bool> commandChecked;
+    std::map<int, std::pair<std::string, std::string>> commandLabels; // text and tool tip
     int invalidations = 0;
     int clipboardCopies = 0;                // whole-view copies
     std::vector<DeviceRect> clipboardRects; // copies of a part of the view
@@ -120,6 +127,7 @@ public:
 
     // Ui
     void setPrompt(const std::string& text) override { prompts.push_back(text); }
+    void setInputHint(const std::string& text) override { hints.push_back(text); }
     void setTopPane(int pane, const std::string& text) override {
         if (pane >= 0 && pane < 2) topPane[pane] = text;
     }
@@ -132,6 +140,9 @@ public:
     void enableCommandUi(bool enabled) override { commandUiEnabled = enabled; }
     void setCommandEnabled(int id, bool enabled) override { commandEnabled[id] = enabled; }
     void setCommandChecked(int id, bool checked) override { commandChecked[id] = checked; }
+    void setCommandLabel(int id, const std::string& text, const std::string& toolTip) override {
+        commandLabels[id] = {text, toolTip};
+    }
     void invalidateView() override { ++invalidations; }
     void flushView() override { ++flushes; }
     Device* screenDevice() override { return screen_; }
@@ -144,6 +155,16 @@ public:
         return clipboardResult;
     }
     void beep() override { ++beeps; }
+    // The answer of the next save-file dialog: a path and the filter index ("" cancels).
+    std::string saveFileAnswer;
+    int saveFilterAnswer = 0;
+    std::vector<std::string> saveFileQuestions; // the initial paths offered
+    std::string chooseSaveFile(const std::string&, const std::string& initialPath,
+                               const std::vector<std::string>&, int& selectedFilter) override {
+        saveFileQuestions.push_back(initialPath);
+        selectedFilter = saveFileAnswer.empty() ? -1 : saveFilterAnswer;
+        return saveFileAnswer;
+    }
     int startProgram(const std::string& program, const std::vector<std::string>& arguments) override {
         startedPrograms.push_back({program, arguments});
         return startProgramResult;

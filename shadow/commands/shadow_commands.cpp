@@ -2,7 +2,7 @@
 
 #include "shadow/commands/shadow_commands.h"
 
-#include "core/state/module_state.h"
+#include "platform/module_state.h"
 
 #include "interaction/input/input.h"
 #include "resources/command_ids.h"

@@ -11,6 +11,7 @@
 #include "shadow/study/shadow_study.h"
 
 #include <functional>
+#include <string>
 
 namespace solvane {
 
@@ -59,7 +60,19 @@ void forEachDiagramOutline(const ShadowStudy& study, const StudyOutlineVisitor& 
 void drawShadowStudy();
 // Draws main (kind 1) or surrounding (kind 2) building i hatched in its style.
 void drawBuildingNow(int kind, int i);
-// Puts drawShadowStudy into the shadow-study slot of the map redraw.
+// The key of the shown diagram, over the map at the view's top-left corner on a white box: the
+// title with the kind, the plane height and the hour ("時刻変化日影図　測定面４ｍ　３月２１日"),
+// and for the time-change diagram one line per hour in its colour ("８時"). Nothing when no
+// diagram is drawn.
+void drawDiagramKey();
+// The title line of the key (UTF-8), "" when no diagram is drawn.
+std::string diagramTitle(const ShadowStudy& study);
+// Whether drawShadowStudy draws a diagram for the study.
+bool diagramDrawn(const ShadowStudy& study);
+// The point of a shadow outline farthest from its building: where the time-change diagram
+// writes the hour.
+PlanePoint shadowFarEnd(const ShadowStudy& study, const StudyOutline& outline);
+// Puts drawShadowStudy into the shadow-study slot of the map redraw, and the key into its own.
 void registerShadowRedrawStep();
 
 } // namespace solvane

@@ -1,6 +1,6 @@
 #include "shadow/study/shadow_study.h"
 
-#include "core/state/module_state.h"
+#include "platform/module_state.h"
 
 #include "shadow/study/study_internal.h"
 

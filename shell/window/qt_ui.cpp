@@ -1,5 +1,6 @@
 #include "shell/window/qt_ui.h"
 
+#include "core/frame/command_frame.h"
 #include "shell/window/dialog_host.h"
 #include "shell/window/main_frame.h"
 #include "shell/window/solvane_view.h"
@@ -10,6 +11,7 @@
 #include <QCursor>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -67,15 +69,15 @@ int showMessageBox(QWidget* parent, const std::string& text, const std::string& 
     QAbstractButton* clicked = box.clickedButton();
     switch (clicked ? box.standardButton(clicked) : escape) {
     case QMessageBox::Ok:
-        return kIdOk;
+        return kDialogOk;
     case QMessageBox::Yes:
         return kIdYes;
     case QMessageBox::No:
         return kIdNo;
     case QMessageBox::Cancel:
-        return kIdCancel;
+        return kDialogCancel;
     default:
-        return kind == kMbOk ? kIdOk : kIdCancel;
+        return kind == kMbOk ? kDialogOk : kDialogCancel;
     }
 }
 
@@ -90,11 +92,16 @@ QWidget* QtUi::dialogParent() const {
 
 void QtUi::postMouse(int x, int y, int code) {
     if (pumping_ == 0) {
+        if (isViewGesture(code) && idleGestureSink && !commandRunning()) {
+            idleGestureSink(x, y, code);
+            return;
+        }
         if (mouseSink) mouseSink(x, y, code);
         return;
     }
-    // Only the newest pointer position matters between two buttons.
-    if (code == kMouseMove && !pending_.empty() && pending_.back().code == kMouseMove) {
+    // Only the newest pointer position matters between two buttons (also while dragging the map:
+    // the pan goes from the last anchor to the newest position).
+    if ((code == kMouseMove || code == kGesturePan) && !pending_.empty() && pending_.back().code == code) {
         pending_.back() = MouseEvent{x, y, code};
         return;
     }
@@ -119,6 +126,10 @@ bool QtUi::pumpEvent() {
 
 void QtUi::setPrompt(const std::string& text) {
     if (frame_) frame_->setPromptText(QString::fromStdString(text));
+}
+
+void QtUi::setInputHint(const std::string& text) {
+    if (frame_) frame_->setInputHintText(QString::fromStdString(text));
 }
 
 void QtUi::setTopPane(int pane, const std::string& text) {
@@ -168,6 +179,11 @@ void QtUi::setCommandChecked(int commandId, bool checked) {
     if (frame_) frame_->setCommandChecked(commandId, checked);
 }
 
+void QtUi::setCommandLabel(int commandId, const std::string& text, const std::string& toolTip) {
+    if (frame_)
+        frame_->setCommandLabel(commandId, QString::fromStdString(text), QString::fromStdString(toolTip));
+}
+
 void QtUi::invalidateView() {
     if (view_) view_->requestRedraw();
 }
@@ -199,6 +215,18 @@ bool QtUi::copyViewRectToClipboard(const DeviceRect& rect) {
     if (shot.isNull()) return false;
     clipboard->setImage(shot);
     return true;
+}
+
+std::string QtUi::chooseSaveFile(const std::string& caption, const std::string& initialPath,
+                                 const std::vector<std::string>& filters, int& selectedFilter) {
+    QStringList list;
+    for (const auto& f : filters) list << QString::fromStdString(f);
+    QString chosen = list.isEmpty() ? QString() : list.front();
+    const QString path = QFileDialog::getSaveFileName(dialogParent(), QString::fromStdString(caption),
+                                                      QString::fromStdString(initialPath),
+                                                      list.join(QStringLiteral(";;")), &chosen);
+    selectedFilter = path.isEmpty() ? -1 : static_cast<int>(list.indexOf(chosen));
+    return path.toStdString();
 }
 
 void QtUi::beep() {

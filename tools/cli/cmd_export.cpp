@@ -176,15 +176,7 @@ int runExport(const CliArgs& args) {
     const std::string problem = parse(args, r);
     if (!problem.empty()) return fail(problem + "\nusage: solvane-tool " + kUsage, 2);
     r.output = absolutePath(r.output);
-    if (::chdir(r.data.c_str()) != 0)
-        return fail("cannot enter data directory \"" + r.data + "\": " + std::strerror(errno));
-    registerAllModules();
-    registerOutputSteps();
-    const int started = initEngine();
-    if (started != 0) {
-        releaseEngine();
-        return fail("start-up failed with code " + std::to_string(started));
-    }
+    if (const int failed = startEngineIn(r.data)) return failed;
     const int rc = exportRequest(r);
     unbindPaintDevice();
     releaseEngine();

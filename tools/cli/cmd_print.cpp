@@ -174,16 +174,8 @@ int runPrint(const CliArgs& args) {
     std::string problem = parseRequest(args, r);
     if (!problem.empty()) return fail(problem + "\nusage: solvane-tool " + kUsage, 2);
     r.output = absolutePath(r.output);
-    if (::chdir(r.data.c_str()) != 0)
-        return fail("cannot enter data directory \"" + r.data + "\": " + std::strerror(errno));
-
     auto app = ensureGuiApplication();
-    registerAllModules();
-    const int started = initEngine();
-    if (started != 0) {
-        releaseEngine();
-        return fail("start-up failed with code " + std::to_string(started));
-    }
+    if (const int failed = startEngineIn(r.data)) return failed;
     if (r.legendPlaced) setLegendPosition(r.legendAt);
 
     PrintPageMetrics page;

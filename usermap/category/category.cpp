@@ -2,7 +2,7 @@
 
 #include "usermap/category/category.h"
 
-#include "core/state/module_state.h"
+#include "platform/module_state.h"
 
 #include "core/config/fields.h"
 #include "core/geometry/plane_geometry.h"

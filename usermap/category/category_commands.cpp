@@ -11,6 +11,7 @@
 #include "platform/dialog.h"
 #include "platform/text.h"
 #include "platform/ui.h"
+#include "usermap/journal/journal.h"
 
 #include <cstdio>
 #include <string>
@@ -91,7 +92,7 @@ DialogTemplate chooseCategoryTemplate() {
                 {-1, ControlKind::Label, "カテゴリー選択", 7, 6, 100, 8, 0},
                 {kChooseList, ControlKind::ListBox, "", 7, 18, 166, 112, 0},
                 {kChooseOk, ControlKind::DefaultButton, "OK", 30, 138, 50, 14, kControlDisabled},
-                {2, ControlKind::Button, "キャンセル", 100, 138, 50, 14, 0},
+                {kDialogCancel, ControlKind::Button, "キャンセル", 100, 138, 50, 14, 0},
             },
             kChooseOk,
             2};
@@ -106,7 +107,7 @@ DialogTemplate chooseKeyTemplate() {
                 {-1, ControlKind::Label, "キー選択", 7, 6, 100, 8, 0},
                 {kKeyList, ControlKind::ListBox, "", 7, 18, 166, 112, 0},
                 {kKeyOk, ControlKind::DefaultButton, "OK", 30, 138, 50, 14, kControlDisabled},
-                {2, ControlKind::Button, "キャンセル", 100, 138, 50, 14, 0},
+                {kDialogCancel, ControlKind::Button, "キャンセル", 100, 138, 50, 14, 0},
             },
             kKeyOk,
             2};
@@ -155,7 +156,7 @@ DialogTemplate shownTemplate() {
         t.controls.push_back({kShownFirstCheck + i, ControlKind::CheckBox, ui8(categoryAt(i)->name),
                               7 + 130 * (i / kRows), 6 + 12 * (i % kRows), 124, 10, 0});
     t.controls.push_back({kShownOk, ControlKind::DefaultButton, "OK", 7, 18 + 12 * rows, 50, 14, 0});
-    t.controls.push_back({2, ControlKind::Button, "キャンセル", 67, 18 + 12 * rows, 50, 14, 0});
+    t.controls.push_back({kDialogCancel, ControlKind::Button, "キャンセル", 67, 18 + 12 * rows, 50, 14, 0});
     return t;
 }
 
@@ -218,6 +219,7 @@ DialogTemplate attributeTemplate() {
 // Waits for left clicks until test hits (true) or the user cancels (false). Modified clicks
 // are ignored.
 template <typename Test> bool pickLoop(Ui& ui, const std::string& prompt, Test test) {
+    MapFollowsPicks follow; // each click becomes a world point at once
     ScreenDrawing screen(ui);
     setPrompt(ui, prompt);
     bool hit = false;
@@ -272,8 +274,8 @@ CommandEnd runLinkKey(Ui& ui) {
     if (readKeyList(dir, number, keys) < 0) return CommandEnd::RefreshMetrics;
     const int selected = chooseKey(ui, keys);
     if (selected < 0) return CommandEnd::RefreshMetrics;
-    if (usermap::replaceKeyRecord(dir, categoryLayerName(number, kind), pick.recordNumber, 0,
-                                  keys[static_cast<size_t>(selected)]) < 0)
+    if (undoable::replaceKeyRecord(dir, categoryLayerName(number, kind), pick.recordNumber, 0,
+                                   keys[static_cast<size_t>(selected)]) < 0)
         return CommandEnd::RefreshMetrics;
     return CommandEnd::Redraw;
 }

@@ -1,6 +1,6 @@
 #include "usermap/display/user_display.h"
 
-#include "core/state/module_state.h"
+#include "platform/module_state.h"
 
 #include "core/config/tables.h"
 #include "core/startup/engine.h"
@@ -96,7 +96,7 @@ void drawKeyLabel(const std::vector<KeyRecord>& keys, int recordNumber, PlanePoi
     const size_t bytes = std::strlen(key.c_str());
     if (bytes <= 1) return;
     TextAttributes style;
-    style.strokeColor = colour;
+    style.strokeColour = colour;
     style.strokePenWidth = 1;
     style.height = kKeyLabelHeight;
     style.width = kKeyLabelWidth;
@@ -213,7 +213,7 @@ void drawTexts(const MapLayers& m, RecordFilter filter) {
             if (bytes < 2) return true;
             const bool vertical = r.direction > 0;
             TextAttributes style = kanjiTextAttributes();
-            style.strokeColor = deleted ? kDeletedColour : r.second;
+            style.strokeColour = deleted ? kDeletedColour : r.second;
             style.strokePenWidth = styleLineWidth(r.lineNumber);
             style.height = r.height;
             style.width = r.width;

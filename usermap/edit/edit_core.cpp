@@ -2,7 +2,7 @@
 
 #include "engine/font/stroke_font.h"
 
-#include "core/state/module_state.h"
+#include "platform/module_state.h"
 #include "engine/view/view_transform.h"
 #include "interaction/input/input.h"
 #include "platform/text.h"
@@ -260,6 +260,7 @@ int findEditObject(const EditLayerSet& set, EditObject kind, PlanePoint p, bool 
 }
 
 int pickEditObject(Ui& ui, const EditLayerSet& set, EditObject kind, const std::string& label, bool deleted) {
+    MapFollowsPicks follow; // each click becomes a world point at once
     g.pick = EditPick{};
     setPrompt(ui, label + pickPrompt(kind, set.category));
     int result = -1;

@@ -3,10 +3,13 @@
 #include "usermap/import/import.h"
 
 #include "core/config/fields.h"
+#include "core/undo/undo.h"
 #include "engine/catalog/catalog.h"
 #include "engine/font/stroke_font.h"
 #include "engine/layerfile/layer_file.h"
+#include "engine/view/view_transform.h"
 #include "platform/files.h"
+#include "platform/module_state.h"
 #include "platform/text.h"
 #include "platform/ui.h"
 #include "usermap/category/category.h"
@@ -17,9 +20,12 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <set>
 
 namespace solvane {
 namespace {
@@ -93,7 +99,8 @@ public:
             const auto section = sectionOf(header.field(0));
             if (!section) {
                 // An unlisted header is a fault; any other stray line ends the reading.
-                if (sections == 0 || header.field(0).starts_with("[")) return fail(header.number);
+                if (sections == 0 || header.field(0).starts_with("["))
+                    return fail(header.number, "知らない見出しです");
                 break;
             }
             if (*section == Section::End) break;
@@ -101,10 +108,14 @@ public:
             const int rc = runSection(*section, header.number);
             if (rc != 0) return rc;
         }
-        if (sections == 0) return fail(0);
+        if (sections == 0) return fail(0, "取り込む項目がありません");
         return 0;
     }
     int failedLine = 0;
+    std::string failedReason;
+    ImportCounts counts;
+    bool any = false;
+    ImportExtent box;
     // Records the file adds: symbols, arrows, shapes, texts (counted by either pass).
     long long added[4] = {0, 0, 0, 0};
 
@@ -120,9 +131,19 @@ private:
         }
         return false;
     }
-    int fail(int line) {
+    int fail(int line, const char* why) {
         failedLine = line;
+        failedReason = why;
         return kImportInvalid;
+    }
+    // The box around everything registered.
+    void take(PlanePoint p) {
+        if (!any) box = {p.x, p.y, p.x, p.y};
+        box.minX = std::min(box.minX, p.x);
+        box.minY = std::min(box.minY, p.y);
+        box.maxX = std::max(box.maxX, p.x);
+        box.maxY = std::max(box.maxY, p.y);
+        any = true;
     }
     bool inside(PlanePoint p) const {
         return p.x >= extent_.minX && p.x <= extent_.maxX && p.y >= extent_.minY && p.y <= extent_.maxY;
@@ -132,9 +153,11 @@ private:
         switch (s) {
         case Section::Origin: {
             Line l;
-            if (!next(l) || l.fields.count < 2) return fail(l.number ? l.number : headerLine);
+            if (!next(l) || l.fields.count < 2)
+                return fail(l.number ? l.number : headerLine, "原点の座標がありません");
             const PlanePoint o{parseReal(l.field(0)), parseReal(l.field(1))};
-            if ((o.x != 0.0 || o.y != 0.0) && !inside(o)) return fail(l.number);
+            if ((o.x != 0.0 || o.y != 0.0) && !inside(o))
+                return fail(l.number, "原点が地図データの範囲外です");
             origin_ = o;
             return 0;
         }
@@ -160,15 +183,19 @@ private:
 
     int dataSection(Section s, int headerLine) {
         Line c;
-        if (!next(c) || c.fields.count < 2) return fail(c.number ? c.number : headerLine);
+        if (!next(c) || c.fields.count < 2)
+            return fail(c.number ? c.number : headerLine, "個数と入力形式の行がありません");
         const long long count = parseDecimal(c.field(0));
         const long long mode = parseDecimal(c.field(1));
-        if (count < 1 || (mode != 0 && mode != 1)) return fail(c.number);
-        if (s == Section::Polyline && count < 2) return fail(c.number);
-        if (s == Section::Polygon && count < 3) return fail(c.number);
+        if (count < 1 || (mode != 0 && mode != 1))
+            return fail(c.number, "個数か入力形式（0または1）が不正です");
+        if (s == Section::Polyline && count < 2) return fail(c.number, "矢線には2点以上が必要です");
+        if (s == Section::Polygon && count < 3) return fail(c.number, "形状には3点以上が必要です");
         // A line record holds at most 356 points (a shape repeats its first point).
-        if (s == Section::Polyline && count > kUserLinePointCapacity) return fail(c.number);
-        if (s == Section::Polygon && count > kUserLinePointCapacity - 1) return fail(c.number);
+        if (s == Section::Polyline && count > kUserLinePointCapacity)
+            return fail(c.number, "点の数が多すぎます");
+        if (s == Section::Polygon && count > kUserLinePointCapacity - 1)
+            return fail(c.number, "点の数が多すぎます");
         if (s == Section::Point) added[0] += count;
         if (s == Section::Polyline) added[1] += 1;
         if (s == Section::Polygon) added[2] += 1;
@@ -178,8 +205,8 @@ private:
         double direction = 0.0;
         for (long long i = 0; i < count; ++i) {
             Line l;
-            if (!next(l)) return fail(static_cast<int>(lines_.size()));
-            if (l.fields.count < 2) return fail(l.number);
+            if (!next(l)) return fail(static_cast<int>(lines_.size()), "個数より行が足りません");
+            if (l.fields.count < 2) return fail(l.number, "座標が足りません");
             const double a = parseReal(l.field(0)), b = parseReal(l.field(1));
             PlanePoint p;
             if (mode == 0) {
@@ -187,7 +214,7 @@ private:
             } else {
                 // A turn that is not finite is a fault; a huge one is reduced in one step, so that
                 // no value can keep the reduction looping.
-                if (!std::isfinite(b)) return fail(l.number);
+                if (!std::isfinite(b)) return fail(l.number, "方向角が数ではありません");
                 direction += b;
                 if (direction > 360.0) {
                     direction = std::fmod(direction, 360.0);
@@ -197,14 +224,21 @@ private:
                      previous.y + a * std::sin(direction * kDegreeToRadian)};
             }
             previous = p;
-            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !inside(p)) return fail(l.number);
+            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !inside(p))
+                return fail(l.number, "座標が地図データの範囲外です");
             const std::string third = l.field(2);
             if (s == Section::Point || s == Section::Kanji || s == Section::Text) {
-                if (l.fields.count < 3) return fail(l.number);
-                if (s == Section::Point && parseDecimal(third) < 1) return fail(l.number);
-                if (s == Section::Point && parseDecimal(third) > 32767) return fail(l.number);
-                if (s == Section::Kanji && third.size() > 40) return fail(l.number);
-                if (s == Section::Text && third.size() > 20) return fail(l.number);
+                if (l.fields.count < 3)
+                    return fail(l.number,
+                                s == Section::Point ? "記号番号がありません" : "文字列がありません");
+                if (s == Section::Point && parseDecimal(third) < 1)
+                    return fail(l.number, "記号番号が不正です");
+                if (s == Section::Point && parseDecimal(third) > 32767)
+                    return fail(l.number, "記号番号が不正です");
+                if (s == Section::Kanji && third.size() > 40)
+                    return fail(l.number, "文字列が40バイトを超えています");
+                if (s == Section::Text && third.size() > 20)
+                    return fail(l.number, "文字列が20バイトを超えています");
             }
             if (!target_) continue;
             if (s == Section::Point && writeSymbol(p, static_cast<int>(parseDecimal(third))) != 0)
@@ -212,13 +246,20 @@ private:
             if ((s == Section::Kanji || s == Section::Text) &&
                 writeText(p, s == Section::Kanji ? third : toFullWidth(third)) != 0)
                 return kImportWriteFailed;
+            if (s == Section::Point) ++counts.symbols;
+            if (s == Section::Kanji || s == Section::Text) ++counts.texts;
+            take(p);
             points.push_back(p);
         }
         if (!target_) return 0;
-        if (s == Section::Polyline && writeArrow(points) != 0) return kImportWriteFailed;
+        if (s == Section::Polyline) {
+            if (writeArrow(points) != 0) return kImportWriteFailed;
+            ++counts.arrows;
+        }
         if (s == Section::Polygon) {
             points.push_back(points.front());
             if (writeShape(points) != 0) return kImportWriteFailed;
+            ++counts.shapes;
         }
         return 0;
     }
@@ -249,15 +290,16 @@ private:
         ImportStyles updated = styles_;
         for (int i = 0; i < keyLines; ++i) {
             Line l;
-            if (!next(l)) return fail(static_cast<int>(lines_.size()));
-            if (l.fields.count < 2) return fail(l.number);
+            if (!next(l)) return fail(static_cast<int>(lines_.size()), "様式の行が足りません");
+            if (l.fields.count < 2) return fail(l.number, "様式の値がありません");
             const std::string k = l.field(0), v = l.field(1);
             int which = -1;
             for (size_t r = 0; r < rules.size(); ++r)
                 if (rules[r].name == k) which = static_cast<int>(r);
-            if (which < 0 || rules[static_cast<size_t>(which)].seen) return fail(l.number);
+            if (which < 0 || rules[static_cast<size_t>(which)].seen)
+                return fail(l.number, "様式の項目名が不正か重複しています");
             rules[static_cast<size_t>(which)].seen = true;
-            if (!takeValue(s, which, v, updated)) return fail(l.number);
+            if (!takeValue(s, which, v, updated)) return fail(l.number, "様式の値が範囲外です");
         }
         styles_ = updated;
         (void)headerLine;
@@ -458,7 +500,7 @@ struct ScratchDirectory {
 // Registers the file into copies of the target layers, then puts the changed layer files into
 // the store as one change: a failure or a crash on the way registers nothing.
 int registerWhole(const std::vector<std::string>& lines, const ImportExtent& extent,
-                  const ImportTarget& target, const ImportStyles& styles) {
+                  const ImportTarget& target, const ImportStyles& styles, ImportReport& r) {
     ScratchDirectory scratch;
     if (scratch.path.empty()) return kImportWriteFailed;
     std::vector<std::pair<std::string, std::string>> originals;
@@ -472,8 +514,15 @@ int registerWhole(const std::vector<std::string>& lines, const ImportExtent& ext
         }
     ImportTarget staged = target;
     staged.directory = scratch.path;
+    const int types[4] = {kGeometryPoint, kGeometryLine, kGeometryLine, kGeometryText};
+    const std::vector<std::string> layers = targetLayers(target);
+    int before[4];
+    for (int i = 0; i < 4; ++i) before[i] = readLayerCount(target.directory, layers[i], types[i]);
     Walker w(lines, extent, &staged, styles);
     if (w.run() != 0) return kImportWriteFailed;
+    r.counts = w.counts;
+    r.any = w.any;
+    r.box = w.box;
     std::vector<std::pair<std::string, std::string>> changed;
     for (const std::string& layer : targetLayers(target))
         for (const char* ext : kLayerExtensions) {
@@ -485,21 +534,61 @@ int registerWhole(const std::vector<std::string>& lines, const ImportExtent& ext
             if (old == originals.end() || old->second != *content)
                 changed.emplace_back(name, std::move(*content));
         }
-    return writeFilesTogether(target.directory, kMultiLayerCommitName, changed) == 0 ? 0 : kImportWriteFailed;
+    if (writeFilesTogether(target.directory, kMultiLayerCommitName, changed) != 0) return kImportWriteFailed;
+    // Undo takes every new record back (flags it deleted), as it does for one drawn by hand.
+    for (int i = 0; i < 4; ++i) {
+        const std::string dir = target.directory, layer = layers[i];
+        for (int n = before[i] + 1; n <= readLayerCount(dir, layer, types[i]); ++n)
+            recordUndoStep({[=] { return usermap::markDeleted(dir, layer, n); },
+                            [=] { return usermap::markRestored(dir, layer, n); }});
+    }
+    return 0;
 }
 
 } // namespace
 
 int importMapFile(const std::string& path, const ImportTarget& target, const ImportStyles& styles,
-                  const ImportExtent& extent) {
+                  const ImportExtent& extent, ImportReport* report) {
+    ImportReport local;
+    ImportReport& r = report ? *report : local;
+    r = ImportReport{};
     const auto lines = readTextLines(path, kImportLineBytes);
-    if (!lines) return kImportUnreadable;
+    if (!lines) {
+        r.failedReason = "ファイルを開けません";
+        return kImportUnreadable;
+    }
     Walker check(*lines, extent, nullptr, ImportStyles{});
-    if (check.run() != 0) return kImportInvalid;
+    if (check.run() != 0) {
+        r.failedLine = check.failedLine;
+        r.failedReason = check.failedReason;
+        if (r.failedLine >= 1 && r.failedLine <= static_cast<int>(lines->size()))
+            r.failedText = (*lines)[static_cast<size_t>(r.failedLine - 1)].substr(0, kImportLineBytes);
+        return kImportInvalid;
+    }
     // The layers are brought in order first (an interrupted change completed or discarded).
     recoverUserMapStore(target.directory);
-    if (!fitsCapacity(target, check.added)) return kImportInvalid;
-    return registerWhole(*lines, extent, target, styles);
+    if (!fitsCapacity(target, check.added)) {
+        r.failedReason = "レイヤーに入りきりません";
+        return kImportInvalid;
+    }
+    const int rc = registerWhole(*lines, extent, target, styles, r);
+    if (rc != 0) r.failedReason = "ユーザマップのファイルに書き込めません";
+    return rc == 0 ? 0 : kImportWriteFailed;
+}
+
+std::string importCountsText(const ImportCounts& c) {
+    char text[160];
+    std::snprintf(text, sizeof text, "取り込みました: 記号 %d、矢線 %d、形状 %d、注記 %d", c.symbols,
+                  c.arrows, c.shapes, c.texts);
+    return text;
+}
+
+std::string importFaultText(const ImportReport& r) {
+    std::string text;
+    if (r.failedLine > 0) text = std::to_string(r.failedLine) + "行目: ";
+    text += r.failedReason;
+    if (!r.failedText.empty()) text += "\n「" + cp932ToUtf8Lossy(r.failedText) + "」";
+    return text;
 }
 
 void setImportStyleSource(std::function<ImportStyles(bool category)> source) {
@@ -515,14 +604,61 @@ ImportExtent mapDataExtent() {
     return {r.minX, r.minY, r.maxX, r.maxY};
 }
 
+namespace {
+
+// The files imported in this run, by target and content.
+std::set<std::size_t>& importHistory() {
+    static std::set<std::size_t> seen;
+    return seen;
+}
+
+// The view moves to what was registered: centred on it, zoomed out when it does not fit.
+void showImported(const ImportReport& r) {
+    if (!r.any) return;
+    centreOn((r.box.minX + r.box.maxX) / 2.0, (r.box.minY + r.box.maxY) / 2.0);
+    const ViewTransform& t = viewTransform();
+    const double w = r.box.maxX - r.box.minX, h = r.box.maxY - r.box.minY;
+    if (t.viewWidth > 0.0 && t.viewHeight > 0.0 && (w > t.viewWidth * 0.9 || h > t.viewHeight * 0.9)) {
+        const double f = std::min(t.viewWidth / w, t.viewHeight / h) * 0.9;
+        zoomBy(static_cast<float>(f));
+        setScaleChanged(true);
+    }
+    refreshSelection(1);
+}
+
+// One import command: the question before a second import of the same file, the import, and
+// its report.
+CommandEnd runImport(Ui& ui, const std::string& path, const ImportTarget& target, bool category,
+                     const char* refusal) {
+    const auto content = readWholeFile(path);
+    const std::size_t key =
+        std::hash<std::string>{}(target.directory + '\n' + target.shapeLayer + '\n' + content.value_or(""));
+    if (content && importHistory().count(key) &&
+        ui.messageBox("このファイルは既に取り込まれています。\nもう一度取り込みますか？", kCaption,
+                      kMbYesNo | kMbIconQuestion) != kIdYes)
+        return CommandEnd::RefreshMetrics;
+    ImportReport report;
+    const int rc = importMapFile(path, target, importStartStyles(category), mapDataExtent(), &report);
+    if (rc == 0) {
+        importHistory().insert(key);
+        setCommandText(ui, importCountsText(report.counts));
+        showImported(report);
+        return CommandEnd::Redraw;
+    }
+    ui.messageBox(std::string(refusal) + "\n\n" + importFaultText(report), kCaption, kMbOk | kMbIconError);
+    return rc == kImportWriteFailed ? CommandEnd::Redraw : CommandEnd::RefreshMetrics;
+}
+
+} // namespace
+
+void resetImportHistory() {
+    importHistory().clear();
+}
+
 CommandEnd runImportUserFile(Ui& ui) {
     const std::string& dir = userMapDirectory();
-    const int rc = importMapFile(joinPath(dir, "userfile.dat"), userImportTarget(dir),
-                                 importStartStyles(false), mapDataExtent());
-    if (rc == 0) return CommandEnd::Redraw;
-    ui.messageBox("ユーザデータファイルに不整合があります。\nデータは登録されませんでした。", kCaption,
-                  kMbOk | kMbIconError);
-    return rc == kImportWriteFailed ? CommandEnd::Redraw : CommandEnd::RefreshMetrics;
+    return runImport(ui, joinPath(dir, "userfile.dat"), userImportTarget(dir), false,
+                     "ユーザデータファイルに不整合があります。\nデータは登録されませんでした。");
 }
 
 CommandEnd runImportCategoryFile(Ui& ui) {
@@ -532,17 +668,18 @@ CommandEnd runImportCategoryFile(Ui& ui) {
         return CommandEnd::Redraw;
     }
     const std::string& dir = userMapDirectory();
-    const int rc = importMapFile(joinPath(dir, "catgfile.dat"), categoryImportTarget(dir, c->number, c->kind),
-                                 importStartStyles(true), mapDataExtent());
-    if (rc == 0) return CommandEnd::Redraw;
-    ui.messageBox("カテゴリーデータファイルに不整合があります。\nデータは登録されませんでした。", kCaption,
-                  kMbOk | kMbIconError);
-    return rc == kImportWriteFailed ? CommandEnd::Redraw : CommandEnd::RefreshMetrics;
+    return runImport(ui, joinPath(dir, "catgfile.dat"), categoryImportTarget(dir, c->number, c->kind), true,
+                     "カテゴリーデータファイルに不整合があります。\nデータは登録されませんでした。");
 }
 
 void registerImportCommands() {
     registerCommand(30700, runImportUserFile);
     registerCommand(30750, runImportCategoryFile);
 }
+
+namespace {
+// Back to the state before start-up (tests run it around every case).
+const StateReset kStateReset{"usermap/import", [] { resetImportHistory(); }};
+} // namespace
 
 } // namespace solvane

@@ -2,7 +2,7 @@
 
 #include "usermap/store/layer_commit.h"
 
-#include "core/state/module_state.h"
+#include "platform/module_state.h"
 
 #include "core/config/syspath.h"
 #include "core/geometry/plane_geometry.h"
@@ -223,8 +223,18 @@ int changeFlag(std::string_view dir, std::string_view layer, int recordNumber, b
     if (s.rc < 0) return kStoreSummaryError;
     int count = s.count(s.geometryType());
     if (recordNumber < 1 || recordNumber > count) return kStoreBadRecord;
-    return restore ? solvane::markRestored(dir, layer, recordNumber)
-                   : solvane::markDeleted(dir, layer, recordNumber);
+    // The whole flag file is written back atomically and flushed: the change is on the disk
+    // when the command ends.
+    const std::string afg = layerPath(dir, layer, "afg");
+    auto flags = readWholeFile(afg);
+    if (!flags) return kStoreFileError;
+    if (static_cast<size_t>(recordNumber) > flags->size()) return kStoreBadRecord;
+    char& flag = (*flags)[static_cast<size_t>(recordNumber - 1)];
+    const std::int8_t now =
+        restore ? restoredFlag(static_cast<std::int8_t>(flag)) : deletedFlag(static_cast<std::int8_t>(flag));
+    if (now == static_cast<std::int8_t>(flag)) return 0;
+    flag = static_cast<char>(now);
+    return writeFileAtomically(afg, *flags) == 0 ? 0 : kStoreFileError;
 }
 
 // Removes every file of a layer, the summary first (without it the layer is empty for every
@@ -549,7 +559,7 @@ int createLayerSummary(std::string_view dir, std::string_view layer, int geometr
     // layer holds is ever removed to start it again.
     settle(dir, layer, geometryType);
     if (readSummary(dir, layer).rc == 0) return 0;
-    return solvane::createLayerSummary(dir, layer, geometryType) == 0 ? 0 : kStoreFileError;
+    return solvane::createLayerSummaryUnchecked(dir, layer, geometryType) == 0 ? 0 : kStoreFileError;
 }
 
 int appendLineRecord(std::string_view dir, std::string_view layer, const LineRecordHeader& header,

@@ -1,5 +1,7 @@
 #include "mapoptions/dmedit/dm_edit.h"
 
+#include "core/undo/undo.h"
+
 #include "engine/font/stroke_font.h"
 #include "engine/marker/markers.h"
 #include "engine/view/view_transform.h"
@@ -7,6 +9,9 @@
 #include "tests/mapoptions/dmedit/dm_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -155,6 +160,33 @@ TEST_F(DmEdit, DeletionsPersistInTheFlagFilesAcrossARestartAndRestoresBringThemB
     EXPECT_EQ(buildingAt({150, 150}, h, pts), 0);
 }
 
+TEST_F(DmEdit, UndoTakesADeletionOrARestoreBackAndRedoMakesItAgain) {
+    resetUndo();
+    const std::vector<int> before = flagsOf(kDmAreaLayer);
+    clickAt(150, 150);
+    beginUndoEntry("建物削除");
+    EXPECT_EQ(pickDmElement(ui, DmElementKind::Building, DmPickVerb::Delete), 0);
+    EXPECT_EQ(deletePickedDmElement(), 0);
+    endUndoEntry();
+    std::vector<int> deleted = before;
+    deleted[0] += 10;
+    EXPECT_EQ(flagsOf(kDmAreaLayer), deleted);
+    ASSERT_EQ(undoLast(), 0);
+    EXPECT_EQ(flagsOf(kDmAreaLayer), before);
+    ASSERT_EQ(redoLast(), 0);
+    EXPECT_EQ(flagsOf(kDmAreaLayer), deleted);
+
+    clickAt(150, 150);
+    beginUndoEntry("削除建物復活");
+    EXPECT_EQ(pickDmElement(ui, DmElementKind::Building, DmPickVerb::Restore), 0);
+    EXPECT_EQ(restorePickedDmElement(), 0);
+    endUndoEntry();
+    EXPECT_EQ(flagsOf(kDmAreaLayer), before);
+    ASSERT_EQ(undoLast(), 0);
+    EXPECT_EQ(flagsOf(kDmAreaLayer), deleted);
+    resetUndo();
+}
+
 TEST_F(DmEdit, CancelledPicksChangeNothingButRestoresStillRedraw) {
     const std::vector<int> before = flagsOf(kDmAreaLayer);
     clickAt(150, 150, kMouseRight);
@@ -239,6 +271,57 @@ TEST_F(DmEdit, FlaggingOnlyChangesLiveOrDeletedValues) {
     EXPECT_EQ(flagsOf(kDmAreaLayer)[0], 5);
     std::filesystem::remove(layerPath(mesh, kDmAreaLayer, "afg"));
     EXPECT_EQ(deletePickedDmElement(), -2);
+}
+
+// Runs f under an identity that file modes bind: root opens read-only files for writing, so a
+// root test process takes the identity of "nobody" for the call (and lets it reach the tree).
+template <typename F> void withoutRootRights(const std::string& tree, const std::string& file, F f) {
+    namespace fs = std::filesystem;
+    if (::geteuid() != 0) {
+        f();
+        return;
+    }
+    for (fs::path p = file; p.has_parent_path() && p != p.parent_path(); p = p.parent_path()) {
+        fs::permissions(p.parent_path(), fs::perms::others_exec, fs::perm_options::add);
+        if (p.parent_path() == fs::path(tree)) break;
+    }
+    ASSERT_EQ(::setegid(65534), 0);
+    ASSERT_EQ(::seteuid(65534), 0);
+    f();
+    ASSERT_EQ(::seteuid(0), 0);
+    ASSERT_EQ(::setegid(0), 0);
+}
+
+TEST_F(DmEdit, FlagIsRewrittenInPlaceAndAReadOnlyFileFails) {
+    namespace fs = std::filesystem;
+    const std::string afg = layerPath(mesh, kDmAreaLayer, "afg");
+    fs::permissions(afg, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    struct stat before {};
+    ASSERT_EQ(::stat(afg.c_str(), &before), 0);
+    ASSERT_EQ(findDmElement(DmElementKind::Building, {150, 150}), 1);
+    EXPECT_EQ(deletePickedDmElement(), 0);
+    struct stat after {};
+    ASSERT_EQ(::stat(afg.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino); // the same file, not a replacement
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(flagsOf(kDmAreaLayer)[0], 10);
+
+    fs::permissions(afg, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    withoutRootRights(fs::temp_directory_path().string(), afg,
+                      [] { EXPECT_EQ(restorePickedDmElement(), -2); });
+    EXPECT_EQ(flagsOf(kDmAreaLayer)[0], 10);
+    ASSERT_EQ(::stat(afg.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+
+    // A writable flag file in a directory that may not be written is still updated.
+    fs::permissions(afg, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                             fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
+    fs::permissions(mesh, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    withoutRootRights(fs::temp_directory_path().string(), afg,
+                      [] { EXPECT_EQ(restorePickedDmElement(), 0); });
+    fs::permissions(mesh, fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_EQ(flagsOf(kDmAreaLayer)[0], 0);
 }
 
 TEST_F(DmEdit, BuildingMeasurement) {

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -138,6 +139,40 @@ TEST_F(CommandLine, DrawingAndExportCommandsWriteTheirFiles) {
 }
 
 // Commands that print: exit code and a line they must print.
+// The number of drawn figures in a picture the tool wrote as SVG.
+int drawnFigures(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int count = 0;
+    for (const char* tag : {"<path", "<polyline", "<polygon"})
+        for (size_t at = svg.find(tag); at != std::string::npos; at = svg.find(tag, at + 1)) ++count;
+    return count;
+}
+
+// A view asked for at a scale limit shows what the scale just inside the limit shows: the road
+// rows end at 1/12500, the detailed map at 1/41000.
+TEST_F(CommandLine, RenderAtAScaleLimitDrawsTheMapOfThatScale) {
+    ASSERT_EQ(generated_.exitCode, 0);
+    struct Case {
+        double scale;
+        const char* size;
+    } cases[] = {{12500, "1920x1080"}, {41000, "1366x768"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scale);
+        int figures[3] = {};
+        for (int k = 0; k < 3; ++k) {
+            const std::string file = out("limit" + std::to_string(k) + ".svg");
+            const ToolRun run =
+                runTool({"render", "--data", tree_, "--centre", "-35496,-6637", "--scale",
+                         std::to_string(static_cast<int>(c.scale) - 1 + k), "--size", c.size, "-o", file});
+            ASSERT_EQ(run.exitCode, 0) << run.output;
+            figures[k] = drawnFigures(file);
+        }
+        EXPECT_NE(figures[0], figures[2]); // the limit changes what is drawn ...
+        EXPECT_LT(std::abs(figures[1] - figures[0]), std::abs(figures[1] - figures[2])); // ... not at it
+    }
+}
+
 TEST_F(CommandLine, CommandsPrintTheirResultsAndRefuseWhatTheyCannotDo) {
     ASSERT_EQ(generated_.exitCode, 0);
     struct Case {

@@ -2,6 +2,7 @@
 
 #include "core/frame/command_frame.h"
 #include "engine/layerfile/layer_file.h"
+#include "engine/view/view_transform.h"
 #include "platform/files.h"
 #include "platform/test/scripted_ui.h"
 #include "platform/text.h"
@@ -89,6 +90,26 @@ TEST(ImportCheck, TextStyleValuesMustFitTheirFloatFields) {
     EXPECT_EQ(checkImportLines(lines(file("", "")), kExtent), 0);
     for (const auto& [key, value] : faults)
         EXPECT_EQ(checkImportLines(lines(file(key, value)), kExtent), kImportInvalid) << key << " " << value;
+}
+
+TEST(ImportCheck, PointCountsAtTheRecordCapacity) {
+    // A line record holds 356 points; a polygon also stores its first point again at the end.
+    struct Case {
+        const char* section;
+        int points;
+        bool accepted;
+    } cases[] = {
+        {"Polyline", 1, false},   {"Polyline", 2, true},  {"Polyline", 356, true},
+        {"Polyline", 357, false}, {"Polygon", 355, true}, {"Polygon", 356, false},
+    };
+    for (const Case& c : cases) {
+        std::string text = std::string("[") + c.section + "]\n" + std::to_string(c.points) + " 0\n";
+        for (int i = 0; i < c.points; ++i)
+            text += std::to_string(i % 50) + " " + std::to_string(i / 50) + "\n";
+        text += "[End]\n";
+        EXPECT_EQ(checkImportLines(lines(text), kExtent), c.accepted ? 0 : kImportInvalid)
+            << c.section << " of " << c.points;
+    }
 }
 
 class ImportRun : public ::testing::Test {
@@ -234,11 +255,40 @@ TEST_F(ImportRun, CommandsAndTheirMessages) {
     EXPECT_EQ(ui.topPane[0], "入力カテゴリーが設定されていません");
     EXPECT_TRUE(ui.messages.empty());
     ASSERT_EQ(runCommand(ui, 30700), 0); // no userfile.dat
-    EXPECT_EQ(ui.lastMessage(), "ユーザデータファイルに不整合があります。\nデータは登録されませんでした。");
+    EXPECT_EQ(ui.lastMessage(), "ユーザデータファイルに不整合があります。\nデータは登録されませんでした。\n\n"
+                                "ファイルを開けません");
     setInputCategory(0);
     ASSERT_EQ(runCommand(ui, 30750), 0);
-    EXPECT_EQ(ui.lastMessage(),
-              "カテゴリーデータファイルに不整合があります。\nデータは登録されませんでした。");
+    EXPECT_EQ(ui.lastMessage().rfind(
+                  "カテゴリーデータファイルに不整合があります。\nデータは登録されませんでした。", 0),
+              0u);
+
+    // A faulty file names its line and what is wrong with it.
+    resetImportHistory();
+    const std::string userFile = joinPath(dir, "userfile.dat");
+    std::ofstream(userFile, std::ios::binary) << cp("[Point]\n1 0\n5 5 1\n");
+    ASSERT_EQ(runCommand(ui, 30700), 0);
+    EXPECT_EQ(ui.lastMessage(), "ユーザデータファイルに不整合があります。\nデータは登録されませんでした。\n\n"
+                                "3行目: 座標が地図データの範囲外です\n「5 5 1」");
+
+    // A good one reports what it took and shows it; the same file again is asked about first.
+    setWindow(1000.0, 1000.0, 1100.0, 1100.0);
+    std::ofstream(userFile, std::ios::binary) << cp("[Point]\n2 0\n0 0 1\n0 0 2\n[Kanji]\n1 0\n0 0 漢字\n");
+    ASSERT_EQ(runCommand(ui, 30700), 0);
+    EXPECT_EQ(ui.topPane[0], "取り込みました: 記号 2、矢線 0、形状 0、注記 1");
+    EXPECT_NEAR(viewCentre().x, 0.0, 1e-9);
+    EXPECT_NEAR(viewCentre().y, 0.0, 1e-9);
+    const size_t asked = ui.messages.size();
+    ui.answerMessageBox(kIdNo);
+    ASSERT_EQ(runCommand(ui, 30700), 0);
+    ASSERT_EQ(ui.messages.size(), asked + 1);
+    EXPECT_EQ(ui.lastMessage(), "このファイルは既に取り込まれています。\nもう一度取り込みますか？");
+    EXPECT_EQ(readLayerCount(dir, "Usym", kGeometryPoint), 2);
+    ui.answerMessageBox(kIdYes);
+    ASSERT_EQ(runCommand(ui, 30700), 0);
+    EXPECT_EQ(readLayerCount(dir, "Usym", kGeometryPoint), 4);
+    resetImportHistory();
+    resetView();
     clearCommandRoutes();
     releaseCategories();
     releaseUserMap();

@@ -1,4 +1,4 @@
-#include "core/state/module_state.h"
+#include "platform/module_state.h"
 
 namespace solvane {
 namespace {

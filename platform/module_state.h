@@ -1,5 +1,5 @@
 #pragma once
-// Module-level state and its one reset.
+// Module-level state and its one reset (at the bottom, so that every layer can declare its own).
 //
 // Every module that keeps state between calls (records, buffers, routes, registered steps)
 // declares, in the source file that owns the state, how to bring it back to what it was before
