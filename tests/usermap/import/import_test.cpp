@@ -1,6 +1,7 @@
 #include "usermap/import/import.h"
 
 #include "core/frame/command_frame.h"
+#include "core/undo/undo.h"
 #include "engine/layerfile/layer_file.h"
 #include "engine/view/view_transform.h"
 #include "platform/files.h"
@@ -241,6 +242,32 @@ TEST_F(ImportRun, AFileIsRegisteredWholeOrNotAtAll) {
                 ASSERT_EQ(writeFileAtomically(joinPath(dir, name), content), 0);
         }
     }
+}
+
+// One undo takes the whole import back, as it does for objects drawn by hand.
+TEST_F(ImportRun, UndoTakesTheImportBack) {
+    resetUndo();
+    beginUndoEntry("import");
+    ASSERT_EQ(import("[Point]\n2 0\n0 0 1\n1 1 1\n[Text]\n1 0\n2 2 a\n", userImportTarget(dir)), 0);
+    endUndoEntry();
+    auto live = [&](const char* layer, int type) {
+        int n = 0;
+        if (type == kGeometryPoint)
+            readPointLayer(dir, layer, RecordFilter::Live,
+                           [&](int, std::int8_t, const PointRecord&) { return ++n; });
+        else
+            readTextLayer(dir, layer, RecordFilter::Live,
+                          [&](int, std::int8_t, const TextRecord&) { return ++n; });
+        return n;
+    };
+    EXPECT_EQ(live("Usym", kGeometryPoint), 2);
+    ASSERT_EQ(undoLast(), 0);
+    EXPECT_EQ(live("Usym", kGeometryPoint), 0);
+    EXPECT_EQ(live("Utext", kGeometryText), 0);
+    ASSERT_EQ(redoLast(), 0);
+    EXPECT_EQ(live("Usym", kGeometryPoint), 2);
+    EXPECT_EQ(live("Utext", kGeometryText), 1);
+    resetUndo();
 }
 
 TEST_F(ImportRun, CommandsAndTheirMessages) {
