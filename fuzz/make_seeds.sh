@@ -6,7 +6,7 @@
 # missing file stands as an empty part. Large files are cut to their first bytes (LIMIT), so
 # that the slow targets still run many inputs a second.
 set -euo pipefail
-tool=$1
+tool=$(realpath "$1")
 fonts=$2
 out=$3
 tree=$out/tree
@@ -70,6 +70,9 @@ seed study_json tree "$out/study.json"
 rm -f "$out/study.json"
 seed shadow_files tree "$u/shadedef.bin" "$u/shadefig.bin"
 seed legend_source tree "$tree/hanrei.dat"
+# Starting the engine compiles the legend into "hanrei.bin".
+(cd "$tree" && "$tool" info >/dev/null)
+seed legend_compiled tree "$tree/hanrei.bin"
 seed layer_state zeros /dev/null
 head -c 20000 /dev/zero >"$out/layer_state/zeros"
 # A special region is one line record: the first one of a user layer.
