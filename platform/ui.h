@@ -108,6 +108,21 @@ public:
     virtual int startProgram(const std::string& program, const std::vector<std::string>& arguments) = 0;
     // Opens a document with the desktop's associated application. 0 on success.
     virtual int openDocument(const std::string& path) = 0;
+
+    // The open-file dialog (UTF-8). filter lists the choices as "Name (*.ext *.ext2)", separated by
+    // ";;". True with the chosen path; false when cancelled or when the Ui has no file dialog.
+    virtual bool chooseOpenFile(const std::string& caption, const std::string& filter, std::string& path) {
+        (void)caption, (void)filter, (void)path;
+        return false;
+    }
+    // A modal progress dialog for long work: begin with the number of steps, then report each
+    // step (false once the user asked to cancel), then end.
+    virtual void beginProgress(const std::string& text, int total) { (void)text, (void)total; }
+    virtual bool stepProgress(int done) {
+        (void)done;
+        return true;
+    }
+    virtual void endProgress() {}
 };
 
 } // namespace solvane

@@ -38,6 +38,8 @@ enum CommandId : int {
     kCmdExportEmf = 30508,
     kCmdRangeCoordinates = 30509,
     kCmdExportAs = 30510,
+    kCmdGisExport = 30511,
+    kCmdGisImport = 30512,
 
     kCmdExit = 30601,
 

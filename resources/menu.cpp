@@ -28,6 +28,9 @@ constexpr MenuEntry kEntries[] = {
         item(kCmdPrintPreview, "印刷プレビュー"),
         item(kCmdPrint, "印刷"),
         separator(),
+        item(kCmdGisExport, "GISファイルへ書出…"),
+        item(kCmdGisImport, "GISファイルの取込…"),
+        separator(),
         item(kCmdExit, "終了"),
     end(),
 

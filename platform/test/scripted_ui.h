@@ -124,6 +124,14 @@ public:
     int beeps = 0;
     int flushes = 0;
     bool closing = false; // pumpEvent returns false once set or once the mouse queue is empty
+    // Answers to the open-file dialogs, in order; an empty answer (or none left) cancels.
+    std::vector<std::string> fileAnswers;
+    std::vector<std::string> fileCaptions;
+    // Progress: the texts begun, the steps reported, and the step at which the user cancels (0: never).
+    std::vector<std::string> progressTexts;
+    std::vector<int> progressSteps;
+    int cancelProgressAt = 0;
+    int progressOpen = 0;
 
     // Ui
     void setPrompt(const std::string& text) override { prompts.push_back(text); }
@@ -169,6 +177,18 @@ public:
         startedPrograms.push_back({program, arguments});
         return startProgramResult;
     }
+    bool chooseOpenFile(const std::string& caption, const std::string&, std::string& path) override {
+        return nextFile(caption, path);
+    }
+    void beginProgress(const std::string& text, int) override {
+        progressTexts.push_back(text);
+        ++progressOpen;
+    }
+    bool stepProgress(int done) override {
+        progressSteps.push_back(done);
+        return cancelProgressAt <= 0 || done < cancelProgressAt;
+    }
+    void endProgress() override { --progressOpen; }
     int openDocument(const std::string& path) override {
         openedDocuments.push_back(path);
         return openDocumentResult;
@@ -181,6 +201,13 @@ private:
     struct MouseEvent {
         int x, y, code;
     };
+    bool nextFile(const std::string& caption, std::string& path) {
+        fileCaptions.push_back(caption);
+        if (fileAnswers.empty()) return false;
+        path = fileAnswers.front();
+        fileAnswers.erase(fileAnswers.begin());
+        return !path.empty();
+    }
     std::deque<DialogScript> dialogScripts_;
     std::deque<int> messageAnswers_;
     std::deque<MouseEvent> mouse_;

@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QUrl>
 
 namespace solvane {
@@ -247,6 +248,42 @@ int QtUi::openDocument(const std::string& path) {
     QFileInfo info(QString::fromStdString(path));
     if (!info.exists()) return -1;
     return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath())) ? 0 : -1;
+}
+
+bool QtUi::chooseOpenFile(const std::string& caption, const std::string& filter, std::string& path) {
+    const QString chosen = QFileDialog::getOpenFileName(dialogParent(), QString::fromStdString(caption),
+                                                        QString(), QString::fromStdString(filter));
+    if (chosen.isEmpty()) return false;
+    path = chosen.toStdString();
+    return true;
+}
+
+void QtUi::beginProgress(const std::string& text, int total) {
+    endProgress();
+    progress_ = new QProgressDialog(QString::fromStdString(text), QStringLiteral("キャンセル"), 0,
+                                    total > 0 ? total : 1, dialogParent());
+    progress_->setWindowModality(Qt::WindowModal);
+    progress_->setMinimumDuration(500);
+    progress_->setAutoClose(false);
+    progress_->setAutoReset(false);
+    progress_->setValue(0);
+    // The dialog's own flag is cleared again when it resets itself after a cancel: keep ours.
+    progressCancelled_ = false;
+    QObject::connect(progress_, &QProgressDialog::canceled, progress_, [this] { progressCancelled_ = true; });
+}
+
+bool QtUi::stepProgress(int done) {
+    if (!progress_) return !progressCancelled_;
+    if (progressCancelled_) return false;
+    progress_->setValue(done);
+    QCoreApplication::processEvents(); // the dialog is window-modal: only its cancel button takes input
+    return !progressCancelled_ && !progress_->wasCanceled();
+}
+
+void QtUi::endProgress() {
+    if (!progress_) return;
+    progress_->close();
+    delete progress_;
 }
 
 } // namespace solvane

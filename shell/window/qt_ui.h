@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 
+class QProgressDialog;
 class QWidget;
 
 namespace solvane {
@@ -62,6 +63,10 @@ public:
                                const std::vector<std::string>& filters, int& selectedFilter) override;
     int startProgram(const std::string& program, const std::vector<std::string>& arguments) override;
     int openDocument(const std::string& path) override;
+    bool chooseOpenFile(const std::string& caption, const std::string& filter, std::string& path) override;
+    void beginProgress(const std::string& text, int total) override;
+    bool stepProgress(int done) override;
+    void endProgress() override;
 
     // The window that owns dialogs and message boxes.
     QWidget* dialogParent() const;
@@ -74,6 +79,8 @@ private:
     QPointer<CSolvaneView> view_;
     std::deque<MouseEvent> pending_;
     int pumping_ = 0;
+    QPointer<QProgressDialog> progress_;
+    bool progressCancelled_ = false;
     bool closing_ = false;
 };
 
