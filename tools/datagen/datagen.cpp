@@ -265,7 +265,9 @@ int installFonts(const std::string& knj, const std::string& kol, const DataGenOp
             return -2;
         }
         writeFileAtomically(joinPath(tmp, "stamp.txt"), stamp);
-        fs::remove_all(cache, ec);
+        // Another run may have stored the same fonts meanwhile and be copying them: a valid
+        // cache is never removed, only a stale one.
+        if (!cacheValid()) fs::remove_all(cache, ec);
         fs::create_directories(fs::path(cache).parent_path(), ec);
         fs::rename(tmp, cache, ec);
         if (ec && !cacheValid()) {
