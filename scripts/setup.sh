@@ -6,7 +6,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins
   libgtest-dev libgmock-dev libbenchmark-dev
-  libfreetype-dev nlohmann-json3-dev
+  libfreetype-dev nlohmann-json3-dev libgeos-dev
   fonts-ipaexfont-gothic fonts-ipaexfont-mincho fontconfig
   xvfb xauth
 )
