@@ -20,8 +20,13 @@ constexpr double kSweepStep = 1.0 / 60.0; // hours (one minute)
 // A sweep estimate is off by at most half a step per change of state at the node; nodes whose
 // estimate lies within this of a level are evaluated exactly.
 constexpr double kSweepTolerance = 4.0 * kSweepStep;
-// Regula falsi steps that move a crossing from the interpolated position onto the exact hours.
-constexpr int kCrossingSteps = 3;
+// The search that moves a crossing from the interpolated position onto the exact hours ends
+// when the hours there are this close to the level, or the bracket this narrow (metres).
+constexpr int kCrossingSteps = 12;
+constexpr double kCrossingHours = 1.0 / 360.0; // ten seconds
+constexpr double kCrossingWidth = 0.02;
+// How far off the middle of a chord the line may pass before a point is put in (metres).
+constexpr double kBendCheck = 0.04;
 constexpr size_t kMaxGridNodes = 6'000'000;
 // The boundaries of the lines are sampled for the verdict at least this densely (metres).
 constexpr double kLineSampleStep = 0.25;
@@ -524,6 +529,53 @@ std::vector<EqualTimeRegion> ShadowHours::equalTimeRegions(const std::vector<dou
         auto in = [&](int i, int j) { return value(i, j) >= N; };
         // Edge ids: 2 x node + 0 for the edge to the right, + 1 for the edge upwards.
         auto edgeId = [&](int i, int j, int dir) { return 2LL * (static_cast<long long>(j) * g.nx + i) + dir; };
+        // Where the level is crossed between a and b, whose exact hours less the level are fa and fb
+        // of opposite signs, as a fraction of the way. Illinois regula falsi; the hours jump where a
+        // shadow's tip or a footprint's side passes, so the search also stops only once the bracket
+        // is narrow, bisecting when the secant does not shrink it.
+        auto locate = [&](PlanePoint a, PlanePoint b, double fa, double fb) {
+            double ta = 0.0, tb = 1.0;
+            const double width = kCrossingWidth / std::max(1e-9, std::hypot(b.x - a.x, b.y - a.y));
+            double t = fa / (fa - fb);
+            int side = 0;
+            for (int k = 0; k < kCrossingSteps && tb - ta > width; ++k) {
+                if (!(t > ta && t < tb) || (k > 1 && k % 3 == 2)) t = 0.5 * (ta + tb);
+                const double f = hoursAt({a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}) - N;
+                if (std::fabs(f) < kCrossingHours) return t;
+                if ((f >= 0) == (fa >= 0)) {
+                    ta = t, fa = f;
+                    if (side == -1) fb /= 2;
+                    side = -1;
+                } else {
+                    tb = t, fb = f;
+                    if (side == 1) fa /= 2;
+                    side = 1;
+                }
+                t = ta + (tb - ta) * fa / (fa - fb);
+            }
+            return tb - ta <= width ? 0.5 * (ta + tb) : std::clamp(t, ta, tb);
+        };
+        // Within one cell the line may bend (a corner of the region, where two jumps meet, or a
+        // curve): the chord between two crossings is checked at its middle and, when the line
+        // passes farther off, the point where it does is put in between.
+        auto bend = [&](PlanePoint p1, PlanePoint p2, std::vector<PlanePoint>& ring) {
+            const double len = std::hypot(p2.x - p1.x, p2.y - p1.y);
+            if (len < 2 * kCrossingWidth) return;
+            const double nx = (p2.y - p1.y) / len, ny = -(p2.x - p1.x) / len; // out of the region
+            const PlanePoint m{(p1.x + p2.x) / 2, (p1.y + p2.y) / 2};
+            const double e = kBendCheck;
+            const PlanePoint out{m.x + e * nx, m.y + e * ny}, in{m.x - e * nx, m.y - e * ny};
+            const double fo = hoursAt(out) - N;
+            const double fi = fo >= 0 ? 0.0 : hoursAt(in) - N;
+            if (fo < 0 && fi >= 0) return;
+            const double sign = fo >= 0 ? 1.0 : -1.0;
+            const PlanePoint near = fo >= 0 ? out : in;
+            const PlanePoint far{m.x + sign * g.c * nx, m.y + sign * g.c * ny};
+            const double fn = fo >= 0 ? fo : fi, ff = hoursAt(far) - N;
+            if ((ff >= 0) == (fn >= 0)) return;
+            const double t = locate(near, far, fn, ff);
+            ring.push_back({near.x + (far.x - near.x) * t, near.y + (far.y - near.y) * t});
+        };
         std::unordered_map<long long, PlanePoint> crossing;
         auto crossingPoint = [&](long long id) -> PlanePoint {
             auto it = crossing.find(id);
@@ -536,27 +588,8 @@ std::vector<EqualTimeRegion> ShadowHours::equalTimeRegions(const std::vector<dou
             // hours of both bracket the level, the crossing is moved onto them.
             const double va = value(i, j) - N, vb = value(i2, j2) - N;
             double t = va / (va - vb);
-            double fa = exactAt(g, i, j) - N, fb = exactAt(g, i2, j2) - N;
-            if ((fa >= 0) != (fb >= 0)) {
-                // Illinois regula falsi on the exact hours along the edge.
-                double ta = 0.0, tb = 1.0;
-                t = fa / (fa - fb);
-                int side = 0;
-                for (int k = 0; k < kCrossingSteps; ++k) {
-                    const double f = hoursAt({a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}) - N;
-                    if ((f >= 0) == (fa >= 0)) {
-                        ta = t, fa = f;
-                        if (side == -1) fb /= 2;
-                        side = -1;
-                    } else {
-                        tb = t, fb = f;
-                        if (side == 1) fa /= 2;
-                        side = 1;
-                    }
-                    if (fa == fb) break;
-                    t = ta + (tb - ta) * fa / (fa - fb);
-                }
-            }
+            const double fa = exactAt(g, i, j) - N, fb = exactAt(g, i2, j2) - N;
+            if ((fa >= 0) != (fb >= 0)) t = locate(a, b, fa, fb);
             t = std::clamp(t, 0.0, 1.0);
             const PlanePoint p{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
             crossing.emplace(id, p);
@@ -600,14 +633,19 @@ std::vector<EqualTimeRegion> ShadowHours::equalTimeRegions(const std::vector<dou
             if (used[s]) continue;
             std::vector<PlanePoint> ring;
             long long id = s;
+            std::vector<PlanePoint> crossings;
             while (!used[id]) {
                 used[id] = true;
-                ring.push_back(crossingPoint(id));
+                crossings.push_back(crossingPoint(id));
                 auto it = next.find(id);
                 if (it == next.end()) break;
                 id = it->second;
             }
-            if (ring.size() < 3) continue;
+            if (crossings.size() < 3) continue;
+            for (size_t k = 0; k < crossings.size(); ++k) {
+                ring.push_back(crossings[k]);
+                bend(crossings[k], crossings[(k + 1) % crossings.size()], ring);
+            }
             ring.push_back(ring.front());
             if (ringSignedArea(ring) >= 0) {
                 GEOSGeometry* shell = geosRing(ring);
@@ -629,6 +667,17 @@ std::vector<EqualTimeRegion> ShadowHours::equalTimeRegions(const std::vector<dou
             if (holeUnion) area = GeosGeometry(GEOSDifference_r(ctx, area.get(), holeUnion.get()));
         }
         if (!area) continue;
+        // The footprints lie in shadow for the whole window; their sides and corners are jumps
+        // of the hours that the grid would round off.
+        {
+            std::vector<GEOSGeometry*> fp;
+            for (const Prism& b : prisms_)
+                if (GEOSGeometry* r = geosRing(b.ring)) fp.push_back(GEOSGeom_createPolygon_r(ctx, r, nullptr, 0));
+            GeosGeometry feet(
+                GEOSGeom_createCollection_r(ctx, GEOS_MULTIPOLYGON, fp.data(), static_cast<unsigned>(fp.size())));
+            GeosGeometry withFeet(GEOSUnion_r(ctx, area.get(), geosValid(std::move(feet)).get()));
+            if (withFeet) area = std::move(withFeet);
+        }
         GeosGeometry simple(GEOSTopologyPreserveSimplify_r(ctx, area.get(), kSimplifyTolerance));
         GeosGeometry valid = geosValid(simple ? std::move(simple) : std::move(area));
         level.region = regionFromGeos(valid.get());
