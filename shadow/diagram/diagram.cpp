@@ -296,8 +296,11 @@ void drawOutline(const StudyOutline& o) {
     }
 }
 
+void (*g_overlay)() = nullptr;
+
 void redrawHook(const RedrawContext&) {
     drawShadowStudy();
+    if (g_overlay) g_overlay();
 }
 
 } // namespace
@@ -333,6 +336,10 @@ void drawBuildingNow(int kind, int i) {
         drawMain(study.main[i]);
     else if (kind == 2)
         drawSurrounding(study.surrounding[i]);
+}
+
+void setShadowOverlay(void (*draw)()) {
+    g_overlay = draw;
 }
 
 void registerShadowRedrawStep() {

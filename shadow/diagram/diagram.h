@@ -59,6 +59,9 @@ void forEachDiagramOutline(const ShadowStudy& study, const StudyOutlineVisitor& 
 void drawShadowStudy();
 // Draws main (kind 1) or surrounding (kind 2) building i hatched in its style.
 void drawBuildingNow(int kind, int i);
+// Another drawing of the shadow menu that the shadow-study slot runs right after the study
+// (nullptr: none).
+void setShadowOverlay(void (*draw)());
 // Puts drawShadowStudy into the shadow-study slot of the map redraw.
 void registerShadowRedrawStep();
 

@@ -1,0 +1,218 @@
+#include "shadow/regulation_view/regulation_view.h"
+
+#include "engine/font/stroke_font.h"
+#include "engine/primitives/primitives.h"
+#include "engine/view/view_transform.h"
+#include "platform/text.h"
+#include "shadow/diagram/diagram.h"
+#include "shadow/study/shadow_study.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+
+namespace solvane {
+namespace {
+
+struct Shown {
+    RegulationDiagram kind = RegulationDiagram::None;
+    std::optional<RegulationResult> result;
+};
+Shown& shown() {
+    static Shown s;
+    return s;
+}
+
+// Text for the stroke font: CP932, every character two bytes (digits and signs in full width).
+std::string strokeText(const std::string& ascii, const std::string& utf8Tail) {
+    std::string s = toFullWidth(ascii);
+    if (!utf8Tail.empty()) s += utf8ToCp932(utf8Tail).value_or("");
+    return s;
+}
+
+// World length of one device pixel and the angle of the device's x axis in the world (degrees).
+void deviceScale(double& metresPerPixel, double& angle) {
+    const PlanePoint a = deviceToWorld(0, 0), b = deviceToWorld(100, 0);
+    metresPerPixel = std::hypot(b.x - a.x, b.y - a.y) / 100.0;
+    angle = std::atan2(b.y - a.y, b.x - a.x) * 180.0 / kPi;
+}
+
+void drawText(PlanePoint at, const std::string& cp932, double height, double angle, int colour) {
+    if (cp932.empty()) return;
+    setKanjiHeight(height);
+    setKanjiWidth(height);
+    setKanjiSpacing(0.0);
+    setKanjiAngle(angle);
+    setKanjiColor(colour);
+    drawKanjiText(at.x, at.y, static_cast<int>(cp932.size() / 2), cp932);
+}
+
+void drawRegion(const Region& region, int colour, int pattern, int width) {
+    setLinePattern(pattern);
+    setLineWidth(width);
+    setLineColor(colour);
+    for (const RegionPolygon& poly : region)
+        for (const auto& ring : poly.rings) {
+            double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+            for (const PlanePoint& p : ring)
+                x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+            if (ring.size() >= 2 && boxMeetsView(x0, y0, x1, y1))
+                drawPolyline(static_cast<int>(ring.size()), ring.data());
+        }
+    setLinePattern(0);
+    setLineWidth(1);
+}
+
+// A small legend in the view's upper left corner: the diagram, the plane and the clock, then one
+// coloured stroke and the hours per line.
+void drawLegend(const RegulationResult& r) {
+    double mpp = 0, angle = 0;
+    deviceScale(mpp, angle);
+    if (!(mpp > 0)) return;
+    const double h = 12 * mpp;
+    const RegulationSettings& s = r.settings;
+    auto at = [&](double px, double py) { return deviceToWorld(px, py); };
+    const char* title = r.kind == RegulationDiagram::Verdict ? "日影規制の判定" : "等時間日影図";
+    char plane[64];
+    std::snprintf(plane, sizeof plane, " %.1fm ", s.planeHeight);
+    const std::string clock = s.trueSolar ? "真太陽時" : "標準時";
+    char window[32];
+    std::snprintf(window, sizeof window, " %s-%s", hoursText(s.startHour).c_str(), hoursText(s.endHour).c_str());
+    const std::string head = utf8ToCp932(title).value_or("") + toFullWidth(plane) + utf8ToCp932(clock).value_or("") +
+                             toFullWidth(window) + utf8ToCp932("時").value_or("");
+    drawText(at(12, 24), head, h, angle, 0);
+    double y = 44;
+    for (size_t k = 0; k < r.regions.size(); ++k, y += 18) {
+        setLinePattern(0);
+        setLineWidth(2);
+        setLineColor(equalTimeColour(static_cast<int>(k)));
+        const PlanePoint a = at(12, y - 5), b = at(40, y - 5);
+        drawLineSegment(a.x, a.y, b.x, b.y);
+        drawText(at(46, y), strokeText(hoursText(r.regions[k].hours), "時間"), h, angle, 0);
+    }
+    if (r.hasLines) {
+        const char* names[2] = {"5mライン", "10mライン"};
+        const int patterns[2] = {kLine5mPattern, kLine10mPattern};
+        for (int k = 0; k < 2; ++k, y += 18) {
+            setLinePattern(patterns[k]);
+            setLineWidth(kRegulationLineWidth);
+            setLineColor(kRegulationLineColour);
+            const PlanePoint a = at(12, y - 5), b = at(40, y - 5);
+            drawLineSegment(a.x, a.y, b.x, b.y);
+            drawText(at(46, y), utf8ToCp932(names[k]).value_or(""), h, angle, 0);
+        }
+        setLinePattern(0);
+        setLineWidth(1);
+    }
+    if (r.hasVerdict) drawText(at(12, y + 4), utf8ToCp932(verdictText(r.verdict)).value_or(""), h, angle, 0);
+}
+
+void drawPoints(const RegulationResult& r) {
+    double mpp = 0, angle = 0;
+    deviceScale(mpp, angle);
+    for (const PointShadow& p : r.points) {
+        if (!boxMeetsView(p.at.x, p.at.y, p.at.x, p.at.y)) continue;
+        const DevicePoint d = worldToDevice(p.at.x, p.at.y);
+        drawCrossMark(static_cast<int>(std::lround(d.x)), static_cast<int>(std::lround(d.y)), kPointColour, 1);
+        drawSquareMark(static_cast<int>(std::lround(d.x)), static_cast<int>(std::lround(d.y)), kPointColour);
+        drawText(deviceToWorld(d.x + 8, d.y - 6), strokeText(hoursText(p.total), "時間"), 12 * mpp, angle,
+                 kPointColour);
+    }
+    const PlanePoint at = deviceToWorld(12, 24);
+    const std::string head = utf8ToCp932("指定点日影").value_or("") +
+                             toFullWidth(" " + std::to_string(r.points.size())) +
+                             utf8ToCp932("点").value_or("");
+    drawText(at, head, 12 * mpp, angle, 0);
+}
+
+void overlay() {
+    drawRegulationDiagram();
+}
+
+} // namespace
+
+int equalTimeColour(int k) {
+    return kDiagramHourColours[((k % kDiagramHourCount) + kDiagramHourCount) % kDiagramHourCount];
+}
+
+int showRegulationDiagram(RegulationDiagram kind, std::string& message) {
+    Shown& s = shown();
+    s.kind = RegulationDiagram::None;
+    s.result.reset();
+    if (kind == RegulationDiagram::None) return 0;
+    RegulationResult r;
+    if (computeRegulation(shadowStudy(), regulationSettings(), kind, r, message) < 0) return -1;
+    s.kind = kind;
+    s.result = std::move(r);
+    return 0;
+}
+
+RegulationDiagram shownRegulationDiagram() {
+    return shown().kind;
+}
+
+const RegulationResult* shownRegulation() {
+    Shown& s = shown();
+    if (s.kind == RegulationDiagram::None || !s.result) return nullptr;
+    if (s.result->inputs != regulationInputs(shadowStudy(), regulationSettings(), s.kind)) {
+        RegulationResult r;
+        std::string message;
+        if (computeRegulation(shadowStudy(), regulationSettings(), s.kind, r, message) < 0) {
+            s.result->inputs = r.inputs; // not again until something changes
+            s.result->regions.clear();
+            s.result->points.clear();
+            s.result->hasLines = s.result->hasVerdict = false;
+            return nullptr;
+        }
+        s.result = std::move(r);
+    }
+    return &*s.result;
+}
+
+void setShownRegulation(RegulationResult result) {
+    shown().kind = result.kind;
+    shown().result = std::move(result);
+}
+
+void hideRegulationDiagram() {
+    shown().kind = RegulationDiagram::None;
+    shown().result.reset();
+}
+
+bool regulationExtent(const RegulationResult& r, double& x0, double& y0, double& x1, double& y1) {
+    x0 = y0 = 1e300;
+    x1 = y1 = -1e300;
+    auto add = [&](const Region& region) {
+        for (const RegionPolygon& poly : region)
+            for (const auto& ring : poly.rings)
+                for (const PlanePoint& p : ring)
+                    x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+    };
+    for (const EqualTimeRegion& e : r.regions) add(e.region);
+    add(r.line10m);
+    for (const PointShadow& p : r.points)
+        x0 = std::min(x0, p.at.x), y0 = std::min(y0, p.at.y), x1 = std::max(x1, p.at.x), y1 = std::max(y1, p.at.y);
+    return x0 <= x1;
+}
+
+void drawRegulationDiagram() {
+    const RegulationResult* r = shownRegulation();
+    if (!r) return;
+    if (r->kind == RegulationDiagram::Points) {
+        drawPoints(*r);
+        return;
+    }
+    for (size_t k = 0; k < r->regions.size(); ++k) drawRegion(r->regions[k].region, equalTimeColour(static_cast<int>(k)), 0, 2);
+    if (r->hasLines) {
+        drawRegion(r->line5m, kRegulationLineColour, kLine5mPattern, kRegulationLineWidth);
+        drawRegion(r->line10m, kRegulationLineColour, kLine10mPattern, kRegulationLineWidth);
+    }
+    drawLegend(*r);
+}
+
+void registerRegulationDrawing() {
+    setShadowOverlay(overlay);
+}
+
+} // namespace solvane
