@@ -692,6 +692,13 @@ RegulationVerdict ShadowHours::verdict(const Region& line5, const Region& line10
     v.limit10m = limit10m;
     if (prisms_.empty()) return v;
     const Grid& g = grid();
+    // The ground inside a footprint is not measured: it is the building (the combined shadow
+    // puts the surrounding buildings beyond the lines).
+    auto ground = [&](PlanePoint p) {
+        for (const Prism& b : prisms_)
+            if (insideRing(b.ring, p)) return false;
+        return true;
+    };
     auto largestBeyond = [&](const Region& line) {
         double best = 0.0;
         // Hours fall off away from the buildings, so the largest value beyond a line is mostly on
@@ -702,8 +709,10 @@ RegulationVerdict ShadowHours::verdict(const Region& line5, const Region& line10
                     const PlanePoint a = ring[k], b = ring[k + 1];
                     const int parts = std::max(1, static_cast<int>(std::ceil(std::hypot(b.x - a.x, b.y - a.y) /
                                                                              kLineSampleStep)));
-                    for (int s = 0; s < parts; ++s)
-                        best = std::max(best, hoursAt({a.x + (b.x - a.x) * s / parts, a.y + (b.y - a.y) * s / parts}));
+                    for (int s = 0; s < parts; ++s) {
+                        const PlanePoint p{a.x + (b.x - a.x) * s / parts, a.y + (b.y - a.y) * s / parts};
+                        if (ground(p)) best = std::max(best, hoursAt(p));
+                    }
                 }
         // Farther out, combined shadows can make a larger value: every node whose estimate comes
         // near the best so far is evaluated.
@@ -712,7 +721,7 @@ RegulationVerdict ShadowHours::verdict(const Region& line5, const Region& line10
                 const float e = g.estimate[g.at(i, j)];
                 if (e + kSweepTolerance < best || e <= 0.0f) continue;
                 const PlanePoint p = g.point(i, j);
-                if (regionContains(line, p)) continue;
+                if (regionContains(line, p) || !ground(p)) continue;
                 best = std::max(best, exactAt(g, i, j));
             }
         return best;

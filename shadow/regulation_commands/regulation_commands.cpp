@@ -39,7 +39,7 @@ void conditionControls(DialogTemplate& t) {
     add(kCtlRegStandard, ControlKind::Radio, "標準時", 100, 59, 70, 10);
     add(-1, ControlKind::Label, "測定面の高さ（ｍ）", 10, 84, 80, 8);
     add(kCtlRegPlane, ControlKind::Edit, "", 96, 82, 40, 12);
-    add(kCtlRegPlanePreset, ControlKind::ComboBox, "", 142, 82, 68, 60);
+    add(kCtlRegPlanePreset, ControlKind::ComboBox, "", 142, 82, 68, 13);
     add(kCtlRegCombined, ControlKind::CheckBox, "周辺影響建物も含める（複合日影）", 10, 136, 200, 10);
 }
 
@@ -52,7 +52,7 @@ DialogTemplate makeConditionsDialog(bool verdict) {
     conditionControls(t);
     if (verdict) {
         t.controls.push_back({-1, ControlKind::Label, "規制時間（5m超／10m超）", 10, 108, 96, 8, 0});
-        t.controls.push_back({kCtlRegLimits, ControlKind::ComboBox, "", 110, 106, 100, 80, 0});
+        t.controls.push_back({kCtlRegLimits, ControlKind::ComboBox, "", 110, 106, 100, 13, 0});
     } else {
         t.controls.push_back({-1, ControlKind::Label, "日影時間（時間、カンマ区切り）", 10, 100, 200, 8, 0});
         t.controls.push_back({kCtlRegHours, ControlKind::Edit, "", 10, 112, 200, 12, 0});

@@ -24,11 +24,21 @@ Shown& shown() {
     return s;
 }
 
-// Text for the stroke font: CP932, every character two bytes (digits and signs in full width).
-std::string strokeText(const std::string& ascii, const std::string& utf8Tail) {
-    std::string s = toFullWidth(ascii);
-    if (!utf8Tail.empty()) s += utf8ToCp932(utf8Tail).value_or("");
-    return s;
+// Text for the stroke font: CP932 with every character two bytes (single-byte characters in
+// full width).
+std::string strokeText(const std::string& utf8) {
+    const std::string cp932 = utf8ToCp932(utf8).value_or("");
+    std::string out;
+    for (size_t i = 0; i < cp932.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(cp932[i]);
+        if (isCp932LeadByte(c) && i + 1 < cp932.size()) {
+            out += cp932.substr(i, 2);
+            ++i;
+        } else {
+            out += toFullWidth(cp932.substr(i, 1));
+        }
+    }
+    return out;
 }
 
 // World length of one device pixel and the angle of the device's x axis in the world (degrees).
@@ -70,7 +80,7 @@ void drawLegend(const RegulationResult& r) {
     double mpp = 0, angle = 0;
     deviceScale(mpp, angle);
     if (!(mpp > 0)) return;
-    const double h = 12 * mpp;
+    const double h = 13 * mpp;
     const RegulationSettings& s = r.settings;
     auto at = [&](double px, double py) { return deviceToWorld(px, py); };
     const char* title = r.kind == RegulationDiagram::Verdict ? "日影規制の判定" : "等時間日影図";
@@ -79,33 +89,31 @@ void drawLegend(const RegulationResult& r) {
     const std::string clock = s.trueSolar ? "真太陽時" : "標準時";
     char window[32];
     std::snprintf(window, sizeof window, " %s-%s", hoursText(s.startHour).c_str(), hoursText(s.endHour).c_str());
-    const std::string head = utf8ToCp932(title).value_or("") + toFullWidth(plane) + utf8ToCp932(clock).value_or("") +
-                             toFullWidth(window) + utf8ToCp932("時").value_or("");
-    drawText(at(12, 24), head, h, angle, 0);
-    double y = 44;
-    for (size_t k = 0; k < r.regions.size(); ++k, y += 18) {
+    drawText(at(12, 24), strokeText(title + std::string(plane) + clock + window + "時"), h, angle, 0);
+    double y = 46;
+    for (size_t k = 0; k < r.regions.size(); ++k, y += 20) {
         setLinePattern(0);
         setLineWidth(2);
         setLineColor(equalTimeColour(static_cast<int>(k)));
         const PlanePoint a = at(12, y - 5), b = at(40, y - 5);
         drawLineSegment(a.x, a.y, b.x, b.y);
-        drawText(at(46, y), strokeText(hoursText(r.regions[k].hours), "時間"), h, angle, 0);
+        drawText(at(46, y), strokeText(hoursText(r.regions[k].hours) + "時間"), h, angle, 0);
     }
     if (r.hasLines) {
         const char* names[2] = {"5mライン", "10mライン"};
         const int patterns[2] = {kLine5mPattern, kLine10mPattern};
-        for (int k = 0; k < 2; ++k, y += 18) {
+        for (int k = 0; k < 2; ++k, y += 20) {
             setLinePattern(patterns[k]);
             setLineWidth(kRegulationLineWidth);
             setLineColor(kRegulationLineColour);
             const PlanePoint a = at(12, y - 5), b = at(40, y - 5);
             drawLineSegment(a.x, a.y, b.x, b.y);
-            drawText(at(46, y), utf8ToCp932(names[k]).value_or(""), h, angle, 0);
+            drawText(at(46, y), strokeText(names[k]), h, angle, 0);
         }
         setLinePattern(0);
         setLineWidth(1);
     }
-    if (r.hasVerdict) drawText(at(12, y + 4), utf8ToCp932(verdictText(r.verdict)).value_or(""), h, angle, 0);
+    if (r.hasVerdict) drawText(at(12, y + 4), strokeText(verdictText(r.verdict)), h, angle, 0);
 }
 
 void drawPoints(const RegulationResult& r) {
@@ -116,14 +124,17 @@ void drawPoints(const RegulationResult& r) {
         const DevicePoint d = worldToDevice(p.at.x, p.at.y);
         drawCrossMark(static_cast<int>(std::lround(d.x)), static_cast<int>(std::lround(d.y)), kPointColour, 1);
         drawSquareMark(static_cast<int>(std::lround(d.x)), static_cast<int>(std::lround(d.y)), kPointColour);
-        drawText(deviceToWorld(d.x + 8, d.y - 6), strokeText(hoursText(p.total), "時間"), 12 * mpp, angle,
+        drawText(deviceToWorld(d.x + 8, d.y - 6), strokeText(hoursText(p.total) + "時間"), 12 * mpp, angle,
                  kPointColour);
     }
     const PlanePoint at = deviceToWorld(12, 24);
-    const std::string head = utf8ToCp932("指定点日影").value_or("") +
-                             toFullWidth(" " + std::to_string(r.points.size())) +
-                             utf8ToCp932("点").value_or("");
-    drawText(at, head, 12 * mpp, angle, 0);
+    const RegulationSettings& s = r.settings;
+    char plane[32];
+    std::snprintf(plane, sizeof plane, " %.1fm ", s.planeHeight);
+    drawText(at,
+             strokeText("指定点日影" + std::string(plane) + (s.trueSolar ? "真太陽時 " : "標準時 ") +
+                        hoursText(s.startHour) + "-" + hoursText(s.endHour) + "時"),
+             13 * mpp, angle, 0);
 }
 
 void overlay() {
