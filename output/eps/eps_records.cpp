@@ -274,4 +274,8 @@ void setEpsObjectsWriter(EpsObjectsWriter writer) {
     epsModule().objects = writer;
 }
 
+void setEpsShadowWriter(EpsObjectsWriter writer) {
+    epsModule().shadows = writer;
+}
+
 } // namespace solvane

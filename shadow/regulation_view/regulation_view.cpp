@@ -3,6 +3,7 @@
 #include "engine/font/stroke_font.h"
 #include "engine/primitives/primitives.h"
 #include "engine/view/view_transform.h"
+#include "output/eps/eps_export.h"
 #include "platform/text.h"
 #include "shadow/diagram/diagram.h"
 #include "shadow/study/shadow_study.h"
@@ -141,6 +142,26 @@ void overlay() {
     drawRegulationDiagram();
 }
 
+void writeRegion(const Region& region, int code, int id, int lineType) {
+    for (const RegionPolygon& poly : region)
+        for (const auto& ring : poly.rings)
+            writeLineRecord(code, id, lineType, static_cast<int>(ring.size()), ring.data());
+}
+
+void writeLabel(int code, PlanePoint at, const std::string& utf8, double height) {
+    EpsText t;
+    t.featureCode = code;
+    t.anchor = at;
+    t.text = strokeText(utf8);
+    t.height = t.width = height;
+    writeKanjiRecord(t);
+    writeTextParameterRecord(t);
+}
+
+void epsWriter(EpsFormat) {
+    writeRegulationEps();
+}
+
 } // namespace
 
 int equalTimeColour(int k) {
@@ -222,8 +243,40 @@ void drawRegulationDiagram() {
     drawLegend(*r);
 }
 
+void writeRegulationEps() {
+    const RegulationResult* r = shownRegulation();
+    if (!r) return;
+    // Labels as high as on a 1/2500 drawing: 2.5 mm.
+    const double height = 2.5 * 2.5;
+    if (r->kind == RegulationDiagram::Points) {
+        for (size_t k = 0; k < r->points.size(); ++k) {
+            const PointShadow& p = r->points[k];
+            const double s = height / 2;
+            const PlanePoint cross[2][2] = {{{p.at.x - s, p.at.y}, {p.at.x + s, p.at.y}},
+                                            {{p.at.x, p.at.y - s}, {p.at.x, p.at.y + s}}};
+            for (const auto& c : cross) writeLineRecord(kEpsPointShadowCode, static_cast<int>(k), 0, 2, c);
+            writeLabel(kEpsPointShadowCode, {p.at.x + s, p.at.y + s}, hoursText(p.total) + "時間", height);
+        }
+        return;
+    }
+    for (size_t k = 0; k < r->regions.size(); ++k) {
+        writeRegion(r->regions[k].region, kEpsEqualTimeCode, static_cast<int>(k), 0);
+        // Each line is named where it lies farthest north.
+        PlanePoint top{0, -1e300};
+        for (const RegionPolygon& poly : r->regions[k].region)
+            for (const PlanePoint& q : poly.rings[0])
+                if (q.y > top.y) top = q;
+        if (top.y > -1e300) writeLabel(kEpsEqualTimeCode, top, hoursText(r->regions[k].hours) + "時間", height);
+    }
+    if (r->hasLines) {
+        writeRegion(r->line5m, kEpsRegulationLineCode, 5, kLine5mPattern);
+        writeRegion(r->line10m, kEpsRegulationLineCode, 10, kLine10mPattern);
+    }
+}
+
 void registerRegulationDrawing() {
     setShadowOverlay(overlay);
+    setEpsShadowWriter(epsWriter);
 }
 
 } // namespace solvane

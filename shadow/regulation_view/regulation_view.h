@@ -37,7 +37,14 @@ void hideRegulationDiagram();
 bool regulationExtent(const RegulationResult& r, double& x0, double& y0, double& x1, double& y1);
 // Draws the shown diagram with the primitives on the current drawing surface.
 void drawRegulationDiagram();
-// Draws it after the shadow study in the redraw's shadow slot.
+// Feature codes of its records in the EPS export.
+inline constexpr int kEpsEqualTimeCode = 9610;
+inline constexpr int kEpsRegulationLineCode = 9620;
+inline constexpr int kEpsPointShadowCode = 9630;
+// Writes the shown diagram into the running EPS export: its lines as line records (the 5 m and
+// 10 m lines dashed), the hours of the points and the legend texts as text records.
+void writeRegulationEps();
+// Draws it after the shadow study in the redraw's shadow slot, and writes it into EPS exports.
 void registerRegulationDrawing();
 
 } // namespace solvane
