@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <unordered_map>
 #include <utility>
@@ -14,12 +15,12 @@ namespace {
 
 // The time search at one point: a coarse step, then bisection of every change of state.
 constexpr double kCoarseStep = 1.0 / 30.0; // hours (two minutes)
-constexpr int kBisections = 8; // 2 min / 2^8: half a second
+constexpr int kBisections = 6; // 2 min / 2^6: under two seconds
 // The raster sweep that estimates every grid node.
-constexpr double kSweepStep = 1.0 / 60.0; // hours (one minute)
+constexpr double kSweepStep = 1.0 / 180.0; // hours (twenty seconds)
 // A sweep estimate is off by at most half a step per change of state at the node; nodes whose
 // estimate lies within this of a level are evaluated exactly.
-constexpr double kSweepTolerance = 4.0 * kSweepStep;
+constexpr double kSweepTolerance = 5.0 * kSweepStep;
 // The search that moves a crossing from the interpolated position onto the exact hours ends
 // when the hours there are this close to the level, or the bracket this narrow (metres).
 constexpr int kCrossingSteps = 12;
@@ -27,6 +28,9 @@ constexpr double kCrossingHours = 1.0 / 360.0; // ten seconds
 constexpr double kCrossingWidth = 0.02;
 // How far off the middle of a chord the line may pass before a point is put in (metres).
 constexpr double kBendCheck = 0.04;
+// Chords that turn less than this (radians) from both neighbours are not checked: on 1 m chords
+// the line then strays at most some 3 cm from them.
+constexpr double kBendTurn = 0.25;
 constexpr size_t kMaxGridNodes = 6'000'000;
 // The boundaries of the lines are sampled for the verdict at least this densely (metres).
 constexpr double kLineSampleStep = 0.25;
@@ -57,6 +61,12 @@ bool segmentsMeet(PlanePoint p, PlanePoint q, PlanePoint a, PlanePoint b) {
     };
     return (d1 == 0 && onSegment(p, q, a)) || (d2 == 0 && onSegment(p, q, b)) || (d3 == 0 && onSegment(a, b, p)) ||
            (d4 == 0 && onSegment(a, b, q));
+}
+
+// The angle (radians) by which the path a-b-c turns at b.
+double turn(PlanePoint a, PlanePoint b, PlanePoint c) {
+    const double ux = b.x - a.x, uy = b.y - a.y, vx = c.x - b.x, vy = c.y - b.y;
+    return std::fabs(std::atan2(ux * vy - uy * vx, ux * vx + uy * vy));
 }
 
 double ringSignedArea(const std::vector<PlanePoint>& r) {
@@ -223,6 +233,23 @@ ShadowHours::ShadowHours(std::vector<RegulationBuilding> buildings, double plane
         // Suns between two samples throw slightly different shadows.
         const double margin = 0.05 * std::max(p.reachXmax - p.reachXmin, p.reachYmax - p.reachYmin) + 1.0;
         p.reachXmin -= margin, p.reachXmax += margin, p.reachYmin -= margin, p.reachYmax += margin;
+        // Tighter: the convex hull of the footprint and all its shadows, a little enlarged.
+        GEOSContextHandle_t ctx = geosContext();
+        GEOSCoordSequence* seq = GEOSCoordSeq_create_r(ctx, 0, 2);
+        std::vector<double> xy;
+        for (const PlanePoint& q : p.ring) xy.insert(xy.end(), {q.x, q.y});
+        for (const SunSample& s : coarse_) {
+            if (!s.up) continue;
+            const double vx = p.rise * s.invTan * s.dx, vy = p.rise * s.invTan * s.dy;
+            for (const PlanePoint& q : p.ring) xy.insert(xy.end(), {q.x + vx, q.y + vy});
+        }
+        GEOSCoordSeq_destroy_r(ctx, seq);
+        seq = GEOSCoordSeq_copyFromBuffer_r(ctx, xy.data(), static_cast<unsigned>(xy.size() / 2), 0, 0);
+        GeosGeometry cloud(seq ? GEOSGeom_createLineString_r(ctx, seq) : nullptr);
+        GeosGeometry hull(cloud ? GEOSConvexHull_r(ctx, cloud.get()) : nullptr);
+        GeosGeometry grown(hull ? GEOSBuffer_r(ctx, hull.get(), 0.5, 2) : nullptr);
+        const Region r = regionFromGeos(grown.get());
+        if (r.size() == 1) p.reach = r[0].rings[0];
     }
 }
 
@@ -264,11 +291,12 @@ double pseudoAngle(double x, double y) {
     const double p = 1.0 - x / sum;
     return y < 0 ? -p : p;
 }
-double pointSegmentDistance(PlanePoint p, PlanePoint a, PlanePoint b) {
+double pointSegmentDistance2(PlanePoint p, PlanePoint a, PlanePoint b) {
     const double ex = b.x - a.x, ey = b.y - a.y, ll = ex * ex + ey * ey;
     double t = ll > 0 ? ((p.x - a.x) * ex + (p.y - a.y) * ey) / ll : 0.0;
     t = std::clamp(t, 0.0, 1.0);
-    return std::hypot(a.x + t * ex - p.x, a.y + t * ey - p.y);
+    const double dx = a.x + t * ex - p.x, dy = a.y + t * ey - p.y;
+    return dx * dx + dy * dy;
 }
 } // namespace
 
@@ -284,35 +312,44 @@ struct ShadowHours::PointView {
         double refC, refS;  // cos and sin of the reference direction
         double lo, hi;      // pseudo-angles of the span
         double nearest, farthest;
+        size_t angles; // where the pseudo-angles of its vertices start in PointView::angles
     };
     std::vector<Seen> seen;
+    std::vector<double> angles;
 };
 
 void ShadowHours::viewFrom(PlanePoint p, PointView& v) const {
     v.seen.clear();
+    v.angles.clear();
     for (const Prism& b : prisms_) {
         if (p.x < b.reachXmin || p.x > b.reachXmax || p.y < b.reachYmin || p.y > b.reachYmax) continue;
-        PointView::Seen s{&b, insideRing(b.ring, p), true, 1.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+        bool reached = true;
+        for (size_t i = 0; i + 1 < b.reach.size() && reached; ++i) reached = cross(b.reach[i], b.reach[i + 1], p) >= 0;
+        if (!reached) continue;
+        PointView::Seen s{&b, insideRing(b.ring, p), true, 1.0, 0.0, 0.0, 0.0, 0.0, 0.0, v.angles.size()};
         if (!s.inside) {
             const double cx = 0.5 * (b.xmin + b.xmax) - p.x, cy = 0.5 * (b.ymin + b.ymax) - p.y;
-            const double cl = std::hypot(cx, cy);
-            const bool nearBox = p.x >= b.xmin - 1e-6 && p.x <= b.xmax + 1e-6 && p.y >= b.ymin - 1e-6 &&
-                                 p.y <= b.ymax + 1e-6;
-            s.nearest = std::numeric_limits<double>::max();
+            const double cl = std::sqrt(cx * cx + cy * cy);
+            double nearest2 = std::numeric_limits<double>::max(), farthest2 = 0.0;
             for (size_t i = 0; i + 1 < b.ring.size(); ++i) {
                 const double dx = b.ring[i].x - p.x, dy = b.ring[i].y - p.y;
-                s.farthest = std::max(s.farthest, std::hypot(dx, dy));
-                s.nearest = std::min(s.nearest, pointSegmentDistance(p, b.ring[i], b.ring[i + 1]));
+                farthest2 = std::max(farthest2, dx * dx + dy * dy);
+                nearest2 = std::min(nearest2, pointSegmentDistance2(p, b.ring[i], b.ring[i + 1]));
             }
-            if (!nearBox && cl > 0) {
-                s.refC = cx / cl, s.refS = cy / cl;
-                for (size_t i = 0; i + 1 < b.ring.size(); ++i) {
+            s.nearest = std::sqrt(nearest2);
+            s.farthest = std::sqrt(farthest2);
+            {
+                if (cl > 0) s.refC = cx / cl, s.refS = cy / cl;
+                for (size_t i = 0; i < b.ring.size(); ++i) {
                     const double dx = b.ring[i].x - p.x, dy = b.ring[i].y - p.y;
                     const double a = pseudoAngle(dx * s.refC + dy * s.refS, dy * s.refC - dx * s.refS);
                     s.lo = std::min(s.lo, a), s.hi = std::max(s.hi, a);
+                    v.angles.push_back(a);
                 }
-                // Wider spans may wrap around behind the point.
-                s.anyDirection = s.hi - s.lo > 1.8;
+                // An edge passing behind the point has ends whose pseudo-angles differ by more
+                // than 2 (the pseudo-angle keeps p(pi - a) = 2 - p(a)); only then may the span
+                // wrap, and every sun is tested on every edge.
+                s.anyDirection = s.hi - s.lo >= 1.999;
                 s.lo -= 1e-12, s.hi += 1e-12;
             }
         }
@@ -320,22 +357,104 @@ void ShadowHours::viewFrom(PlanePoint p, PointView& v) const {
     }
 }
 
-bool ShadowHours::shadedSeen(const PointView& v, PlanePoint p, const SunSample& s) const {
-    if (!s.up) return false;
-    for (const PointView::Seen& seen : v.seen) {
-        if (seen.inside) return true;
-        const double len = seen.prism->rise * s.invTan;
-        if (len < seen.nearest) continue;
-        if (!seen.anyDirection) {
-            // The direction towards the sun, -(dx, dy), turned by the reference direction.
-            const double a = pseudoAngle(-s.dx * seen.refC - s.dy * seen.refS, -s.dy * seen.refC + s.dx * seen.refS);
-            if (a < seen.lo || a > seen.hi) continue;
-            // Every ray within the span of a convex footprint meets it before its farthest corner.
-            if (seen.prism->convex && len >= seen.farthest) return true;
-        }
-        if (shadedBy(*seen.prism, p, false, s)) return true;
+bool ShadowHours::seenShades(const PointView& v, size_t which, PlanePoint p, const SunSample& s) const {
+    const PointView::Seen& seen = v.seen[which];
+    if (seen.inside) return true;
+    const double len = seen.prism->rise * s.invTan;
+    if (len < seen.nearest) return false;
+    // The direction towards the sun, -(dx, dy), turned by the reference direction.
+    const double a = pseudoAngle(-s.dx * seen.refC - s.dy * seen.refS, -s.dy * seen.refC + s.dx * seen.refS);
+    if (!seen.anyDirection) {
+        if (a < seen.lo || a > seen.hi) return false;
+        // Every ray within the span of a convex footprint meets it before its farthest corner.
+        if (seen.prism->convex && len >= seen.farthest) return true;
+    }
+    // Only the edges seen in the sun's direction can be crossed on the way to it; an edge whose
+    // ends differ by more than 2 in pseudo-angle passes behind the point and is seen outside them.
+    const PlanePoint q{p.x - len * s.dx, p.y - len * s.dy};
+    const std::vector<PlanePoint>& ring = seen.prism->ring;
+    const double* ang = v.angles.data() + seen.angles;
+    for (size_t i = 0; i + 1 < ring.size(); ++i) {
+        const double lo = std::min(ang[i], ang[i + 1]), hi = std::max(ang[i], ang[i + 1]);
+        const double width = hi - lo;
+        const bool seenThere = width < 1.999 ? (a >= lo && a <= hi)
+                               : width > 2.001 ? (a >= hi || a <= lo)
+                                               : true;
+        if (seenThere && segmentsMeet(q, p, ring[i], ring[i + 1])) return true;
     }
     return false;
+}
+
+bool ShadowHours::shadedSeen(const PointView& v, PlanePoint p, const SunSample& s) const {
+    if (!s.up) return false;
+    for (size_t i = 0; i < v.seen.size(); ++i)
+        if (seenShades(v, i, p, s)) return true;
+    return false;
+}
+
+// The state at every coarse sun at once. The suns turn one way through the day, so for a
+// footprint seen within a bounded span the suns that look at one edge are a run of samples: each
+// edge is met by the rays of its run only, and each ray keeps the nearest edge it meets.
+void ShadowHours::coarseStates(const PointView& v, PlanePoint p, std::vector<char>& state) const {
+    const size_t K = coarse_.size();
+    state.assign(K, 0);
+    thread_local std::vector<double> beta, reach;
+    thread_local std::vector<int> run;
+    for (size_t which = 0; which < v.seen.size(); ++which) {
+        const PointView::Seen& seen = v.seen[which];
+        if (seen.inside) {
+            for (size_t k = 0; k < K; ++k) state[k] = coarse_[k].up ? 1 : 0;
+            return;
+        }
+        auto general = [&]() {
+            for (size_t k = 0; k < K; ++k)
+                if (!state[k] && coarse_[k].up && seenShades(v, which, p, coarse_[k])) state[k] = 1;
+        };
+        if (seen.anyDirection) {
+            general();
+            continue;
+        }
+        // The suns within the span, with their pseudo-angles, in time order.
+        run.clear();
+        beta.clear();
+        for (size_t k = 0; k < K; ++k) {
+            const SunSample& s = coarse_[k];
+            if (!s.up || state[k]) continue;
+            if (seen.prism->rise * s.invTan < seen.nearest) continue;
+            const double a = pseudoAngle(-s.dx * seen.refC - s.dy * seen.refS, -s.dy * seen.refC + s.dx * seen.refS);
+            if (a < seen.lo || a > seen.hi) continue;
+            run.push_back(static_cast<int>(k));
+            beta.push_back(a);
+        }
+        if (run.empty()) continue;
+        bool falling = true;
+        for (size_t m = 1; m < beta.size() && falling; ++m) falling = beta[m] <= beta[m - 1];
+        if (!falling) {
+            general();
+            continue;
+        }
+        reach.assign(run.size(), std::numeric_limits<double>::max());
+        const std::vector<PlanePoint>& ring = seen.prism->ring;
+        const double* ang = v.angles.data() + seen.angles;
+        for (size_t i = 0; i + 1 < ring.size(); ++i) {
+            const double a0 = std::min(ang[i], ang[i + 1]), a1 = std::max(ang[i], ang[i + 1]);
+            // beta falls: the run of suns in [a0, a1].
+            const size_t from = std::lower_bound(beta.begin(), beta.end(), a1, std::greater<double>()) - beta.begin();
+            const size_t to = std::upper_bound(beta.begin(), beta.end(), a0, std::greater<double>()) - beta.begin();
+            const PlanePoint A = ring[i], B = ring[i + 1];
+            const double ex = B.x - A.x, ey = B.y - A.y;
+            for (size_t m = from; m < to; ++m) {
+                const SunSample& s = coarse_[run[m]];
+                // The ray p - r (dx, dy), r >= 0, meets the edge's line at r.
+                const double denom = -s.dx * ey + s.dy * ex;
+                if (denom == 0.0) continue;
+                const double r = ((A.x - p.x) * ey - (A.y - p.y) * ex) / denom;
+                if (r >= 0 && r < reach[m]) reach[m] = r;
+            }
+        }
+        for (size_t m = 0; m < run.size(); ++m)
+            if (reach[m] <= seen.prism->rise * coarse_[run[m]].invTan) state[run[m]] = 1;
+    }
 }
 
 bool ShadowHours::shadedAt(PlanePoint p, double t) const {
@@ -351,11 +470,13 @@ double ShadowHours::hoursAt(PlanePoint p, std::vector<ShadowInterval>* intervals
     thread_local PointView view;
     viewFrom(p, view);
     if (view.seen.empty()) return 0.0;
+    thread_local std::vector<char> state;
+    coarseStates(view, p, state);
     double total = 0.0;
-    bool inShadow = shadedSeen(view, p, coarse_[0]);
+    bool inShadow = state[0] != 0;
     double start = t0;
     for (size_t k = 1; k < coarse_.size(); ++k) {
-        const bool now = shadedSeen(view, p, coarse_[k]);
+        const bool now = state[k] != 0;
         if (now == inShadow) continue;
         double lo = coarse_[k - 1].t, hi = coarse_[k].t;
         for (int i = 0; i < kBisections; ++i) {
@@ -584,12 +705,26 @@ std::vector<EqualTimeRegion> ShadowHours::equalTimeRegions(const std::vector<dou
             const int i = static_cast<int>(node % g.nx), j = static_cast<int>(node / g.nx);
             const int i2 = (id % 2 == 0) ? i + 1 : i, j2 = (id % 2 == 0) ? j : j + 1;
             const PlanePoint a = g.point(i, j), b = g.point(i2, j2);
-            // The values that classified the two nodes place the crossing first; when the exact
-            // hours of both bracket the level, the crossing is moved onto them.
+            // The values that classified the two nodes place the crossing first. When the exact
+            // hours there miss the level, the search goes on between that point and the node on
+            // the other side of it.
             const double va = value(i, j) - N, vb = value(i2, j2) - N;
             double t = va / (va - vb);
-            const double fa = exactAt(g, i, j) - N, fb = exactAt(g, i2, j2) - N;
-            if ((fa >= 0) != (fb >= 0)) t = locate(a, b, fa, fb);
+            const double f = hoursAt({a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}) - N;
+            // Close enough when the hours there would place the line within a few centimetres
+            // at the slope the two nodes show (and within half a minute of the level).
+            const double slope = std::fabs(va - vb) / g.c;
+            const double enough = std::clamp(kCrossingWidth * 2.5 * slope, kCrossingHours, 3 * kCrossingHours);
+            if (std::fabs(f) >= enough) {
+                const double fa = exactAt(g, i, j) - N, fb = exactAt(g, i2, j2) - N;
+                if ((f >= 0) != (fa >= 0)) {
+                    const PlanePoint m{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+                    t = t * locate(a, m, fa, f);
+                } else if ((f >= 0) != (fb >= 0)) {
+                    const PlanePoint m{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+                    t = t + (1 - t) * locate(m, b, f, fb);
+                }
+            }
             t = std::clamp(t, 0.0, 1.0);
             const PlanePoint p{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
             crossing.emplace(id, p);
@@ -642,9 +777,13 @@ std::vector<EqualTimeRegion> ShadowHours::equalTimeRegions(const std::vector<dou
                 id = it->second;
             }
             if (crossings.size() < 3) continue;
-            for (size_t k = 0; k < crossings.size(); ++k) {
+            const size_t n = crossings.size();
+            for (size_t k = 0; k < n; ++k) {
                 ring.push_back(crossings[k]);
-                bend(crossings[k], crossings[(k + 1) % crossings.size()], ring);
+                // A chord whose neighbours continue it nearly straight holds no corner.
+                const PlanePoint p0 = crossings[(k + n - 1) % n], p1 = crossings[k], p2 = crossings[(k + 1) % n],
+                                 p3 = crossings[(k + 2) % n];
+                if (turn(p0, p1, p2) > kBendTurn || turn(p1, p2, p3) > kBendTurn) bend(p1, p2, ring);
             }
             ring.push_back(ring.front());
             if (ringSignedArea(ring) >= 0) {

@@ -109,6 +109,7 @@ private:
         bool convex = false;
         double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
         double reachXmin = 0, reachYmin = 0, reachXmax = 0, reachYmax = 0; // of all its shadows
+        std::vector<PlanePoint> reach; // convex, counterclockwise: holds all its shadows
     };
     struct SunSample {
         double t = 0.0;
@@ -122,7 +123,9 @@ private:
     SunSample sunAt(double t) const;
     bool shadedBy(const Prism& b, PlanePoint p, bool inside, const SunSample& s) const;
     void viewFrom(PlanePoint p, PointView& v) const;
+    bool seenShades(const PointView& v, size_t which, PlanePoint p, const SunSample& s) const;
     bool shadedSeen(const PointView& v, PlanePoint p, const SunSample& s) const;
+    void coarseStates(const PointView& v, PlanePoint p, std::vector<char>& state) const;
     void buildGrid(Grid& g) const;
     const Grid& grid() const;
     double exactAt(const Grid& g, int i, int j) const;
