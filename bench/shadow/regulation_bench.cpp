@@ -39,7 +39,11 @@ void BM_EqualTimeDiagram(benchmark::State& state) {
         benchmark::DoNotOptimize(regions);
     }
 }
-BENCHMARK(BM_EqualTimeDiagram)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_EqualTimeDiagram)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 } // namespace solvane

@@ -39,7 +39,8 @@ void addPolygons(GEOSContextHandle_t ctx, const GEOSGeometry* g, Region& out) {
         RegionPolygon p;
         p.rings.push_back(ringPoints(ctx, GEOSGetExteriorRing_r(ctx, g), true));
         const int holes = GEOSGetNumInteriorRings_r(ctx, g);
-        for (int i = 0; i < holes; ++i) p.rings.push_back(ringPoints(ctx, GEOSGetInteriorRingN_r(ctx, g, i), false));
+        for (int i = 0; i < holes; ++i)
+            p.rings.push_back(ringPoints(ctx, GEOSGetInteriorRingN_r(ctx, g, i), false));
         out.push_back(std::move(p));
     } else if (type == GEOS_MULTIPOLYGON || type == GEOS_GEOMETRYCOLLECTION) {
         const int n = GEOSGetNumGeometries_r(ctx, g);
@@ -61,7 +62,8 @@ GEOSGeometry* geosRing(const std::vector<PlanePoint>& ring) {
     if (pts.size() < 4) return nullptr;
     GEOSCoordSequence* seq = GEOSCoordSeq_create_r(ctx, static_cast<unsigned>(pts.size()), 2);
     if (!seq) return nullptr;
-    for (size_t i = 0; i < pts.size(); ++i) GEOSCoordSeq_setXY_r(ctx, seq, static_cast<unsigned>(i), pts[i].x, pts[i].y);
+    for (size_t i = 0; i < pts.size(); ++i)
+        GEOSCoordSeq_setXY_r(ctx, seq, static_cast<unsigned>(i), pts[i].x, pts[i].y);
     return GEOSGeom_createLinearRing_r(ctx, seq);
 }
 
@@ -81,7 +83,8 @@ GeosGeometry geosFromRegion(const Region& region) {
         std::vector<GEOSGeometry*> holes;
         for (size_t i = 1; i < p.rings.size(); ++i)
             if (GEOSGeometry* h = geosRing(p.rings[i])) holes.push_back(h);
-        GEOSGeometry* poly = GEOSGeom_createPolygon_r(ctx, shell, holes.data(), static_cast<unsigned>(holes.size()));
+        GEOSGeometry* poly =
+            GEOSGeom_createPolygon_r(ctx, shell, holes.data(), static_cast<unsigned>(holes.size()));
         if (poly) polys.push_back(poly);
     }
     GeosGeometry all(GEOSGeom_createCollection_r(ctx, GEOS_MULTIPOLYGON, polys.data(),

@@ -15,7 +15,7 @@ namespace {
 
 // The time search at one point: a coarse step, then bisection of every change of state.
 constexpr double kCoarseStep = 1.0 / 30.0; // hours (two minutes)
-constexpr int kBisections = 6; // 2 min / 2^6: under two seconds
+constexpr int kBisections = 6;             // 2 min / 2^6: under two seconds
 // The raster sweep that estimates every grid node.
 constexpr double kSweepStep = 1.0 / 180.0; // hours (twenty seconds)
 // A sweep estimate is off by at most half a step per change of state at the node; nodes whose
@@ -59,8 +59,8 @@ bool segmentsMeet(PlanePoint p, PlanePoint q, PlanePoint a, PlanePoint b) {
         return std::min(s.x, e.x) <= x.x && x.x <= std::max(s.x, e.x) && std::min(s.y, e.y) <= x.y &&
                x.y <= std::max(s.y, e.y);
     };
-    return (d1 == 0 && onSegment(p, q, a)) || (d2 == 0 && onSegment(p, q, b)) || (d3 == 0 && onSegment(a, b, p)) ||
-           (d4 == 0 && onSegment(a, b, q));
+    return (d1 == 0 && onSegment(p, q, a)) || (d2 == 0 && onSegment(p, q, b)) ||
+           (d3 == 0 && onSegment(a, b, p)) || (d4 == 0 && onSegment(a, b, q));
 }
 
 // The angle (radians) by which the path a-b-c turns at b.
@@ -115,7 +115,8 @@ double relaxationShift(double width) {
     return width <= 10.0 ? width / 2.0 : width - 5.0;
 }
 
-Region siteOffsetLine(const std::vector<PlanePoint>& site, const std::vector<double>& widths, double distance) {
+Region siteOffsetLine(const std::vector<PlanePoint>& site, const std::vector<double>& widths,
+                      double distance) {
     // Keep the stored edge numbering: edge k runs from point k to point k + 1.
     std::vector<PlanePoint> pts;
     std::vector<double> shifts;
@@ -188,7 +189,8 @@ struct ShadowHours::Grid {
     PlanePoint point(int i, int j) const { return {x0 + i * c, y0 + j * c}; }
 };
 
-ShadowHours::ShadowHours(std::vector<RegulationBuilding> buildings, double planeHeight, const SunWindow& window)
+ShadowHours::ShadowHours(std::vector<RegulationBuilding> buildings, double planeHeight,
+                         const SunWindow& window)
     : window_(window) {
     if (!(window_.endHour > window_.startHour)) window_.endHour = window_.startHour;
     SunDate date;
@@ -219,7 +221,8 @@ ShadowHours::ShadowHours(std::vector<RegulationBuilding> buildings, double plane
     const double t0 = window_.startHour, t1 = window_.endHour;
     if (t1 > t0) {
         const int steps = std::max(1, static_cast<int>(std::ceil((t1 - t0) / kCoarseStep - 1e-9)));
-        for (int k = 0; k <= steps; ++k) coarse_.push_back(sunAt(k == steps ? t1 : t0 + (t1 - t0) * k / steps));
+        for (int k = 0; k <= steps; ++k)
+            coarse_.push_back(sunAt(k == steps ? t1 : t0 + (t1 - t0) * k / steps));
     }
     // Where each prism's shadows can reach over the window.
     for (Prism& p : prisms_) {
@@ -227,8 +230,10 @@ ShadowHours::ShadowHours(std::vector<RegulationBuilding> buildings, double plane
         for (const SunSample& s : coarse_) {
             if (!s.up) continue;
             const double vx = p.rise * s.invTan * s.dx, vy = p.rise * s.invTan * s.dy;
-            p.reachXmin = std::min(p.reachXmin, p.xmin + vx), p.reachXmax = std::max(p.reachXmax, p.xmax + vx);
-            p.reachYmin = std::min(p.reachYmin, p.ymin + vy), p.reachYmax = std::max(p.reachYmax, p.ymax + vy);
+            p.reachXmin = std::min(p.reachXmin, p.xmin + vx),
+            p.reachXmax = std::max(p.reachXmax, p.xmax + vx);
+            p.reachYmin = std::min(p.reachYmin, p.ymin + vy),
+            p.reachYmax = std::max(p.reachYmax, p.ymax + vy);
         }
         // Suns between two samples throw slightly different shadows.
         const double margin = 0.05 * std::max(p.reachXmax - p.reachXmin, p.reachYmax - p.reachYmin) + 1.0;
@@ -255,7 +260,8 @@ ShadowHours::ShadowHours(std::vector<RegulationBuilding> buildings, double plane
 
 ShadowHours::SunSample ShadowHours::sunAt(double t) const {
     double hourAngle = 15.0 * t - 180.0;
-    if (!window_.trueSolar) hourAngle += window_.longitude - kStandardMeridian + equationOfTime_ * kMinutesToDegrees;
+    if (!window_.trueSolar)
+        hourAngle += window_.longitude - kStandardMeridian + equationOfTime_ * kMinutesToDegrees;
     const SunPosition pos = sunAltitudeAzimuth(phi_, declination_, hourAngle * kPi / 180.0);
     SunSample s;
     s.t = t;
@@ -268,20 +274,8 @@ ShadowHours::SunSample ShadowHours::sunAt(double t) const {
     return s;
 }
 
-// p lies in the shadow of the prism when the horizontal segment from p towards the sun, as long
-// as the shadow, meets the footprint; for p outside the footprint, when it crosses an edge.
-bool ShadowHours::shadedBy(const Prism& b, PlanePoint p, bool inside, const SunSample& s) const {
-    if (!s.up) return false;
-    if (inside) return true;
-    const double len = b.rise * s.invTan;
-    const PlanePoint q{p.x - len * s.dx, p.y - len * s.dy};
-    if (std::max(p.x, q.x) < b.xmin || std::min(p.x, q.x) > b.xmax || std::max(p.y, q.y) < b.ymin ||
-        std::min(p.y, q.y) > b.ymax)
-        return false;
-    for (size_t i = 0; i + 1 < b.ring.size(); ++i)
-        if (segmentsMeet(q, p, b.ring[i], b.ring[i + 1])) return true;
-    return false;
-}
+// p lies in the shadow of a prism when the horizontal segment from p towards the sun, as long as
+// the shadow, meets the footprint; for p outside the footprint, when it crosses an edge.
 
 namespace {
 // A cheap angle substitute: increases with the angle of (x, y) over (-pi, pi], in (-2, 2].
@@ -309,8 +303,8 @@ struct ShadowHours::PointView {
         const Prism* prism;
         bool inside;
         bool anyDirection; // the span could not be bounded: every sun is tested
-        double refC, refS;  // cos and sin of the reference direction
-        double lo, hi;      // pseudo-angles of the span
+        double refC, refS; // cos and sin of the reference direction
+        double lo, hi;     // pseudo-angles of the span
         double nearest, farthest;
         size_t angles; // where the pseudo-angles of its vertices start in PointView::angles
     };
@@ -324,7 +318,8 @@ void ShadowHours::viewFrom(PlanePoint p, PointView& v) const {
     for (const Prism& b : prisms_) {
         if (p.x < b.reachXmin || p.x > b.reachXmax || p.y < b.reachYmin || p.y > b.reachYmax) continue;
         bool reached = true;
-        for (size_t i = 0; i + 1 < b.reach.size() && reached; ++i) reached = cross(b.reach[i], b.reach[i + 1], p) >= 0;
+        for (size_t i = 0; i + 1 < b.reach.size() && reached; ++i)
+            reached = cross(b.reach[i], b.reach[i + 1], p) >= 0;
         if (!reached) continue;
         PointView::Seen s{&b, insideRing(b.ring, p), true, 1.0, 0.0, 0.0, 0.0, 0.0, 0.0, v.angles.size()};
         if (!s.inside) {
@@ -377,7 +372,7 @@ bool ShadowHours::seenShades(const PointView& v, size_t which, PlanePoint p, con
     for (size_t i = 0; i + 1 < ring.size(); ++i) {
         const double lo = std::min(ang[i], ang[i + 1]), hi = std::max(ang[i], ang[i + 1]);
         const double width = hi - lo;
-        const bool seenThere = width < 1.999 ? (a >= lo && a <= hi)
+        const bool seenThere = width < 1.999   ? (a >= lo && a <= hi)
                                : width > 2.001 ? (a >= hi || a <= lo)
                                                : true;
         if (seenThere && segmentsMeet(q, p, ring[i], ring[i + 1])) return true;
@@ -421,7 +416,8 @@ void ShadowHours::coarseStates(const PointView& v, PlanePoint p, std::vector<cha
             const SunSample& s = coarse_[k];
             if (!s.up || state[k]) continue;
             if (seen.prism->rise * s.invTan < seen.nearest) continue;
-            const double a = pseudoAngle(-s.dx * seen.refC - s.dy * seen.refS, -s.dy * seen.refC + s.dx * seen.refS);
+            const double a =
+                pseudoAngle(-s.dx * seen.refC - s.dy * seen.refS, -s.dy * seen.refC + s.dx * seen.refS);
             if (a < seen.lo || a > seen.hi) continue;
             run.push_back(static_cast<int>(k));
             beta.push_back(a);
@@ -439,8 +435,10 @@ void ShadowHours::coarseStates(const PointView& v, PlanePoint p, std::vector<cha
         for (size_t i = 0; i + 1 < ring.size(); ++i) {
             const double a0 = std::min(ang[i], ang[i + 1]), a1 = std::max(ang[i], ang[i + 1]);
             // beta falls: the run of suns in [a0, a1].
-            const size_t from = std::lower_bound(beta.begin(), beta.end(), a1, std::greater<double>()) - beta.begin();
-            const size_t to = std::upper_bound(beta.begin(), beta.end(), a0, std::greater<double>()) - beta.begin();
+            const size_t from =
+                std::lower_bound(beta.begin(), beta.end(), a1, std::greater<double>()) - beta.begin();
+            const size_t to =
+                std::upper_bound(beta.begin(), beta.end(), a0, std::greater<double>()) - beta.begin();
             const PlanePoint A = ring[i], B = ring[i + 1];
             const double ex = B.x - A.x, ey = B.y - A.y;
             for (size_t m = from; m < to; ++m) {
@@ -522,7 +520,8 @@ void ShadowHours::buildGrid(Grid& g) const {
     }
     suns.resize(sweeps);
     double c = spacing_ > 0 ? spacing_ : 1.0;
-    while ((static_cast<double>((xmax - xmin) / c) + 5) * ((ymax - ymin) / c + 5) > static_cast<double>(kMaxGridNodes))
+    while ((static_cast<double>((xmax - xmin) / c) + 5) * ((ymax - ymin) / c + 5) >
+           static_cast<double>(kMaxGridNodes))
         c *= 1.5;
     g.c = c;
     // A small odd shift keeps nodes off the whole-metre lines that footprints often follow.
@@ -649,7 +648,9 @@ std::vector<EqualTimeRegion> ShadowHours::equalTimeRegions(const std::vector<dou
         };
         auto in = [&](int i, int j) { return value(i, j) >= N; };
         // Edge ids: 2 x node + 0 for the edge to the right, + 1 for the edge upwards.
-        auto edgeId = [&](int i, int j, int dir) { return 2LL * (static_cast<long long>(j) * g.nx + i) + dir; };
+        auto edgeId = [&](int i, int j, int dir) {
+            return 2LL * (static_cast<long long>(j) * g.nx + i) + dir;
+        };
         // Where the level is crossed between a and b, whose exact hours less the level are fa and fb
         // of opposite signs, as a fraction of the way. Illinois regula falsi; the hours jump where a
         // shadow's tip or a footprint's side passes, so the search also stops only once the bracket
@@ -714,7 +715,8 @@ std::vector<EqualTimeRegion> ShadowHours::equalTimeRegions(const std::vector<dou
             // Close enough when the hours there would place the line within a few centimetres
             // at the slope the two nodes show (and within half a minute of the level).
             const double slope = std::fabs(va - vb) / g.c;
-            const double enough = std::clamp(kCrossingWidth * 2.5 * slope, kCrossingHours, 3 * kCrossingHours);
+            const double enough =
+                std::clamp(kCrossingWidth * 2.5 * slope, kCrossingHours, 3 * kCrossingHours);
             if (std::fabs(f) >= enough) {
                 const double fa = exactAt(g, i, j) - N, fb = exactAt(g, i2, j2) - N;
                 if ((f >= 0) != (fa >= 0)) {
@@ -738,7 +740,8 @@ std::vector<EqualTimeRegion> ShadowHours::equalTimeRegions(const std::vector<dou
                 // Corners counterclockwise from the lower left, edges between them in that order.
                 const bool c[4] = {in(i, j), in(i + 1, j), in(i + 1, j + 1), in(i, j + 1)};
                 if (c[0] == c[1] && c[1] == c[2] && c[2] == c[3]) continue;
-                const long long e[4] = {edgeId(i, j, 0), edgeId(i + 1, j, 1), edgeId(i, j + 1, 0), edgeId(i, j, 1)};
+                const long long e[4] = {edgeId(i, j, 0), edgeId(i + 1, j, 1), edgeId(i, j + 1, 0),
+                                        edgeId(i, j, 1)};
                 int exits[2], entries[2], ne = 0, nn = 0;
                 for (int k = 0; k < 4; ++k) {
                     if (c[k] && !c[(k + 1) % 4]) exits[ne++] = k;
@@ -750,7 +753,8 @@ std::vector<EqualTimeRegion> ShadowHours::equalTimeRegions(const std::vector<dou
                     continue;
                 }
                 // A saddle: the shaded corners join across the centre when it is shaded.
-                const double centre = 0.25 * (value(i, j) + value(i + 1, j) + value(i + 1, j + 1) + value(i, j + 1));
+                const double centre =
+                    0.25 * (value(i, j) + value(i + 1, j) + value(i + 1, j + 1) + value(i, j + 1));
                 for (int x = 0; x < 2; ++x) {
                     const int k = exits[x];
                     const int joined = (k + 1) % 4, apart = (k + 3) % 4;
@@ -781,8 +785,8 @@ std::vector<EqualTimeRegion> ShadowHours::equalTimeRegions(const std::vector<dou
             for (size_t k = 0; k < n; ++k) {
                 ring.push_back(crossings[k]);
                 // A chord whose neighbours continue it nearly straight holds no corner.
-                const PlanePoint p0 = crossings[(k + n - 1) % n], p1 = crossings[k], p2 = crossings[(k + 1) % n],
-                                 p3 = crossings[(k + 2) % n];
+                const PlanePoint p0 = crossings[(k + n - 1) % n], p1 = crossings[k],
+                                 p2 = crossings[(k + 1) % n], p3 = crossings[(k + 2) % n];
                 if (turn(p0, p1, p2) > kBendTurn || turn(p1, p2, p3) > kBendTurn) bend(p1, p2, ring);
             }
             ring.push_back(ring.front());
@@ -800,8 +804,8 @@ std::vector<EqualTimeRegion> ShadowHours::equalTimeRegions(const std::vector<dou
             std::vector<GEOSGeometry*> hp;
             for (const auto& r : holes)
                 if (GEOSGeometry* h = geosRing(r)) hp.push_back(GEOSGeom_createPolygon_r(ctx, h, nullptr, 0));
-            GeosGeometry holeSet(
-                GEOSGeom_createCollection_r(ctx, GEOS_MULTIPOLYGON, hp.data(), static_cast<unsigned>(hp.size())));
+            GeosGeometry holeSet(GEOSGeom_createCollection_r(ctx, GEOS_MULTIPOLYGON, hp.data(),
+                                                             static_cast<unsigned>(hp.size())));
             GeosGeometry holeUnion(GEOSUnaryUnion_r(ctx, geosValid(std::move(holeSet)).get()));
             if (holeUnion) area = GeosGeometry(GEOSDifference_r(ctx, area.get(), holeUnion.get()));
         }
@@ -811,9 +815,10 @@ std::vector<EqualTimeRegion> ShadowHours::equalTimeRegions(const std::vector<dou
         {
             std::vector<GEOSGeometry*> fp;
             for (const Prism& b : prisms_)
-                if (GEOSGeometry* r = geosRing(b.ring)) fp.push_back(GEOSGeom_createPolygon_r(ctx, r, nullptr, 0));
-            GeosGeometry feet(
-                GEOSGeom_createCollection_r(ctx, GEOS_MULTIPOLYGON, fp.data(), static_cast<unsigned>(fp.size())));
+                if (GEOSGeometry* r = geosRing(b.ring))
+                    fp.push_back(GEOSGeom_createPolygon_r(ctx, r, nullptr, 0));
+            GeosGeometry feet(GEOSGeom_createCollection_r(ctx, GEOS_MULTIPOLYGON, fp.data(),
+                                                          static_cast<unsigned>(fp.size())));
             GeosGeometry withFeet(GEOSUnion_r(ctx, area.get(), geosValid(std::move(feet)).get()));
             if (withFeet) area = std::move(withFeet);
         }
@@ -846,8 +851,8 @@ RegulationVerdict ShadowHours::verdict(const Region& line5, const Region& line10
             for (const auto& ring : poly.rings)
                 for (size_t k = 0; k + 1 < ring.size(); ++k) {
                     const PlanePoint a = ring[k], b = ring[k + 1];
-                    const int parts = std::max(1, static_cast<int>(std::ceil(std::hypot(b.x - a.x, b.y - a.y) /
-                                                                             kLineSampleStep)));
+                    const int parts = std::max(
+                        1, static_cast<int>(std::ceil(std::hypot(b.x - a.x, b.y - a.y) / kLineSampleStep)));
                     for (int s = 0; s < parts; ++s) {
                         const PlanePoint p{a.x + (b.x - a.x) * s / parts, a.y + (b.y - a.y) * s / parts};
                         if (ground(p)) best = std::max(best, hoursAt(p));

@@ -34,7 +34,7 @@ struct SunWindow {
     int day = 22;
     double startHour = 8.0;
     double endHour = 16.0;
-    bool trueSolar = true; // false: Japan standard time (longitude and equation of time)
+    bool trueSolar = true;     // false: Japan standard time (longitude and equation of time)
     double latitude = 35.68;   // degrees
     double longitude = 139.76; // degrees east
 };
@@ -66,7 +66,8 @@ double relaxationShift(double width);
 // The site boundary with each edge k (point k to k + 1) moved outwards by
 // relaxationShift(widths[k]) (missing widths count as 0), offset outwards by distance with round
 // corners. Empty when the site has fewer than three distinct points.
-Region siteOffsetLine(const std::vector<PlanePoint>& site, const std::vector<double>& widths, double distance);
+Region siteOffsetLine(const std::vector<PlanePoint>& site, const std::vector<double>& widths,
+                      double distance);
 
 struct RegulationVerdict {
     double limit5m = 0.0;
@@ -92,7 +93,8 @@ public:
     std::vector<EqualTimeRegion> equalTimeRegions(const std::vector<double>& hours) const;
     // The verdict against the two lines for the limits (limit5m beyond line5, limit10m beyond
     // line10).
-    RegulationVerdict verdict(const Region& line5, const Region& line10, double limit5m, double limit10m) const;
+    RegulationVerdict verdict(const Region& line5, const Region& line10, double limit5m,
+                              double limit10m) const;
 
     double windowHours() const { return window_.endHour - window_.startHour; }
     bool empty() const { return prisms_.empty(); }
@@ -121,7 +123,6 @@ private:
     struct PointView;
 
     SunSample sunAt(double t) const;
-    bool shadedBy(const Prism& b, PlanePoint p, bool inside, const SunSample& s) const;
     void viewFrom(PlanePoint p, PointView& v) const;
     bool seenShades(const PointView& v, size_t which, PlanePoint p, const SunSample& s) const;
     bool shadedSeen(const PointView& v, PlanePoint p, const SunSample& s) const;

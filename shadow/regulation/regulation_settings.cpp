@@ -180,7 +180,8 @@ int loadRegulationSettings(const std::string& dir, std::string& note) {
 
 int saveRegulationSettings() {
     const Store& st = store();
-    return writeFileAtomically(joinPath(st.dir, kRegulationFileName), regulationSettingsToJson(st.settings).dump(2) + "\n");
+    return writeFileAtomically(joinPath(st.dir, kRegulationFileName),
+                               regulationSettingsToJson(st.settings).dump(2) + "\n");
 }
 
 void registerRegulationSettingsStep() {
@@ -205,7 +206,8 @@ std::vector<RegulationBuilding> regulationBuildings(const ShadowStudy& study, bo
         b.height = height;
         out.push_back(std::move(b));
     };
-    for (int i = 0; i < std::clamp<int>(s.mainCount, 0, kShadowMaxBuildings); ++i) add(study.main[i], s.mainHeights[i]);
+    for (int i = 0; i < std::clamp<int>(s.mainCount, 0, kShadowMaxBuildings); ++i)
+        add(study.main[i], s.mainHeights[i]);
     if (combined)
         for (int i = 0; i < std::clamp<int>(s.surroundingCount, 0, kShadowMaxBuildings); ++i)
             add(study.surrounding[i], s.surroundingHeights[i]);
@@ -223,7 +225,7 @@ SunWindow regulationWindow(const ShadowStudy& study, const RegulationSettings& r
     w.longitude = study.settings.longitude;
     if (w.latitude == 0.0 && w.longitude == 0.0) {
         // A study without a location takes it from its site or first building, as the study does.
-        const ShadowFigure* f = study.settings.siteSet > 0       ? &study.site
+        const ShadowFigure* f = study.settings.siteSet > 0     ? &study.site
                                 : study.settings.mainCount > 0 ? &study.main[0]
                                                                : nullptr;
         double lat = 0, lon = 0;
@@ -251,7 +253,8 @@ std::string hoursText(double hours) {
 
 namespace solvane {
 
-std::string regulationInputs(const ShadowStudy& study, const RegulationSettings& settings, RegulationDiagram kind) {
+std::string regulationInputs(const ShadowStudy& study, const RegulationSettings& settings,
+                             RegulationDiagram kind) {
     nlohmann::json j = regulationSettingsToJson(settings);
     j["kind"] = static_cast<int>(kind);
     const SunWindow w = regulationWindow(study, settings);

@@ -101,7 +101,8 @@ struct RegulationResult {
 };
 
 // The study's figures, heights and the settings as one text: equal texts give equal results.
-std::string regulationInputs(const ShadowStudy& study, const RegulationSettings& settings, RegulationDiagram kind);
+std::string regulationInputs(const ShadowStudy& study, const RegulationSettings& settings,
+                             RegulationDiagram kind);
 
 // Computes a diagram: the equal-time regions of settings.hours (EqualTime) or of the two limits
 // (Verdict) with the lines when a site is set, the verdict (Verdict; needs a site), or the point

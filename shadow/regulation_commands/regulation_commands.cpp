@@ -174,7 +174,8 @@ void RegulationConditionsHandler::onInit(DialogContext& ctx) {
     for (double p : kRegulationPlanePresets) ctx.listAdd(kCtlRegPlanePreset, numberText(p) + " m");
     ctx.setListSelection(kCtlRegPlanePreset, -1);
     for (int k = 0; k < 3; ++k)
-        if (std::fabs(kRegulationPlanePresets[k] - s.planeHeight) < 1e-9) ctx.setListSelection(kCtlRegPlanePreset, k);
+        if (std::fabs(kRegulationPlanePresets[k] - s.planeHeight) < 1e-9)
+            ctx.setListSelection(kCtlRegPlanePreset, k);
     ctx.setChecked(kCtlRegCombined, s.combined);
     if (kind_ == RegulationDiagram::Verdict) {
         ctx.listClear(kCtlRegLimits);
@@ -182,7 +183,8 @@ void RegulationConditionsHandler::onInit(DialogContext& ctx) {
         const auto& choices = limitChoices();
         for (size_t k = 0; k < choices.size(); ++k) {
             ctx.listAdd(kCtlRegLimits, limitText(choices[k]));
-            const bool window = !choices[k].hokkaido || (s.startHour == kHokkaidoStart && s.endHour == kHokkaidoEnd);
+            const bool window =
+                !choices[k].hokkaido || (s.startHour == kHokkaidoStart && s.endHour == kHokkaidoEnd);
             if (choices[k].pair.beyond5m == s.limit5m && choices[k].pair.beyond10m == s.limit10m && window)
                 selected = static_cast<int>(k);
         }
@@ -298,7 +300,8 @@ namespace {
 CommandEnd conditionsCommand(Ui& ui, RegulationDiagram kind) {
     RegulationSettings s = regulationSettings();
     RegulationConditionsHandler handler(kind, s);
-    if (ui.runDialog(kind == RegulationDiagram::Verdict ? verdictDialog() : equalTimeDialog(), handler) != kDialogOk) {
+    if (ui.runDialog(kind == RegulationDiagram::Verdict ? verdictDialog() : equalTimeDialog(), handler) !=
+        kDialogOk) {
         setCommandText(ui, kRegulationNotSet);
         return CommandEnd::RefreshMetrics;
     }

@@ -67,7 +67,8 @@ void drawRegion(const Region& region, int colour, int pattern, int width) {
         for (const auto& ring : poly.rings) {
             double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
             for (const PlanePoint& p : ring)
-                x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+                x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x),
+                y1 = std::max(y1, p.y);
             if (ring.size() >= 2 && boxMeetsView(x0, y0, x1, y1))
                 drawPolyline(static_cast<int>(ring.size()), ring.data());
         }
@@ -89,7 +90,8 @@ void drawLegend(const RegulationResult& r) {
     std::snprintf(plane, sizeof plane, " %.1fm ", s.planeHeight);
     const std::string clock = s.trueSolar ? "真太陽時" : "標準時";
     char window[32];
-    std::snprintf(window, sizeof window, " %s-%s", hoursText(s.startHour).c_str(), hoursText(s.endHour).c_str());
+    std::snprintf(window, sizeof window, " %s-%s", hoursText(s.startHour).c_str(),
+                  hoursText(s.endHour).c_str());
     drawText(at(12, 24), strokeText(title + std::string(plane) + clock + window + "時"), h, angle, 0);
     double y = 46;
     for (size_t k = 0; k < r.regions.size(); ++k, y += 20) {
@@ -123,7 +125,8 @@ void drawPoints(const RegulationResult& r) {
     for (const PointShadow& p : r.points) {
         if (!boxMeetsView(p.at.x, p.at.y, p.at.x, p.at.y)) continue;
         const DevicePoint d = worldToDevice(p.at.x, p.at.y);
-        drawCrossMark(static_cast<int>(std::lround(d.x)), static_cast<int>(std::lround(d.y)), kPointColour, 1);
+        drawCrossMark(static_cast<int>(std::lround(d.x)), static_cast<int>(std::lround(d.y)), kPointColour,
+                      1);
         drawSquareMark(static_cast<int>(std::lround(d.x)), static_cast<int>(std::lround(d.y)), kPointColour);
         drawText(deviceToWorld(d.x + 8, d.y - 6), strokeText(hoursText(p.total) + "時間"), 12 * mpp, angle,
                  kPointColour);
@@ -219,12 +222,14 @@ bool regulationExtent(const RegulationResult& r, double& x0, double& y0, double&
         for (const RegionPolygon& poly : region)
             for (const auto& ring : poly.rings)
                 for (const PlanePoint& p : ring)
-                    x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+                    x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x),
+                    y1 = std::max(y1, p.y);
     };
     for (const EqualTimeRegion& e : r.regions) add(e.region);
     add(r.line10m);
     for (const PointShadow& p : r.points)
-        x0 = std::min(x0, p.at.x), y0 = std::min(y0, p.at.y), x1 = std::max(x1, p.at.x), y1 = std::max(y1, p.at.y);
+        x0 = std::min(x0, p.at.x), y0 = std::min(y0, p.at.y), x1 = std::max(x1, p.at.x),
+        y1 = std::max(y1, p.at.y);
     return x0 <= x1;
 }
 
@@ -235,7 +240,8 @@ void drawRegulationDiagram() {
         drawPoints(*r);
         return;
     }
-    for (size_t k = 0; k < r->regions.size(); ++k) drawRegion(r->regions[k].region, equalTimeColour(static_cast<int>(k)), 0, 2);
+    for (size_t k = 0; k < r->regions.size(); ++k)
+        drawRegion(r->regions[k].region, equalTimeColour(static_cast<int>(k)), 0, 2);
     if (r->hasLines) {
         drawRegion(r->line5m, kRegulationLineColour, kLine5mPattern, kRegulationLineWidth);
         drawRegion(r->line10m, kRegulationLineColour, kLine10mPattern, kRegulationLineWidth);
@@ -266,7 +272,8 @@ void writeRegulationEps() {
         for (const RegionPolygon& poly : r->regions[k].region)
             for (const PlanePoint& q : poly.rings[0])
                 if (q.y > top.y) top = q;
-        if (top.y > -1e300) writeLabel(kEpsEqualTimeCode, top, hoursText(r->regions[k].hours) + "時間", height);
+        if (top.y > -1e300)
+            writeLabel(kEpsEqualTimeCode, top, hoursText(r->regions[k].hours) + "時間", height);
     }
     if (r->hasLines) {
         writeRegion(r->line5m, kEpsRegulationLineCode, 5, kLine5mPattern);

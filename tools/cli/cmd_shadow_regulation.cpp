@@ -57,7 +57,8 @@ std::string parse(const CliArgs& args, Request& r, RegulationSettings& s) {
     std::vector<double> list;
     if (optionValue(args, "--plane", v)) {
         double plane = 0;
-        if (!parseNumber(v, plane) || plane < 0 || plane > 100) return "--plane takes a height in metres (0..100)";
+        if (!parseNumber(v, plane) || plane < 0 || plane > 100)
+            return "--plane takes a height in metres (0..100)";
         s.planeHeight = std::round(plane * 10) / 10;
     }
     if (optionValue(args, "--hours", v)) {
@@ -68,14 +69,16 @@ std::string parse(const CliArgs& args, Request& r, RegulationSettings& s) {
         s.hours = list;
     }
     if (optionValue(args, "--limits", v)) {
-        if (!numberList(v, ',', list) || list.size() != 2 || !(list[0] > 0 && list[1] > 0 && list[0] <= 24 && list[1] <= 24))
+        if (!numberList(v, ',', list) || list.size() != 2 ||
+            !(list[0] > 0 && list[1] > 0 && list[0] <= 24 && list[1] <= 24))
             return "--limits takes A,B: the hours allowed beyond the 5 m and the 10 m line";
         s.limit5m = list[0];
         s.limit10m = list[1];
         r.withLimits = true;
     }
     if (optionValue(args, "--window", v)) {
-        if (!numberList(v, '-', list) || list.size() != 2 || !(list[0] >= 0 && list[0] < list[1] && list[1] <= 24))
+        if (!numberList(v, '-', list) || list.size() != 2 ||
+            !(list[0] >= 0 && list[0] < list[1] && list[1] <= 24))
             return "--window takes START-END in hours, e.g. 8-16";
         s.startHour = list[0];
         s.endHour = list[1];
@@ -93,12 +96,14 @@ std::string parse(const CliArgs& args, Request& r, RegulationSettings& s) {
         }
         if (s.points.size() > static_cast<size_t>(kMaxRegulationPoints)) return "--points: at most 50 points";
     }
-    if (r.kind == RegulationDiagram::Points && s.points.empty()) return "--diagram points needs --points \"X,Y;...\"";
+    if (r.kind == RegulationDiagram::Points && s.points.empty())
+        return "--diagram points needs --points \"X,Y;...\"";
     optionValue(args, "--size", r.size);
     if (!optionValue(args, "-o", r.output) || r.output.empty()) return "-o FILE is required";
     if (endsWithNoCase(r.output, ".geojson") || endsWithNoCase(r.output, ".json"))
         r.picture = false;
-    else if (endsWithNoCase(r.output, ".png") || endsWithNoCase(r.output, ".pdf") || endsWithNoCase(r.output, ".svg"))
+    else if (endsWithNoCase(r.output, ".png") || endsWithNoCase(r.output, ".pdf") ||
+             endsWithNoCase(r.output, ".svg"))
         r.picture = true;
     else
         return "the output file must end in .geojson, .png, .pdf or .svg";
@@ -132,16 +137,20 @@ std::string geoJson(const RegulationResult& r) {
                               {"plane", s.planeHeight},
                               {"colour", equalTimeColour(static_cast<int>(k))}}}});
     if (r.hasLines) {
-        features.push_back({{"type", "Feature"}, {"geometry", regionGeometry(r.line5m)}, {"properties", {{"kind", "line5m"}}}});
-        features.push_back(
-            {{"type", "Feature"}, {"geometry", regionGeometry(r.line10m)}, {"properties", {{"kind", "line10m"}}}});
+        features.push_back({{"type", "Feature"},
+                            {"geometry", regionGeometry(r.line5m)},
+                            {"properties", {{"kind", "line5m"}}}});
+        features.push_back({{"type", "Feature"},
+                            {"geometry", regionGeometry(r.line10m)},
+                            {"properties", {{"kind", "line10m"}}}});
     }
     for (const PointShadow& p : r.points) {
         json intervals = json::array();
         for (const ShadowInterval& i : p.intervals) intervals.push_back({i.start, i.end});
-        features.push_back({{"type", "Feature"},
-                            {"geometry", {{"type", "Point"}, {"coordinates", {p.at.x, p.at.y}}}},
-                            {"properties", {{"kind", "pointShadow"}, {"intervals", intervals}, {"total", p.total}}}});
+        features.push_back(
+            {{"type", "Feature"},
+             {"geometry", {{"type", "Point"}, {"coordinates", {p.at.x, p.at.y}}}},
+             {"properties", {{"kind", "pointShadow"}, {"intervals", intervals}, {"total", p.total}}}});
     }
     json root = {{"type", "FeatureCollection"},
                  {"crs", {{"type", "name"}, {"properties", {{"name", "EPSG:30169"}}}}},
@@ -168,8 +177,9 @@ int finish(const Request& r, const RegulationResult& result, bool withMap) {
         const RegulationVerdict& v = result.verdict;
         std::printf("regulation plane=%s limits=%s,%s beyond5m=%s beyond10m=%s max5m=%s max10m=%s\n",
                     hoursText(result.settings.planeHeight).c_str(), hoursText(v.limit5m).c_str(),
-                    hoursText(v.limit10m).c_str(), v.exceeded5m ? "exceeded" : "ok", v.exceeded10m ? "exceeded" : "ok",
-                    hoursText(v.max5m).c_str(), hoursText(v.max10m).c_str());
+                    hoursText(v.limit10m).c_str(), v.exceeded5m ? "exceeded" : "ok",
+                    v.exceeded10m ? "exceeded" : "ok", hoursText(v.max5m).c_str(),
+                    hoursText(v.max10m).c_str());
     }
     if (!r.picture) {
         RegulationResult out = result;
@@ -229,7 +239,8 @@ int runRegulationShadow(const CliArgs& args) {
     auto fromTree = [&]() {
         std::string note;
         loadRegulationSettings(lookupSystemPath("USRMAP"), note);
-        if (!note.empty()) std::fprintf(stderr, "solvane-tool: the regulation settings were refused (%s)\n", note.c_str());
+        if (!note.empty())
+            std::fprintf(stderr, "solvane-tool: the regulation settings were refused (%s)\n", note.c_str());
         s = regulationSettings();
         parse(args, r, s);
         r.output = output;

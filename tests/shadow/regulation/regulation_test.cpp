@@ -52,7 +52,8 @@ struct BruteForce {
                 std::int16_t facing[16];
                 PlanePoint out[40];
                 edgeFacing(static_cast<int>(part.size()), part.data(), dir, facing);
-                const int m = prismShadowOutline(static_cast<int>(part.size()), part.data(), dir, facing, len, out);
+                const int m =
+                    prismShadowOutline(static_cast<int>(part.size()), part.data(), dir, facing, len, out);
                 if (inside(Ring(out, out + m), p)) {
                     ++shaded;
                     break;
@@ -157,7 +158,8 @@ TEST(PointShadows, TwoBuildingsGiveTwoIntervalsThatAddUp) {
     ASSERT_EQ(intervals.size(), 2u);
     EXPECT_LT(intervals[0].end, 12.0);
     EXPECT_GT(intervals[1].start, 12.0);
-    EXPECT_NEAR(total, (intervals[0].end - intervals[0].start) + (intervals[1].end - intervals[1].start), 1e-12);
+    EXPECT_NEAR(total, (intervals[0].end - intervals[0].start) + (intervals[1].end - intervals[1].start),
+                1e-12);
     BruteForce brute{{rect(20, -40, 30, -30), rect(-30, -40, -20, -30)}, 200.0, w};
     EXPECT_NEAR(total, brute.hours({0, 0}), 1.0 / 60);
 }

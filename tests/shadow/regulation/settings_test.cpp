@@ -16,8 +16,8 @@ class RegulationSettingsFile : public ::testing::Test {
 protected:
     void SetUp() override {
         dir_ = std::filesystem::temp_directory_path() /
-               ("regulation_settings_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+               ("regulation_settings_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
         regulationSettings() = RegulationSettings{};
@@ -46,7 +46,8 @@ TEST_F(RegulationSettingsFile, MissingFileGivesTheDefaultsAndASavedFileReadsBack
     const RegulationSettings saved = s;
     ASSERT_EQ(saveRegulationSettings(), 0);
     // Written by rename: nothing but the file is left beside it.
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), std::filesystem::directory_iterator{}), 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), std::filesystem::directory_iterator{}),
+              1);
     regulationSettings() = RegulationSettings{};
     EXPECT_EQ(loadRegulationSettings(dir_.string(), note), 0);
     EXPECT_EQ(regulationSettings(), saved);
@@ -54,21 +55,21 @@ TEST_F(RegulationSettingsFile, MissingFileGivesTheDefaultsAndASavedFileReadsBack
 
 TEST_F(RegulationSettingsFile, DamagedFilesAreRefusedWithTheDefaults) {
     const char* damaged[] = {
-        "{\"plane\": 4",                                  // cut short
-        "[1, 2]",                                         // not an object
-        "{\"date\": {\"month\": 2, \"day\": 30}}",        // no such day
-        "{\"date\": {\"month\": \"12\", \"day\": 22}}",   // text for a number
-        "{\"window\": [16, 8]}",                          // start after end
-        "{\"plane\": -1}",                                //
-        "{\"plane\": 1e999}",                             // out of range
-        "{\"hours\": []}",                                //
-        "{\"hours\": [1, 0]}",                            //
-        "{\"limits\": [3]}",                              //
-        "{\"solarTime\": \"local\"}",                     //
-        "{\"combined\": 1}",                              //
-        "{\"edgeWidths\": [6, -1]}",                      //
-        "{\"points\": [[1, 2, 3]]}",                      //
-        "\x01\x02\xff",                                   // not text at all
+        "{\"plane\": 4",                                // cut short
+        "[1, 2]",                                       // not an object
+        "{\"date\": {\"month\": 2, \"day\": 30}}",      // no such day
+        "{\"date\": {\"month\": \"12\", \"day\": 22}}", // text for a number
+        "{\"window\": [16, 8]}",                        // start after end
+        "{\"plane\": -1}",                              //
+        "{\"plane\": 1e999}",                           // out of range
+        "{\"hours\": []}",                              //
+        "{\"hours\": [1, 0]}",                          //
+        "{\"limits\": [3]}",                            //
+        "{\"solarTime\": \"local\"}",                   //
+        "{\"combined\": 1}",                            //
+        "{\"edgeWidths\": [6, -1]}",                    //
+        "{\"points\": [[1, 2, 3]]}",                    //
+        "\x01\x02\xff",                                 // not text at all
     };
     for (const char* text : damaged) {
         ASSERT_EQ(writeFileAtomically(path(), text), 0);
@@ -84,7 +85,9 @@ TEST_F(RegulationSettingsFile, DamagedFilesAreRefusedWithTheDefaults) {
 TEST(RegulationSettingsJson, PartialObjectsKeepTheDefaultsAndPlanesKeepOneDecimal) {
     RegulationSettings s;
     std::string error;
-    ASSERT_EQ(regulationSettingsFromJson(nlohmann::json::parse("{\"plane\": 1.54, \"limits\": [4, 2.5]}"), s, error), 0);
+    ASSERT_EQ(regulationSettingsFromJson(nlohmann::json::parse("{\"plane\": 1.54, \"limits\": [4, 2.5]}"), s,
+                                         error),
+              0);
     EXPECT_DOUBLE_EQ(s.planeHeight, 1.5);
     EXPECT_DOUBLE_EQ(s.limit5m, 4);
     EXPECT_DOUBLE_EQ(s.limit10m, 2.5);

@@ -18,7 +18,8 @@ DialogRun runConditions(RegulationDiagram kind, RegulationSettings& s, const Dia
     ui.scriptDialog(script);
     RegulationConditionsHandler handler(kind, s);
     DialogRun r;
-    r.result = ui.runDialog(kind == RegulationDiagram::Verdict ? verdictDialog() : equalTimeDialog(), handler);
+    r.result =
+        ui.runDialog(kind == RegulationDiagram::Verdict ? verdictDialog() : equalTimeDialog(), handler);
     for (const auto& m : ui.messages) r.messages.push_back(m.text);
     return r;
 }
@@ -49,8 +50,8 @@ TEST(RegulationDialogs, BadEntriesAreNamedAndChangeNothing) {
     struct Case {
         int control;
         const char* text;
-    } cases[] = {{kCtlRegMonth, "13"}, {kCtlRegDay, "31x"},  {kCtlRegStart, "17"},  {kCtlRegPlane, "-2"},
-                 {kCtlRegPlane, ""},   {kCtlRegHours, "1,,2"}, {kCtlRegHours, "9"}, {kCtlRegHours, "abc"}};
+    } cases[] = {{kCtlRegMonth, "13"}, {kCtlRegDay, "31x"},    {kCtlRegStart, "17"}, {kCtlRegPlane, "-2"},
+                 {kCtlRegPlane, ""},   {kCtlRegHours, "1,,2"}, {kCtlRegHours, "9"},  {kCtlRegHours, "abc"}};
     for (const Case& c : cases) {
         RegulationSettings s;
         const DialogRun r = runConditions(RegulationDiagram::EqualTime, s, [&](ScriptedDialog& d) {
