@@ -12,5 +12,11 @@ if [ ! -f sample/syspath.def ] && [ -x build/tools/cli/solvane-tool ] && build/t
   mv sample.partial sample
 fi
 mkdir -p sample
+# The map program starts the forecast viewer as ./Varivaro.exe: link the built viewer there
+# (a file of that name that is not a link is left alone).
+viewer="$PWD/build/viewer/app/solvane-forecast"
+if [ -x "$viewer" ] && { [ -L sample/Varivaro.exe ] || [ ! -e sample/Varivaro.exe ]; }; then
+  ln -sfn "$viewer" sample/Varivaro.exe
+fi
 cd sample
 exec ../build/shell/app/solvane "$@"

@@ -17,7 +17,8 @@ class Device;
 inline constexpr int kMbOk = 0, kMbOkCancel = 1, kMbYesNoCancel = 3, kMbYesNo = 4;
 inline constexpr int kMbIconNone = 0, kMbIconError = 0x10, kMbIconQuestion = 0x20, kMbIconWarning = 0x30,
                      kMbIconInformation = 0x40;
-inline constexpr int kIdOk = 1, kIdCancel = 2, kIdYes = 6, kIdNo = 7;
+// Message box answers besides kDialogOk and kDialogCancel (platform/dialog.h).
+inline constexpr int kIdYes = 6, kIdNo = 7;
 
 enum class CursorKind { Arrow, Cross, Wait };
 

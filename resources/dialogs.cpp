@@ -12,10 +12,10 @@ const DialogTemplate kProductDescriptionDialog{
     {
         {kCtlProductList, ControlKind::ListBox, "", 7, 7, 266, 146, 0},
         {1, ControlKind::DefaultButton, "OK", 82, 159, 50, 14, 0},
-        {2, ControlKind::Button, "Cancel", 148, 159, 50, 14, 0},
+        {kDialogCancel, ControlKind::Button, "Cancel", 148, 159, 50, 14, 0},
     },
-    1,
-    2,
+    kDialogOk,
+    kDialogCancel,
 };
 
 const DialogTemplate kAboutDialog{

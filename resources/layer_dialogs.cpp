@@ -29,7 +29,7 @@ DialogTemplate makeEmphasisDialog() {
     t.controls.push_back({-1, ControlKind::Label, "線幅", 138, 142, 30, 10, 0});
     t.controls.push_back({kCtlEmphasisWidth, ControlKind::ComboBox, "", 170, 140, 70, 14, 0});
     t.controls.push_back({kCtlEmphasisOk, ControlKind::DefaultButton, "OK", 70, 172, 50, 14, 0});
-    t.controls.push_back({2, ControlKind::Button, "Cancel", 142, 172, 50, 14, 0});
+    t.controls.push_back({kDialogCancel, ControlKind::Button, "Cancel", 142, 172, 50, 14, 0});
     return t;
 }
 
@@ -45,7 +45,7 @@ DialogTemplate makeItemsDialog() {
     t.controls.push_back({kCtlItemCheckAll, ControlKind::Button, "全てチェック", 14, 240, 60, 14, 0});
     t.controls.push_back({kCtlItemClearAll, ControlKind::Button, "全てクリア", 80, 240, 60, 14, 0});
     t.controls.push_back({kCtlItemOk, ControlKind::DefaultButton, "OK", 296, 240, 50, 14, 0});
-    t.controls.push_back({2, ControlKind::Button, "Cancel", 356, 240, 50, 14, 0});
+    t.controls.push_back({kDialogCancel, ControlKind::Button, "Cancel", 356, 240, 50, 14, 0});
     return t;
 }
 
@@ -60,7 +60,7 @@ DialogTemplate makeSelectionDialog() {
                               94 + column * 124, 19 + row * 18, 36, 14, kControlDisabled});
     }
     t.controls.push_back({kCtlSelectionOk, ControlKind::DefaultButton, "OK", 70, 138, 50, 14, 0});
-    t.controls.push_back({2, ControlKind::Button, "Cancel", 142, 138, 50, 14, 0});
+    t.controls.push_back({kDialogCancel, ControlKind::Button, "Cancel", 142, 138, 50, 14, 0});
     return t;
 }
 

@@ -15,10 +15,10 @@ const DialogTemplate kNavigationRatesDialog{
         {-1, ControlKind::Label, "スクロール率  (%)", 10, 48, 70, 10, 0},
         {kCtlScrollRate, ControlKind::Edit, "", 84, 46, 60, 13, 0},
         {kCtlRatesOk, ControlKind::DefaultButton, "OK", 30, 66, 50, 14, 0},
-        {2, ControlKind::Button, "Cancel", 90, 66, 50, 14, 0},
+        {kDialogCancel, ControlKind::Button, "Cancel", 90, 66, 50, 14, 0},
     },
     kCtlRatesOk,
-    2,
+    kDialogCancel,
 };
 
 const DialogTemplate kScaleDenominatorDialog{
@@ -30,10 +30,10 @@ const DialogTemplate kScaleDenominatorDialog{
         {-1, ControlKind::Label, "縮尺 ：  １／", 10, 14, 48, 10, 0},
         {kCtlScaleEdit, ControlKind::Edit, "", 60, 12, 86, 13, 0},
         {kCtlScaleOk, ControlKind::DefaultButton, "OK", 24, 36, 50, 14, 0},
-        {2, ControlKind::Button, "Cancel", 86, 36, 50, 14, 0},
+        {kDialogCancel, ControlKind::Button, "Cancel", 86, 36, 50, 14, 0},
     },
     kCtlScaleOk,
-    2,
+    kDialogCancel,
 };
 
 const DialogTemplate kTransitionScaleDialog{
@@ -46,10 +46,10 @@ const DialogTemplate kTransitionScaleDialog{
         {kCtlTransitionEdit, ControlKind::Edit, "", 60, 12, 90, 13, 0},
         {-1, ControlKind::Label, "（5000より小さい値では初期の縮尺表示となります）", 10, 32, 184, 10, 0},
         {kCtlTransitionOk, ControlKind::DefaultButton, "OK", 40, 52, 50, 14, 0},
-        {2, ControlKind::Button, "Cancel", 110, 52, 50, 14, 0},
+        {kDialogCancel, ControlKind::Button, "Cancel", 110, 52, 50, 14, 0},
     },
     kCtlTransitionOk,
-    2,
+    kDialogCancel,
 };
 
 } // namespace solvane

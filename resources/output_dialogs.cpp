@@ -17,10 +17,10 @@ const DialogTemplate kEpsDrawingDialog{
         {kCtlEpsScale, ControlKind::Edit, "", 100, 51, 86, 13, 0},
         {kCtlEpsShowOthers, ControlKind::Button, "他パラメータ表示", 7, 84, 70, 14, 0},
         {kCtlEpsOk, ControlKind::DefaultButton, "OK", 86, 84, 50, 14, 0},
-        {2, ControlKind::Button, "Cancel", 143, 84, 50, 14, 0},
+        {kDialogCancel, ControlKind::Button, "Cancel", 143, 84, 50, 14, 0},
     },
     kCtlEpsOk,
-    2,
+    kDialogCancel,
 };
 
 const DialogTemplate kAspectRatioDialog{
@@ -34,10 +34,10 @@ const DialogTemplate kAspectRatioDialog{
         {-1, ControlKind::Label, "縦長さ", 10, 34, 40, 10, 0},
         {kCtlAspectHeight, ControlKind::Edit, "", 56, 32, 90, 13, 0},
         {kCtlAspectOk, ControlKind::DefaultButton, "OK", 24, 54, 50, 14, 0},
-        {2, ControlKind::Button, "Cancel", 86, 54, 50, 14, 0},
+        {kDialogCancel, ControlKind::Button, "Cancel", 86, 54, 50, 14, 0},
     },
     kCtlAspectOk,
-    2,
+    kDialogCancel,
 };
 
 const DialogTemplate kRangeCoordinatesDialog{
@@ -58,10 +58,10 @@ const DialogTemplate kRangeCoordinatesDialog{
         {-1, ControlKind::Label, "変換範囲高さ（ｍ）", 12, 96, 90, 10, 0},
         {kCtlRangeHeight, ControlKind::Edit, "", 110, 94, 86, 13, 0},
         {kCtlRangeCoordinatesOk, ControlKind::DefaultButton, "OK", 44, 112, 50, 14, 0},
-        {2, ControlKind::Button, "Cancel", 116, 112, 50, 14, 0},
+        {kDialogCancel, ControlKind::Button, "Cancel", 116, 112, 50, 14, 0},
     },
     kCtlRangeCoordinatesOk,
-    2,
+    kDialogCancel,
 };
 
 } // namespace solvane

@@ -24,10 +24,10 @@ const DialogTemplate kPrintStyleDialog{
         {kCtlLegendOn, ControlKind::Radio, "印刷する", 16, 127, 96, 12, 0},
         {kCtlLegendOff, ControlKind::Radio, "印刷しない", 124, 127, 96, 12, 0},
         {kCtlPrintStyleOk, ControlKind::DefaultButton, "OK", 60, 154, 50, 14, 0},
-        {2, ControlKind::Button, "Cancel", 126, 154, 50, 14, 0},
+        {kDialogCancel, ControlKind::Button, "Cancel", 126, 154, 50, 14, 0},
     },
     kCtlPrintStyleOk,
-    2,
+    kDialogCancel,
 };
 
 const DialogTemplate kLegendPositionDialog{
@@ -41,10 +41,10 @@ const DialogTemplate kLegendPositionDialog{
         {-1, ControlKind::Label, "図面左下隅からのＹ座標（ｍｍ）", 10, 34, 120, 10, 0},
         {kCtlLegendY, ControlKind::Edit, "", 134, 32, 76, 13, 0},
         {kCtlLegendPositionOk, ControlKind::DefaultButton, "OK", 48, 58, 50, 14, 0},
-        {2, ControlKind::Button, "Cancel", 122, 58, 50, 14, 0},
+        {kDialogCancel, ControlKind::Button, "Cancel", 122, 58, 50, 14, 0},
     },
     kCtlLegendPositionOk,
-    2,
+    kDialogCancel,
 };
 
 } // namespace solvane

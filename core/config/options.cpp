@@ -1,7 +1,9 @@
 #include "core/config/options.h"
 
-#include "platform/text.h"
+#include "platform/module_state.h"
+
 #include "core/config/fields.h"
+#include "platform/text.h"
 
 #include <cmath>
 #include <functional>
@@ -333,5 +335,14 @@ void copyOptionsToEngineSettings() {
     s.scaleNotationFactor = g_options.scaleNotationFactor;
     s.scaleBarFactor = g_options.scaleBarFactor;
 }
+
+namespace {
+// Back to the state before start-up (tests run it around every case).
+const StateReset kStateReset{"core/config options", [] {
+                                 g_options = Options{};
+                                 g_settings = EngineSettings{};
+                                 resetOptions();
+                             }};
+} // namespace
 
 } // namespace solvane

@@ -1,7 +1,9 @@
 #include "core/config/syspath.h"
 
-#include "platform/text.h"
+#include "platform/module_state.h"
+
 #include "core/config/fields.h"
+#include "platform/text.h"
 
 namespace solvane {
 namespace {
@@ -110,5 +112,13 @@ void releaseSystemPathEntries() {
 void resetSystemPaths() {
     g_paths = SystemPaths{};
 }
+
+namespace {
+// Back to the state before start-up (tests run it around every case).
+const StateReset kStateReset{"core/config paths", [] {
+                                 resetSystemPaths();
+                                 g_paths = SystemPaths{};
+                             }};
+} // namespace
 
 } // namespace solvane

@@ -1,7 +1,9 @@
 #include "core/config/tables.h"
 
-#include "platform/files.h"
+#include "platform/module_state.h"
+
 #include "core/config/fields.h"
+#include "platform/files.h"
 
 #include <cstring>
 
@@ -270,5 +272,13 @@ void releasePatternTable() {
 void resetTables() {
     state() = TableState{};
 }
+
+namespace {
+// Back to the state before start-up (tests run it around every case).
+const StateReset kStateReset{"core/config tables", [] {
+                                 resetTables();
+                                 state() = TableState{};
+                             }};
+} // namespace
 
 } // namespace solvane

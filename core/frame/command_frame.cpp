@@ -1,5 +1,7 @@
 #include "core/frame/command_frame.h"
 
+#include "platform/module_state.h"
+
 #include <map>
 #include <utility>
 
@@ -139,5 +141,10 @@ void resumePaint() {
 int paintSuppression() {
     return state().paintSuppression;
 }
+
+namespace {
+// Back to the state before start-up (tests run it around every case).
+const StateReset kStateReset{"core/frame", [] { state() = FrameState{}; }};
+} // namespace
 
 } // namespace solvane

@@ -1,9 +1,11 @@
 #include "core/startup/engine.h"
 
-#include "platform/files.h"
+#include "platform/module_state.h"
+
 #include "core/config/options.h"
 #include "core/config/syspath.h"
 #include "core/config/tables.h"
+#include "platform/files.h"
 
 #include <array>
 
@@ -264,5 +266,10 @@ std::vector<std::string> collectInfoLines() {
     for (const InfoReporter& fn : state().reporters) fn(lines);
     return lines;
 }
+
+namespace {
+// Back to the state before start-up (tests run it around every case).
+const StateReset kStateReset{"core/startup", [] { state() = EngineState{}; }};
+} // namespace
 
 } // namespace solvane

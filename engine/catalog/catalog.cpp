@@ -2,6 +2,8 @@
 
 #include "engine/catalog/catalog.h"
 
+#include "platform/module_state.h"
+
 #include "engine/view/redraw.h"
 #include "engine/view/view_transform.h"
 #include "platform/binio.h"
@@ -419,11 +421,19 @@ void showWholeMap() {
 
 void showAt(double x, double y, double s) {
     centreOn(x, y);
-    // The factor uses the scale of the view as it stands now, which need not have been drawn yet.
-    double current = updateScale();
-    if (current > 0.0 && s > 0.0) zoomBy(static_cast<float>(current / s));
+    // The size is set from s itself, not reached by a zoom factor from the current scale, so
+    // the view lands exactly on s whatever the window size and the view before.
+    zoomToScale(s);
     refreshSelection(1);
     c.selection.valid = 1;
 }
+
+namespace {
+// Back to the state before start-up (tests run it around every case).
+const StateReset kStateReset{"engine/catalog", [] {
+                                 releaseCatalog();
+                                 c = CatalogModule{};
+                             }};
+} // namespace
 
 } // namespace solvane

@@ -2,15 +2,17 @@
 
 #include "engine/dm/dm_map.h"
 
+#include "platform/module_state.h"
+
+#include "core/config/options.h"
+#include "core/config/tables.h"
+#include "core/geometry/plane_geometry.h"
 #include "engine/catalog/catalog.h"
 #include "engine/font/stroke_font.h"
 #include "engine/marker/markers.h"
 #include "engine/primitives/primitives.h"
 #include "engine/view/view_transform.h"
-#include "core/geometry/plane_geometry.h"
 #include "platform/files.h"
-#include "core/config/options.h"
-#include "core/config/tables.h"
 
 #include <algorithm>
 #include <cstring>
@@ -178,32 +180,28 @@ bool drawDmPointRecord(const FeatureStyle& row, const PointRecord& r, const DmSt
 }
 
 void drawDmTextRecord(const FeatureStyle& row, const TextRecord& r, const DmStyleOverride* override) {
-    setKanjiColor(override ? override->colour : row.workColour);
-    setKanjiPenWidth(override ? override->width : row.workLineWidth); // ignored unless above 0
+    TextAttributes style = kanjiTextAttributes();
+    style.strokeColour = override ? override->colour : row.workColour;
+    style.strokePenWidth = override ? override->width : row.workLineWidth; // ignored unless above 0
     const double factor = engineSettings().annotationFactor;
-    const bool slant = row.extra1 > 0;
-    if (slant) setKanjiSlantOn(row.extra2, row.extra3);
-    setKanjiHeight(r.height * factor);
-    setKanjiWidth(r.width * factor);
-    setKanjiSpacing(r.spacing * factor);
+    if (row.extra1 > 0) {
+        style.slant = true;
+        style.baseAngle = row.extra2;
+        style.includedAngle = row.extra3;
+    }
+    style.height = r.height * factor;
+    style.width = r.width * factor;
+    style.spacing = r.spacing * factor;
     const bool twoByte = r.textKind == 1;
     const int length = static_cast<int>(std::strlen(r.text.c_str()));
     const int count = twoByte ? length / 2 : length;
-    if (r.direction > 0) {
-        setKanjiDirection(1);
-        setKanjiAlignment(7);
-    } else {
-        setKanjiDirection(0);
-        setKanjiAlignment(1);
-    }
-    setKanjiAngle(r.angle);
+    style.direction = r.direction > 0 ? 1 : 0;
+    style.alignment = r.direction > 0 ? 7 : 1;
+    style.angle = r.angle;
     if (twoByte)
-        drawKanjiText(r.x, r.y, count, r.text);
+        drawKanjiText(style, r.x, r.y, count, r.text);
     else
-        drawAnkText(r.x, r.y, count, r.text);
-    setKanjiDirection(0);
-    setKanjiAlignment(1);
-    if (slant) setKanjiSlantOff();
+        drawAnkText(style, r.x, r.y, count, r.text);
 }
 
 void setDmEmphasisSource(DmEmphasisSource source) {
@@ -267,29 +265,23 @@ int drawWardNames() {
     std::vector<NameRecord> names;
     int rc = readNameRecords(dir, kWardNameLayer, names);
     if (rc < 0) return rc;
-    // The outline font's attributes are shared with the legend and the print texts: keep them.
-    const TextAttributes saved = kolTextAttributes();
+    // The outline font's attributes are shared with the legend and the print texts: draw with a
+    // style of their own.
     const int colour = wholeAreaColour(kWardNameScreenColour);
     const double height = engineSettings().wardNameSize * 2.5;
-    setKolOutlineWidth(1);
-    setKolFillKind(1);
-    setKolFillColor(colour);
-    setKolOutlineColor(colour);
-    setKolHeight(height);
-    setKolWidth(height * 0.75);
-    setKolSpacing(0.0);
+    TextAttributes style = kolTextAttributes();
+    style.outlinePenWidth = 1;
+    style.fillKind = 1;
+    style.fillColour = colour;
+    style.outlineColour = colour;
+    style.height = height;
+    style.width = height * 0.75;
+    style.spacing = 0.0;
     for (const NameRecord& n : names) {
         if (!pointInView(n.x, n.y)) continue;
         const int count = static_cast<int>(std::strlen(n.name.c_str())) / 2;
-        drawKolText(n.x, n.y, count, n.name);
+        drawKolText(style, n.x, n.y, count, n.name);
     }
-    setKolOutlineWidth(saved.outlinePenWidth);
-    setKolFillKind(saved.fillKind);
-    setKolFillColor(saved.fillColor);
-    setKolOutlineColor(saved.outlineColor);
-    setKolHeight(saved.height);
-    setKolWidth(saved.width);
-    setKolSpacing(saved.spacing);
     return 0;
 }
 
@@ -408,5 +400,10 @@ int bindDmMap() {
     registerRedrawStep(RedrawStep::BaseMap, drawDmMapStep);
     return 0;
 }
+
+namespace {
+// Back to the state before start-up (tests run it around every case).
+const StateReset kStateReset{"engine/dm", [] { g = DmModule{}; }};
+} // namespace
 
 } // namespace solvane

@@ -1,18 +1,17 @@
 // The map engine's rows of the start-up and shutdown tables.
 
+#include "core/config/syspath.h"
+#include "core/startup/engine.h"
 #include "engine/catalog/catalog.h"
 #include "engine/dm/dm_map.h"
 #include "engine/view/view_transform.h"
-#include "core/config/syspath.h"
-#include "core/startup/engine.h"
 
 #include <cstdio>
 
 namespace solvane {
 
 int registerMapEngineSteps() {
-    static bool sharedStepAdded = false;
-    if (!sharedStepAdded) {
+    {
         // Step 5 is shared with the layer settings, so its work is added, not set.
         addStartupAction(kStepResetModes, [] {
             setHighestSelectionLevel(1);
@@ -29,7 +28,6 @@ int registerMapEngineSteps() {
                           e.minX, e.maxX);
             lines.push_back(text);
         });
-        sharedStepAdded = true;
     }
     setStartupStep(kStepCatalogHeader, [] {
         initCatalog(mapRoot());

@@ -9,9 +9,6 @@ void registerStrokeFontSteps() {
     setStartupStep(kStepStrokeFonts,
                    [] { return openStrokeFonts(lookupSystemPath("KNJPATH"), lookupSystemPath("KOLPATH")); });
     setReleaseStep(kReleaseFonts, [] { closeStrokeFonts(); });
-    static bool reporterAdded = false;
-    if (reporterAdded) return;
-    reporterAdded = true;
     addInfoReporter([](std::vector<std::string>& lines) {
         lines.push_back(std::string("KanjiFont: ") + (kanjiFontAvailable() ? "open" : "unavailable"));
         lines.push_back(std::string("KolFont: ") + (kolFontAvailable() ? "open" : "unavailable"));

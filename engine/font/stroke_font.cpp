@@ -3,6 +3,8 @@
 
 #include "engine/font/stroke_font.h"
 
+#include "platform/module_state.h"
+
 #include "engine/primitives/primitives.h"
 #include "engine/surface/surface.h"
 #include "platform/files.h"
@@ -180,8 +182,8 @@ class KolAreaStyle {
 public:
     explicit KolAreaStyle(const TextAttributes& a) : saved_(primitiveState().area) {
         setFillKind(a.fillKind);
-        setFillColor(a.fillColor);
-        setOutlineColor(a.outlineColor);
+        setFillColor(a.fillColour);
+        setOutlineColor(a.outlineColour);
         setOutlineWidth(a.outlinePenWidth);
         setOutlineOn();
         setFillPattern(0); // the outline font has no pattern number: kind 9 fills nothing
@@ -274,7 +276,7 @@ int drawKanjiText(double x, double y, int count, std::string_view text) {
     const TextAttributes& a = g.kanjiAttr;
     std::vector<int> codes = jisCodes(text, count, a.direction == 1 || a.direction == 3);
     TextLayout layout(a);
-    selectPrimitiveColour(a.strokeColor);
+    selectPrimitiveColour(a.strokeColour);
     setPenWidth(a.strokePenWidth);
     for (int i = 0; i < count; ++i) {
         long offset = glyphOffset(g.kanji, codes[static_cast<size_t>(i)]);
@@ -360,6 +362,28 @@ void slantOff(TextAttributes& a) {
     a.baseAngle = 0.0;
     a.includedAngle = 90.0;
 }
+
+// A style value taken by the rules of the single setters: a value outside its range keeps the
+// current one.
+void applyStyle(TextAttributes& a, const TextAttributes& s) {
+    setHeight(a, s.height);
+    setWidth(a, s.width);
+    a.spacing = s.spacing;
+    setDirection(a, s.direction);
+    a.angle = s.angle;
+    if (s.slant)
+        slantOn(a, s.baseAngle, s.includedAngle);
+    else
+        slantOff(a);
+    setAlignment(a, s.alignment);
+    a.strokeColour = s.strokeColour;
+    if (s.strokePenWidth > 0) a.strokePenWidth = s.strokePenWidth;
+    if (s.fillKind >= 0) a.fillKind = s.fillKind;
+    a.fillColour = s.fillColour;
+    a.outlineColour = s.outlineColour;
+    if (s.outlinePenWidth > 0) a.outlinePenWidth = s.outlinePenWidth;
+    a.hatchAngle = s.hatchAngle;
+}
 } // namespace
 
 void setKanjiHeight(double height) {
@@ -386,8 +410,8 @@ void setKanjiSlantOff() {
 void setKanjiAlignment(int alignment) {
     setAlignment(g.kanjiAttr, alignment);
 }
-void setKanjiColor(int colorCode) {
-    g.kanjiAttr.strokeColor = colorCode;
+void setKanjiColour(int colourCode) {
+    g.kanjiAttr.strokeColour = colourCode;
 }
 void setKanjiPenWidth(int width) {
     if (width > 0) g.kanjiAttr.strokePenWidth = width;
@@ -420,11 +444,11 @@ void setKolAlignment(int alignment) {
 void setKolFillKind(int kind) {
     if (kind >= 0) g.kolAttr.fillKind = kind;
 }
-void setKolFillColor(int colorCode) {
-    g.kolAttr.fillColor = colorCode;
+void setKolFillColour(int colourCode) {
+    g.kolAttr.fillColour = colourCode;
 }
-void setKolOutlineColor(int colorCode) {
-    g.kolAttr.outlineColor = colorCode;
+void setKolOutlineColour(int colourCode) {
+    g.kolAttr.outlineColour = colourCode;
 }
 void setKolOutlineWidth(int width) {
     if (width > 0) g.kolAttr.outlinePenWidth = width;
@@ -439,5 +463,38 @@ const TextAttributes& kanjiTextAttributes() {
 const TextAttributes& kolTextAttributes() {
     return g.kolAttr;
 }
+
+TextAttributeScope::TextAttributeScope() : kanji_(g.kanjiAttr), kol_(g.kolAttr) {}
+TextAttributeScope::~TextAttributeScope() {
+    g.kanjiAttr = kanji_;
+    g.kolAttr = kol_;
+}
+
+int drawKanjiText(const TextAttributes& style, double x, double y, int count, std::string_view text) {
+    TextAttributeScope keep;
+    applyStyle(g.kanjiAttr, style);
+    return drawKanjiText(x, y, count, text);
+}
+int drawAnkText(const TextAttributes& style, double x, double y, int count, std::string_view text) {
+    TextAttributeScope keep;
+    applyStyle(g.kanjiAttr, style);
+    return drawAnkText(x, y, count, text);
+}
+int drawKolText(const TextAttributes& style, double x, double y, int count, std::string_view text) {
+    TextAttributeScope keep;
+    applyStyle(g.kolAttr, style);
+    return drawKolText(x, y, count, text);
+}
+int kanjiTextStrokes(const TextAttributes& style, double x, double y, int count, std::string_view text,
+                     std::vector<KanjiGlyphStrokes>& out) {
+    TextAttributeScope keep;
+    applyStyle(g.kanjiAttr, style);
+    return kanjiTextStrokes(x, y, count, text, out);
+}
+
+namespace {
+// Back to the state before start-up (tests run it around every case).
+const StateReset kStateReset{"engine/font", [] { g = StrokeFontState{}; }};
+} // namespace
 
 } // namespace solvane

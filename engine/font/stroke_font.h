@@ -4,9 +4,10 @@
 // areas). Both cover JIS X 0208 on a 255 x 255 design grid per character cell. Text
 // arrives as CP932 bytes; single-byte text is converted to full-width characters first.
 //
-// Each font keeps its own text attributes (a state machine like the line and area
-// attributes of the primitives): callers set what they need before drawing and reset
-// direction 0, angle 0, alignment 1 and slant off afterwards.
+// Each font keeps its own current text attributes (a state machine like the line and area
+// attributes of the primitives). Drawing code that wants a look of its own passes a style value
+// instead (the drawing calls taking a TextAttributes), or sets attributes inside a
+// TextAttributeScope, which puts the current ones back when it goes.
 //
 // KanjiFont files: "kstidx.bin" / "kstrok.bin" in the KNJPATH directory.
 // KolFont files:   "kolidx.bin" / "kol.bin"   in the KOLPATH directory.
@@ -43,12 +44,12 @@ struct TextAttributes {
     double includedAngle = 90.0;
     int alignment = 1; // 1..9: cell origin bottom-left .. top-right (per character cell)
     // KanjiFont strokes
-    int strokeColor = 0; // colour code
+    int strokeColour = 0; // colour code
     int strokePenWidth = 1;
     // KolFont fill and outline
     int fillKind = 0; // 0 none, 1 solid, 2 hatch, 3 cross hatch, 9 pattern (nothing: no pattern set)
-    int fillColor = 0;
-    int outlineColor = 0;
+    int fillColour = 0;
+    int outlineColour = 0;
     int outlinePenWidth = 1;
     bool outlineOn = true; // always on
     double hatchAngle = 0.0;
@@ -90,6 +91,31 @@ struct KanjiGlyphStrokes {
 int kanjiTextStrokes(double x, double y, int count, std::string_view text,
                      std::vector<KanjiGlyphStrokes>& out);
 
+// --- drawing with a style value -----------------------------------------------------------
+// The same drawings with the attributes of style, whatever the font's current ones, which stay
+// as they are. Build the style from kanjiTextAttributes() / kolTextAttributes() or from the
+// defaults and change what the drawing needs; a value outside its range keeps the current one,
+// as with the setters below.
+int drawKanjiText(const TextAttributes& style, double x, double y, int count, std::string_view text);
+int drawAnkText(const TextAttributes& style, double x, double y, int count, std::string_view text);
+int drawKolText(const TextAttributes& style, double x, double y, int count, std::string_view text);
+int kanjiTextStrokes(const TextAttributes& style, double x, double y, int count, std::string_view text,
+                     std::vector<KanjiGlyphStrokes>& out);
+
+// Keeps both fonts' current attributes: whatever is set while the scope lives is undone when
+// it goes.
+class TextAttributeScope {
+public:
+    TextAttributeScope();
+    ~TextAttributeScope();
+    TextAttributeScope(const TextAttributeScope&) = delete;
+    TextAttributeScope& operator=(const TextAttributeScope&) = delete;
+
+private:
+    TextAttributes kanji_;
+    TextAttributes kol_;
+};
+
 // --- KanjiFont attribute setters (a value outside the range keeps the current one) ------
 void setKanjiHeight(double height); // > 0
 void setKanjiWidth(double width);   // > 0
@@ -99,7 +125,7 @@ void setKanjiAngle(double degrees);
 void setKanjiSlantOn(double baseAngle, double includedAngle);
 void setKanjiSlantOff();               // base angle 0, included angle 90
 void setKanjiAlignment(int alignment); // 1..9
-void setKanjiColor(int colorCode);
+void setKanjiColour(int colourCode);
 void setKanjiPenWidth(int width); // > 0
 
 // --- KolFont attribute setters -----------------------------------------------------------
@@ -112,8 +138,8 @@ void setKolSlantOn(double baseAngle, double includedAngle);
 void setKolSlantOff();
 void setKolAlignment(int alignment);
 void setKolFillKind(int kind); // >= 0
-void setKolFillColor(int colorCode);
-void setKolOutlineColor(int colorCode);
+void setKolFillColour(int colourCode);
+void setKolOutlineColour(int colourCode);
 void setKolOutlineWidth(int width); // > 0
 void setKolHatchAngle(double degrees);
 

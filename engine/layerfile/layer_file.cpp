@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -101,18 +102,23 @@ int bumpSummary(std::string_view dir, std::string_view layer, int countOffset, i
     return writeFileAtomically(layerPath(dir, layer, "sum"), *raw) == 0 ? 0 : -6;
 }
 
+// The flag byte is rewritten where it lies: one byte cannot tear, the file keeps its inode and
+// its mode, and a file that may not be written is left alone and reported.
 int changeFlag(std::string_view dir, std::string_view layer, int recordNumber,
                std::int8_t (*change)(std::int8_t), std::int8_t value) {
-    const std::string path = layerPath(dir, layer, "afg");
-    auto flags = readWholeFile(path);
-    if (!flags) return -1;
-    if (recordNumber < 1 || static_cast<size_t>(recordNumber) > flags->size()) return -2;
-    char& b = (*flags)[recordNumber - 1];
-    std::int8_t old = static_cast<std::int8_t>(b);
-    std::int8_t now = change ? change(old) : value;
+    File f(layerPath(dir, layer, "afg"), "r+b");
+    if (!f) return -1;
+    if (recordNumber < 1) return -2;
+    const long offset = recordNumber - 1;
+    unsigned char byte = 0;
+    if (std::fseek(f.get(), offset, SEEK_SET) != 0 || std::fread(&byte, 1, 1, f.get()) != 1) return -2;
+    const std::int8_t old = static_cast<std::int8_t>(byte);
+    const std::int8_t now = change ? change(old) : value;
     if (now == old) return 0;
-    b = static_cast<char>(now);
-    return writeFileAtomically(path, *flags) == 0 ? 0 : -1;
+    byte = static_cast<unsigned char>(now);
+    // A read followed by a write needs a positioning call in between.
+    if (std::fseek(f.get(), offset, SEEK_SET) != 0 || std::fwrite(&byte, 1, 1, f.get()) != 1) return -1;
+    return f.close() ? 0 : -1;
 }
 
 // Common start of the reading pattern: summary, count, flags, data file.
@@ -501,14 +507,14 @@ int readNameRecords(std::string_view dir, std::string_view layer, std::vector<Na
 
 // ---- Low-level writers ----
 
-int createLayerSummary(std::string_view dir, std::string_view layer, int geometryType) {
+int createLayerSummaryUnchecked(std::string_view dir, std::string_view layer, int geometryType) {
     LayerSummary s;
     s.geometryType = static_cast<std::int16_t>(geometryType);
     return writeFileAtomically(layerPath(dir, layer, "sum"), encodeSummary(s)) == 0 ? 0 : -1;
 }
 
-int appendLineRecord(std::string_view dir, std::string_view layer, const LineRecordHeader& header,
-                     const std::vector<PlanePoint>& points) {
+int appendLineRecordUnchecked(std::string_view dir, std::string_view layer, const LineRecordHeader& header,
+                              const std::vector<PlanePoint>& points) {
     const int n = header.pointCount;
     if (n < 0 || static_cast<size_t>(n) > points.size()) return -2;
     if (!readRawSummary(dir, layer)) return -6;
@@ -523,31 +529,31 @@ int appendLineRecord(std::string_view dir, std::string_view layer, const LineRec
     return appendToFile(layerPath(dir, layer, "afg"), std::string_view("\0", 1)) == 0 ? 0 : -1;
 }
 
-int appendPointRecord(std::string_view dir, std::string_view layer, const PointRecord& record) {
+int appendPointRecordUnchecked(std::string_view dir, std::string_view layer, const PointRecord& record) {
     if (!readRawSummary(dir, layer)) return -6;
     if (appendToFile(layerPath(dir, layer, "pnt"), encodePointRecord(record)) != 0) return -1;
     if (bumpSummary(dir, layer, kSummaryPointCountOffset) != 0) return -6;
     return appendToFile(layerPath(dir, layer, "afg"), std::string_view("\0", 1)) == 0 ? 0 : -1;
 }
 
-int appendTextRecord(std::string_view dir, std::string_view layer, const TextRecord& record) {
+int appendTextRecordUnchecked(std::string_view dir, std::string_view layer, const TextRecord& record) {
     if (!readRawSummary(dir, layer)) return -6;
     if (appendToFile(layerPath(dir, layer, "tfg"), encodeTextRecord(record)) != 0) return -1;
     if (bumpSummary(dir, layer, kSummaryTextCountOffset) != 0) return -6;
     return appendToFile(layerPath(dir, layer, "afg"), std::string_view("\0", 1)) == 0 ? 0 : -1;
 }
 
-int appendKeyRecord(std::string_view dir, std::string_view layer, std::int32_t keyNumber,
-                    std::string_view keyText) {
+int appendKeyRecordUnchecked(std::string_view dir, std::string_view layer, std::int32_t keyNumber,
+                             std::string_view keyText) {
     KeyRecord k{keyNumber, str(keyText)};
     return appendToFile(layerPath(dir, layer, "dbr"), encodeKeyRecord(k)) == 0 ? 0 : -1;
 }
 
-int markDeleted(std::string_view dir, std::string_view layer, int recordNumber) {
+int markDeletedUnchecked(std::string_view dir, std::string_view layer, int recordNumber) {
     return changeFlag(dir, layer, recordNumber, deletedFlag, 0);
 }
 
-int markRestored(std::string_view dir, std::string_view layer, int recordNumber) {
+int markRestoredUnchecked(std::string_view dir, std::string_view layer, int recordNumber) {
     return changeFlag(dir, layer, recordNumber, restoredFlag, 0);
 }
 

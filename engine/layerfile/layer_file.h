@@ -72,6 +72,15 @@ struct LayerSummary {
     std::int32_t textCount = 0;     // offset 76
 };
 
+// Results of the layer-file operations (each operation says which it returns). A writer's result
+// must be looked at ([[nodiscard]]); a reader that fails has simply nothing to give.
+inline constexpr int kLayerOk = 0;
+inline constexpr int kLayerFileError = -1;    // a file does not open or cannot be written
+inline constexpr int kLayerBadRecord = -2;    // no such record, a bad point count, a short summary
+inline constexpr int kLayerFlagsMissing = -3; // "afg" does not open (record loops)
+inline constexpr int kLayerDataMissing = -4;  // the data file does not open
+inline constexpr int kLayerSummaryError = -6; // the summary is missing or cannot be written
+
 // Record count of the layer's own geometry type (line, point or text count); 0 for others.
 int summaryRecordCount(const LayerSummary& s, int geometryType);
 
@@ -204,26 +213,31 @@ int readNameRecords(std::string_view dir, std::string_view layer, std::vector<Na
 // ---- Low-level writers (one open and close per call) ----
 
 // A new 80-byte summary with the geometry type, 9 and zeros. 0, -1 cannot create.
-int createLayerSummary(std::string_view dir, std::string_view layer, int geometryType);
+[[nodiscard]] int createLayerSummaryUnchecked(std::string_view dir, std::string_view layer, int geometryType);
 // Appends header + n points to "lin" (n = header.pointCount, which must match points.size()),
 // the old end of "lin" to "lfp", a 0 flag to "afg"; the summary's line count + 1 and its
 // largest point count raised to n. 0, -1 a file does not open, -2 bad point count,
 // -6 summary missing or unwritable.
-int appendLineRecord(std::string_view dir, std::string_view layer, const LineRecordHeader& header,
-                     const std::vector<PlanePoint>& points);
+[[nodiscard]] int appendLineRecordUnchecked(std::string_view dir, std::string_view layer,
+                                            const LineRecordHeader& header,
+                                            const std::vector<PlanePoint>& points);
 // 0, -1 a file does not open, -6 summary missing or unwritable.
-int appendPointRecord(std::string_view dir, std::string_view layer, const PointRecord& record);
-int appendTextRecord(std::string_view dir, std::string_view layer, const TextRecord& record);
+[[nodiscard]] int appendPointRecordUnchecked(std::string_view dir, std::string_view layer,
+                                             const PointRecord& record);
+[[nodiscard]] int appendTextRecordUnchecked(std::string_view dir, std::string_view layer,
+                                            const TextRecord& record);
 // Appends 48 bytes to "dbr"; no summary change, no flag. 0, -1.
-int appendKeyRecord(std::string_view dir, std::string_view layer, std::int32_t keyNumber,
-                    std::string_view keyText);
+[[nodiscard]] int appendKeyRecordUnchecked(std::string_view dir, std::string_view layer,
+                                           std::int32_t keyNumber, std::string_view keyText);
 
-// Flag changes: read the whole "afg", change byte recordNumber - 1, write it back.
-// 0, -1 "afg" does not open, -2 record number outside the file.
-int markDeleted(std::string_view dir, std::string_view layer, int recordNumber);
-int markRestored(std::string_view dir, std::string_view layer, int recordNumber);
+// Flag changes: open "afg" for update, read byte recordNumber - 1, write the changed byte back
+// in place. 0, -1 "afg" does not open for update (missing or not writable) or the write failed,
+// -2 record number outside the file.
+[[nodiscard]] int markDeletedUnchecked(std::string_view dir, std::string_view layer, int recordNumber);
+[[nodiscard]] int markRestoredUnchecked(std::string_view dir, std::string_view layer, int recordNumber);
 // Sets the flag byte to a given value (used for DM element edits and tests).
-int setDeletionFlag(std::string_view dir, std::string_view layer, int recordNumber, std::int8_t flag);
+[[nodiscard]] int setDeletionFlag(std::string_view dir, std::string_view layer, int recordNumber,
+                                  std::int8_t flag);
 
 // ---- Bulk writer: a layer built in memory and written in one go (the data generator) ----
 
@@ -257,6 +271,7 @@ private:
 };
 
 // Writes a "kuname"-style name layer: "sum" (count at offset 76, type 7) and "txt". 0, -1.
-int writeNameLayer(std::string_view dir, std::string_view layer, const std::vector<NameRecord>& names);
+[[nodiscard]] int writeNameLayer(std::string_view dir, std::string_view layer,
+                                 const std::vector<NameRecord>& names);
 
 } // namespace solvane

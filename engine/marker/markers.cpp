@@ -2,14 +2,16 @@
 
 #include "engine/marker/markers.h"
 
+#include "platform/module_state.h"
+
+#include "core/config/syspath.h"
+#include "core/config/tables.h"
+#include "core/startup/engine.h"
 #include "engine/primitives/primitives.h"
 #include "engine/surface/surface.h"
 #include "platform/binio.h"
 #include "platform/files.h"
 #include "platform/types.h"
-#include "core/config/syspath.h"
-#include "core/config/tables.h"
-#include "core/startup/engine.h"
 
 #include <cmath>
 #include <cstdio>
@@ -59,7 +61,7 @@ void drawPieces(const std::vector<DevicePoint>& pts) {
 }
 
 void selectMarkerPen() {
-    selectPrimitiveColour(g.attributes.color);
+    selectPrimitiveColour(g.attributes.colour);
     setPenWidth(g.attributes.penWidth);
 }
 
@@ -306,8 +308,8 @@ int drawUserSymbol(double x, double y, int symbolNumber) {
 
 // ---- attributes ---------------------------------------------------------------------------------
 
-void setMarkerColor(int colorCode) {
-    g.attributes.color = colorCode;
+void setMarkerColor(int colourCode) {
+    g.attributes.colour = colourCode;
 }
 void setMarkerPenWidth(int width) {
     if (width > 0) g.attributes.penWidth = width;
@@ -330,6 +332,9 @@ const MarkerAttributes& markerAttributes() {
 void resetMarkerAttributes() {
     g.attributes = MarkerAttributes{};
 }
+MarkerAttributeScope::~MarkerAttributeScope() {
+    g.attributes = saved_;
+}
 
 // ---- start-up ----------------------------------------------------------------------------------
 
@@ -341,9 +346,6 @@ void registerMarkerSteps() {
     });
     setReleaseStep(kReleaseMarkers, [] { releaseMarkers(); });
     setReleaseStep(kReleaseUserSymbols, [] { releaseUserSymbols(); });
-    static bool reporterAdded = false;
-    if (reporterAdded) return;
-    reporterAdded = true;
     addInfoReporter([](std::vector<std::string>& lines) {
         lines.push_back("DM markers: " + (markersAvailable() ? std::to_string(markerGlyphCount()) + " glyphs"
                                                              : std::string("unavailable")));
@@ -351,5 +353,14 @@ void registerMarkerSteps() {
                                                                    : std::string("unavailable")));
     });
 }
+
+namespace {
+// Back to the state before start-up (tests run it around every case).
+const StateReset kStateReset{"engine/marker", [] {
+                                 releaseMarkers();
+                                 releaseUserSymbols();
+                                 g = MarkerState{};
+                             }};
+} // namespace
 
 } // namespace solvane

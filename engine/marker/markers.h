@@ -55,7 +55,7 @@ bool userSymbolsAvailable();
 const std::vector<UserSymbolEntry>& listUserSymbols();
 
 // --- marker attributes ---------------------------------------------------------------------
-void setMarkerColor(int colorCode);
+void setMarkerColor(int colourCode);
 void setMarkerPenWidth(int width);   // only values > 0 are taken
 void setMarkerAngle(double degrees); // counter-clockwise
 void setMarkerScale(double factor);  // MarkerFont scale factor
@@ -63,7 +63,7 @@ void setSymbolSize(double size);     // user symbol size, world units; negative 
 void setSymbolSize2(double size);    // a second size value, stored the same way, not used
 
 struct MarkerAttributes {
-    int color = 0;
+    int colour = 0;
     int penWidth = 1;
     double angle = 0.0;
     double scale = 1.0;
@@ -73,6 +73,19 @@ struct MarkerAttributes {
 const MarkerAttributes& markerAttributes();
 // Back to the start-up defaults above.
 void resetMarkerAttributes();
+
+// Keeps the current marker attributes: whatever is set while the scope lives is undone when it
+// goes.
+class MarkerAttributeScope {
+public:
+    MarkerAttributeScope() : saved_(markerAttributes()) {}
+    ~MarkerAttributeScope();
+    MarkerAttributeScope(const MarkerAttributeScope&) = delete;
+    MarkerAttributeScope& operator=(const MarkerAttributeScope&) = delete;
+
+private:
+    MarkerAttributes saved_;
+};
 
 // --- drawing -------------------------------------------------------------------------------
 // Draws MarkerFont glyph markerNumber - 1 at the world point. -1 when the markers are

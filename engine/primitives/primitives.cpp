@@ -1,8 +1,10 @@
 #include "engine/primitives/primitives.h"
 
+#include "platform/module_state.h"
+
+#include "core/config/tables.h"
 #include "engine/surface/surface.h"
 #include "engine/view/view_transform.h"
-#include "core/config/tables.h"
 
 #include <algorithm>
 #include <array>
@@ -188,6 +190,10 @@ const PrimitiveState& primitiveState() {
 }
 void resetPrimitiveAttributes() {
     g = PrimitiveState{};
+}
+
+PrimitiveAttributeScope::~PrimitiveAttributeScope() {
+    g = saved_;
 }
 
 DevicePoint worldToSurface(double x, double y) {
@@ -389,5 +395,10 @@ std::vector<bool> ringOutlineSteps(int count, const double* xs, const double* ys
     }
     return steps;
 }
+
+namespace {
+// Back to the state before start-up (tests run it around every case).
+const StateReset kStateReset{"engine/primitives", [] { g = PrimitiveState{}; }};
+} // namespace
 
 } // namespace solvane

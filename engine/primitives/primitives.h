@@ -59,6 +59,19 @@ const PrimitiveState& primitiveState();
 // Back to the defaults (start-up, tests).
 void resetPrimitiveAttributes();
 
+// Keeps the current line, area and arrow attributes: whatever is set while the scope lives is
+// undone when it goes.
+class PrimitiveAttributeScope {
+public:
+    PrimitiveAttributeScope() : saved_(primitiveState()) {}
+    ~PrimitiveAttributeScope();
+    PrimitiveAttributeScope(const PrimitiveAttributeScope&) = delete;
+    PrimitiveAttributeScope& operator=(const PrimitiveAttributeScope&) = delete;
+
+private:
+    PrimitiveState saved_;
+};
+
 // World point to device pixel on the surface: view transform plus the drawing origin.
 DevicePoint worldToSurface(double x, double y);
 // The colour selection of every primitive: code 0 black, a negative code leaves the current

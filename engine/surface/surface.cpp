@@ -1,5 +1,7 @@
 #include "engine/surface/surface.h"
 
+#include "platform/module_state.h"
+
 #include <cmath>
 
 namespace solvane {
@@ -439,5 +441,13 @@ void endOffscreen() {
         selectAll(g.device);
     }
 }
+
+namespace {
+// Back to the state before start-up (tests run it around every case).
+const StateReset kStateReset{"engine/surface", [] {
+                                 releaseSurface();
+                                 g = DrawingSurface{};
+                             }};
+} // namespace
 
 } // namespace solvane

@@ -2,6 +2,8 @@
 
 #include "engine/view/redraw.h"
 
+#include "platform/module_state.h"
+
 #include "engine/surface/surface.h"
 #include "engine/view/view_transform.h"
 #include "platform/ui.h"
@@ -82,14 +84,16 @@ int redrawMap() {
     const bool monochrome = ask(r.services.monochrome);
     if (!printing) {
         double scale = updateScale();
-        // The limits only apply to a scale that could be measured.
+        // The limits only apply to a scale that could be measured. The view is set to the limit
+        // itself: a single-precision zoom factor would land beside it, and the next redraw would
+        // find the limit exceeded again.
         if (scale > 0.0 && scale < kMinScaleDenominator) {
             if (ui) ui->setPrompt("最大拡大を超えました");
-            zoomBy(static_cast<float>(scale * 0.02));
+            zoomToScale(kMinScaleDenominator);
             refreshAfterLimit();
         } else if (scale > kMaxScaleDenominator) {
             if (ui) ui->setPrompt("最小縮小を超えました");
-            zoomBy(static_cast<float>(scale * 3.3333333333333333e-6));
+            zoomToScale(kMaxScaleDenominator);
             refreshAfterLimit();
         }
         if (scaleChanged()) {
@@ -132,5 +136,10 @@ int redrawMap() {
     if (ui) ui->setCursor(CursorKind::Arrow);
     return 0;
 }
+
+namespace {
+// Back to the state before start-up (tests run it around every case).
+const StateReset kStateReset{"engine/view redraw", [] { r = RedrawModule{}; }};
+} // namespace
 
 } // namespace solvane

@@ -2,13 +2,16 @@
 
 #include "engine/view/view_transform.h"
 
+#include "platform/module_state.h"
+
+#include "core/config/options.h"
 #include "engine/surface/surface.h"
 #include "platform/ui.h"
-#include "core/config/options.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace solvane {
 namespace {
@@ -84,6 +87,14 @@ int truncToDevice(double v) {
     return static_cast<int>(v); // truncation towards zero
 }
 
+// The scale quotient viewWidth / physical width of a view set to a whole-number scale can come
+// out an ulp or two beside it; such a quotient is that number.
+double wholeWhenNoise(double scale) {
+    constexpr double kRelativeNoise = 1.0e-9;
+    const double whole = std::round(scale);
+    return std::fabs(scale - whole) <= kRelativeNoise * std::fabs(whole) ? whole : scale;
+}
+
 } // namespace
 
 const ViewTransform& viewTransform() {
@@ -138,6 +149,22 @@ void zoomBy(float f) {
     t.farX = cx - dx;
     t.farY = cy - dy;
     updateBox();
+}
+
+namespace {
+void resizeAboutCentre(double w, double h);
+} // namespace
+
+int zoomToScale(double s) {
+    ViewTransform& t = g.t;
+    const double physical = viewPhysicalWidth();
+    if (!(physical > 0.0) || !(s > 0.0) || !std::isfinite(s)) return -1;
+    const double w = s * physical;
+    const double h = t.viewWidth > 0.0 ? w * (t.viewHeight / t.viewWidth) : t.viewHeight;
+    resizeAboutCentre(w, h);
+    g.scale = s;
+    refreshDetailMode();
+    return 0;
 }
 
 void centreOn(double x, double y) {
@@ -310,7 +337,11 @@ double viewPhysicalWidth() {
 }
 
 void setWholeAreaTransitionScale(double scale) {
-    engineSettings().transitionScale = scale < 0.0 ? 0 : static_cast<int>(scale);
+    // Held as a whole number: values outside its range are brought to its ends, never
+    // converted past them.
+    constexpr double kLargest = std::numeric_limits<int>::max();
+    const double held = std::isnan(scale) ? 0.0 : std::clamp(scale, 0.0, kLargest);
+    engineSettings().transitionScale = static_cast<int>(held);
 }
 
 double wholeAreaTransitionScale() {
@@ -319,7 +350,7 @@ double wholeAreaTransitionScale() {
 
 double updateScale() {
     const double physical = viewPhysicalWidth();
-    g.scale = physical > 0.0 ? g.t.viewWidth / physical : 0.0;
+    g.scale = physical > 0.0 ? wholeWhenNoise(g.t.viewWidth / physical) : 0.0;
     g.detail = g.scale <= wholeAreaTransitionScale() ? 1 : 0;
     return g.scale;
 }
@@ -379,5 +410,10 @@ void lineTo(int px, int py) {
     deviceSegmentAtOrigin(g.current.x, g.current.y, px, py);
     g.current = {px, py};
 }
+
+namespace {
+// Back to the state before start-up (tests run it around every case).
+const StateReset kStateReset{"engine/view", [] { g = ViewModule{}; }};
+} // namespace
 
 } // namespace solvane

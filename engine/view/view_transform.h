@@ -68,6 +68,11 @@ void setWindow(double x0, double y0, double x1, double y1);
 void setRotatedWindow(double x0, double y0, double w, double h, double angle);
 // View size divided by f about the view centre (f above 1 magnifies). f is single precision.
 void zoomBy(float f);
+// Sets the view size so that the scale denominator is exactly s: the width becomes s times the
+// physical width, the height keeps the view's proportions; centre and rotation kept. The scale
+// state is set to s. Without a physical width (before the first paint) or for s <= 0 nothing
+// changes and -1 is returned, else 0.
+int zoomToScale(double s);
 // Moves the view so that its centre is (x, y); size and rotation kept.
 void centreOn(double x, double y);
 // Turns the view by a degrees (counter-clockwise) about (x, y), which becomes the view centre.
@@ -112,6 +117,8 @@ void setWholeAreaTransitionScale(double scale);
 double wholeAreaTransitionScale();
 
 // scaleDenominator = viewWidth / physical width; detailMode = scale <= transition scale.
+// A quotient that misses a whole number only by the rounding of the division is that number,
+// so the comparisons with the whole-number scale limits do not flip on rounding noise.
 double updateScale();
 double scaleDenominator();
 int detailMode(); // 1 detailed DM map, 0 whole-area map

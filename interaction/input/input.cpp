@@ -2,9 +2,11 @@
 
 #include "interaction/input/input.h"
 
+#include "platform/module_state.h"
+
+#include "core/frame/command_frame.h"
 #include "engine/surface/surface.h"
 #include "engine/view/view_transform.h"
-#include "core/frame/command_frame.h"
 
 #include <algorithm>
 #include <cmath>
@@ -255,40 +257,57 @@ int trackLine(Ui& ui, DevicePoint start, DevicePoint& end) {
     }
 }
 
-int trackRectangle(Ui& ui, DevicePoint& lower, DevicePoint& upper) {
+// The loop of the two-click trackers: the first left click anchors the figure, moves redraw it
+// inverted from the anchor to the pointer, the second left click ends; a cancel click or a closed
+// window ends with -1. figure(anchor, pointer, atAnchor) draws the figure (drawn again, erases it).
+template <typename Figure>
+int trackTwoClicks(Ui& ui, Figure figure, DevicePoint& anchorOut, DevicePoint& endOut) {
     RubberScope scope(ui);
     bool anchored = false;
+    bool atAnchor = true;
     DevicePoint anchor{}, last{};
     for (;;) {
         InputEvent e;
         const int code = pumpOne(ui, e);
         const DevicePoint p{e.x, e.y};
         if (code == kInputClosed || isCancelClick(code)) {
-            if (anchored) rectangle(anchor, last);
+            if (anchored) figure(anchor, last, atAnchor);
             ui.flushView();
             return -1;
         }
         if (code == kMouseMove) {
             if (!anchored) continue;
-            rectangle(anchor, last);
+            figure(anchor, last, atAnchor);
             last = p;
-            rectangle(anchor, last);
+            atAnchor = false;
+            figure(anchor, last, atAnchor);
             ui.flushView();
         } else if (code == kMouseLeft) {
             if (!anchored) {
                 anchored = true;
                 anchor = last = p;
-                rectangle(anchor, last);
+                atAnchor = true;
+                figure(anchor, last, atAnchor);
                 ui.flushView();
                 continue;
             }
-            rectangle(anchor, last);
+            figure(anchor, last, atAnchor);
             ui.flushView();
-            lower = {std::min(anchor.x, p.x), std::min(anchor.y, p.y)};
-            upper = {std::max(anchor.x, p.x), std::max(anchor.y, p.y)};
+            anchorOut = anchor;
+            endOut = p;
             return 0;
         }
     }
+}
+
+int trackRectangle(Ui& ui, DevicePoint& lower, DevicePoint& upper) {
+    DevicePoint anchor{}, end{};
+    const int rc = trackTwoClicks(
+        ui, [](DevicePoint a, DevicePoint p, bool) { rectangle(a, p); }, anchor, end);
+    if (rc < 0) return rc;
+    lower = {std::min(anchor.x, end.x), std::min(anchor.y, end.y)};
+    upper = {std::max(anchor.x, end.x), std::max(anchor.y, end.y)};
+    return 0;
 }
 
 int circlePointCount(int radius) {
@@ -309,41 +328,15 @@ int circlePoints(DevicePoint centre, int radius, DevicePoint out[kCirclePointCap
 }
 
 int trackCircle(Ui& ui, DevicePoint& centre, int& radius) {
-    RubberScope scope(ui);
-    bool placed = false;
-    DevicePoint c{};
-    int r = 1;
-    for (;;) {
-        InputEvent e;
-        const int code = pumpOne(ui, e);
-        const DevicePoint p{e.x, e.y};
-        if (code == kInputClosed || isCancelClick(code)) {
-            if (placed) circle(c, r);
-            ui.flushView();
-            return -1;
-        }
-        if (code == kMouseMove) {
-            if (!placed) continue;
-            circle(c, r);
-            r = radiusBetween(c, p);
-            circle(c, r);
-            ui.flushView();
-        } else if (code == kMouseLeft) {
-            if (!placed) {
-                placed = true;
-                c = p;
-                r = 1;
-                circle(c, r);
-                ui.flushView();
-                continue;
-            }
-            circle(c, r);
-            ui.flushView();
-            centre = c;
-            radius = radiusBetween(c, p);
-            return 0;
-        }
-    }
+    DevicePoint end{};
+    // A circle of radius 1 at the anchoring click, then through the pointer.
+    const int rc = trackTwoClicks(
+        ui,
+        [](DevicePoint c, DevicePoint p, bool atAnchor) { circle(c, atAnchor ? 1 : radiusBetween(c, p)); },
+        centre, end);
+    if (rc < 0) return rc;
+    radius = radiusBetween(centre, end);
+    return 0;
 }
 
 int trackPolyline(Ui& ui, int max, DevicePoint* points) {
@@ -397,5 +390,10 @@ int cutAtRepeatedPoint(int count, const DevicePoint* points) {
         if (points[i] == points[i - 1]) return i;
     return count;
 }
+
+namespace {
+// Back to the state before start-up (tests run it around every case).
+const StateReset kStateReset{"interaction/input", [] { g = InputModule{}; }};
+} // namespace
 
 } // namespace solvane

@@ -54,7 +54,6 @@ CommandEnd runMeasureAngle(Ui& ui);
 CommandEnd runTwoPointNorthAngle(Ui& ui);
 // 31210: angle from north of the nearest segment of a picked DM line or area element, which is
 // drawn in colour 3.
-CommandEnd runEdgeNorthAngle(Ui& ui);
 
 // Routes 31301, 31302, 31303, 31210 and 31211.
 void registerMeasureCommands();

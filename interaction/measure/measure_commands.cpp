@@ -5,7 +5,6 @@
 #include "engine/view/view_transform.h"
 #include "interaction/input/input.h"
 #include "interaction/measure/measure.h"
-#include "mapoptions/dmedit/dm_edit.h"
 #include "resources/command_ids.h"
 
 namespace solvane {
@@ -125,25 +124,11 @@ CommandEnd runTwoPointNorthAngle(Ui& ui) {
     return CommandEnd::Nothing;
 }
 
-CommandEnd runEdgeNorthAngle(Ui& ui) {
-    ScreenDrawing screen(ui);
-    if (pickDmElement(ui, DmElementKind::Edge, DmPickVerb::None) < 0) return CommandEnd::Nothing;
-    const DmPick& pick = dmPick();
-    setLinePattern(0);
-    setLineWidth(1);
-    setLineColor(kDmHighlightColour);
-    drawLineSegment(pick.segmentStart.x, pick.segmentStart.y, pick.segmentEnd.x, pick.segmentEnd.y);
-    ui.flushView();
-    setCommandText(ui, northAngleText(northAngle(pick.segmentStart, pick.segmentEnd)));
-    return CommandEnd::Nothing;
-}
-
 void registerMeasureCommands() {
     registerCommand(kCmdMeasureDistance, runMeasureDistance);
     registerCommand(kCmdMeasureArea, runMeasureArea);
     registerCommand(kCmdMeasureAngle, runMeasureAngle);
     registerCommand(kCmdTwoPointNorthAngle, runTwoPointNorthAngle);
-    registerCommand(kCmdEdgeNorthAngle, runEdgeNorthAngle);
 }
 
 } // namespace solvane

@@ -2,12 +2,14 @@
 
 #include "interaction/navigation/navigation.h"
 
+#include "platform/module_state.h"
+
+#include "core/config/options.h"
 #include "engine/catalog/catalog.h"
 #include "engine/surface/surface.h"
 #include "engine/view/view_transform.h"
 #include "resources/command_ids.h"
 #include "resources/nav_dialogs.h"
-#include "core/config/options.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -153,7 +155,10 @@ public:
     }
     void onOk(DialogContext& ctx) override {
         double s = 0.0;
-        if (parseDecimal(ctx.text(kCtlTransitionEdit), s) && s >= kMinTransitionScale) {
+        // Beyond the view's smallest scale a transition scale changes nothing the view can show,
+        // and the stored whole number could not hold it.
+        if (parseDecimal(ctx.text(kCtlTransitionEdit), s) && s >= kMinTransitionScale &&
+            s <= kMaxScaleDenominator) {
             setTransitionScale(s);
         } else {
             ctx.messageBox("縮尺の設定が不適切です", "全域詳細図表示縮尺設定", kMbOk | kMbIconWarning);
@@ -471,5 +476,10 @@ void registerNavigationCommands() {
     registerCommand(kCmdCentreCoordinates, runCentreCoordinates);
     registerCommand(kCmdPointMap, runPointMap);
 }
+
+namespace {
+// Back to the state before start-up (tests run it around every case).
+const StateReset kStateReset{"interaction/navigation", [] { g = NavigationModule{}; }};
+} // namespace
 
 } // namespace solvane

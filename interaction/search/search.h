@@ -21,6 +21,11 @@
 
 namespace solvane {
 
+// The search dialogs.
+inline constexpr int kDlgTownBlock = 110;
+inline constexpr int kDlgLatLonSearch = 111;
+inline constexpr int kDlgPlaneCoordSearch = 140;
+
 inline constexpr int kAreaCapacity = 31;       // wards or cities per list file
 inline constexpr int kTownBlockCapacity = 300; // town blocks per "choname" file
 inline constexpr int kSearchNameBytes = 40;    // longest name kept (longer ones are cut)

@@ -2,8 +2,8 @@
 
 #include "interaction/search/search.h"
 
-#include "engine/catalog/catalog.h"
 #include "core/coords/coords.h"
+#include "engine/catalog/catalog.h"
 #include "platform/text.h"
 #include "platform/ui.h"
 
@@ -39,7 +39,7 @@ constexpr double kMinLongitude = 138.96667;
 constexpr double kMaxLongitude = 139.93333;
 
 const DialogTemplate kTownBlockDialog{
-    110,
+    kDlgTownBlock,
     "町丁目選択",
     250,
     180,
@@ -49,14 +49,14 @@ const DialogTemplate kTownBlockDialog{
         {-1, ControlKind::GroupBox, "町丁目", 125, 4, 118, 150, 0},
         {kBlockList, ControlKind::ListBox, "", 131, 16, 106, 132, 0},
         {kTownBlockOk, ControlKind::DefaultButton, "OK", 66, 160, 50, 14, 0},
-        {2, ControlKind::Button, "キャンセル", 134, 160, 50, 14, 0},
+        {kDialogCancel, ControlKind::Button, "キャンセル", 134, 160, 50, 14, 0},
     },
     kTownBlockOk,
-    2,
+    kDialogCancel,
 };
 
 const DialogTemplate kLatLonDialog{
-    111,
+    kDlgLatLonSearch,
     "経緯度地点検索",
     246,
     110,
@@ -82,14 +82,14 @@ const DialogTemplate kLatLonDialog{
         {kLongitudeFirst + 3, ControlKind::Edit, "", 148, 60, 26, 12, 0},
         {-1, ControlKind::Label, "1/1000 秒", 178, 62, 44, 8, 0},
         {kLatLonOk, ControlKind::DefaultButton, "OK", 64, 90, 50, 14, 0},
-        {2, ControlKind::Button, "キャンセル", 132, 90, 50, 14, 0},
+        {kDialogCancel, ControlKind::Button, "キャンセル", 132, 90, 50, 14, 0},
     },
     kLatLonOk,
-    2,
+    kDialogCancel,
 };
 
 const DialogTemplate kPlaneCoordDialog{
-    140,
+    kDlgPlaneCoordSearch,
     "測地座標検索",
     200,
     96,
@@ -100,10 +100,10 @@ const DialogTemplate kPlaneCoordDialog{
         {-1, ControlKind::Label, "Ｙ（東方向）：", 15, 42, 60, 8, 0},
         {kPlaneY, ControlKind::Edit, "", 80, 40, 100, 12, 0},
         {kPlaneOk, ControlKind::DefaultButton, "OK", 40, 74, 50, 14, 0},
-        {2, ControlKind::Button, "キャンセル", 110, 74, 50, 14, 0},
+        {kDialogCancel, ControlKind::Button, "キャンセル", 110, 74, 50, 14, 0},
     },
     kPlaneOk,
-    2,
+    kDialogCancel,
 };
 
 // An integer typed into an edit: leading blanks and a sign, digits up to the first other

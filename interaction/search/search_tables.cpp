@@ -2,13 +2,15 @@
 
 #include "interaction/search/search.h"
 
+#include "platform/module_state.h"
+
 #include "interaction/navigation/navigation.h"
 
+#include "core/config/fields.h"
 #include "engine/catalog/catalog.h"
 #include "engine/view/view_transform.h"
 #include "platform/files.h"
 #include "platform/text.h"
-#include "core/config/fields.h"
 
 #include <cerrno>
 #include <cmath>
@@ -144,5 +146,13 @@ int showTownBlock(int index) {
     showSearchResult(g_search.blocks[index].x, g_search.blocks[index].y);
     return 0;
 }
+
+namespace {
+// Back to the state before start-up (tests run it around every case).
+const StateReset kStateReset{"interaction/search", [] {
+                                 releaseSearchTables();
+                                 g_search = SearchTables{};
+                             }};
+} // namespace
 
 } // namespace solvane

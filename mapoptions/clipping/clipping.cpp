@@ -1,11 +1,14 @@
 // The shape list of clipping and white-out, its buffers and its drawing.
 
 #include "mapoptions/clipping/clipping.h"
-#include "mapoptions/clipping/clip_internal.h"
 
+#include "mapoptions/clipping/clip_internal.h"
+#include "platform/allocation.h"
+#include "platform/module_state.h"
+
+#include "core/geometry/plane_geometry.h"
 #include "engine/primitives/primitives.h"
 #include "engine/view/view_transform.h"
-#include "core/geometry/plane_geometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,18 +27,9 @@ struct ClippingState {
     std::unique_ptr<PlanePoint[]> inputWorld;   // a polygon's world points before they are stored
     std::unique_ptr<double[]> drawX;            // the outline or clip polygon being drawn
     std::unique_ptr<double[]> drawY;
-    int failAt = 0;
 };
 
 ClippingState m;
-
-template <typename T> bool allocate(std::unique_ptr<T[]>& buffer, int count, int number) {
-    if (m.failAt == number)
-        buffer.reset();
-    else
-        buffer.reset(new (std::nothrow) T[count]());
-    return buffer != nullptr;
-}
 
 bool allocated() {
     return m.shapes && m.store && m.inputDevice && m.inputWorld && m.drawX && m.drawY;
@@ -158,12 +152,12 @@ void drawClip(const ClipShape& s) {
 int allocateClippingBuffers() {
     freeClippingBuffers();
     int code = 0;
-    if (!allocate(m.shapes, kClipShapeCapacity, 1) || !allocate(m.store, kClipPointCapacity, 2))
+    if (!allocateArray(m.shapes, kClipShapeCapacity) || !allocateArray(m.store, kClipPointCapacity))
         code = -1;
-    else if (!allocate(m.inputDevice, kClipInputCapacity, 3) ||
-             !allocate(m.inputWorld, kClipInputCapacity, 4))
+    else if (!allocateArray(m.inputDevice, kClipInputCapacity) ||
+             !allocateArray(m.inputWorld, kClipInputCapacity))
         code = -2;
-    else if (!allocate(m.drawX, kClipDrawCapacity, 5) || !allocate(m.drawY, kClipDrawCapacity, 6))
+    else if (!allocateArray(m.drawX, kClipDrawCapacity) || !allocateArray(m.drawY, kClipDrawCapacity))
         code = -3;
     if (code < 0) freeClippingBuffers();
     return code;
@@ -182,10 +176,6 @@ void freeClippingBuffers() {
 
 bool clippingBuffersAllocated() {
     return allocated();
-}
-
-void failClippingAllocation(int k) {
-    m.failAt = k;
 }
 
 DevicePoint* clipInputBuffer() {
@@ -274,5 +264,10 @@ void drawClipShape(int i) {
 void drawClipShapes() {
     for (int i = 0; i < m.shapeCount; ++i) drawClipShape(i);
 }
+
+namespace {
+// Back to the state before start-up (tests run it around every case).
+const StateReset kStateReset{"mapoptions/clipping", [] { m = ClippingState{}; }};
+} // namespace
 
 } // namespace solvane

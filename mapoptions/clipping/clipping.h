@@ -64,9 +64,6 @@ int allocateClippingBuffers();
 // Frees the buffers and empties the list.
 void freeClippingBuffers();
 bool clippingBuffersAllocated();
-// Makes allocation number k (1..6, in the order above) fail in the next allocateClippingBuffers;
-// 0 switches it off (tests of the failure codes).
-void failClippingAllocation(int k);
 
 // ---- The shape list ----------------------------------------------------------------------------
 

@@ -8,6 +8,7 @@
 #include "engine/view/view_transform.h"
 #include "core/geometry/plane_geometry.h"
 #include "interaction/input/input.h"
+#include "interaction/measure/measure.h"
 #include "mapoptions/dmedit/dm_edit.h"
 #include "platform/text.h"
 #include "resources/command_ids.h"
@@ -188,6 +189,20 @@ CommandEnd runDmRestore(Ui& ui, DmElementKind kind) {
     return CommandEnd::Redraw;
 }
 
+// The north angle of a picked DM edge, drawn in the highlight colour.
+CommandEnd runEdgeNorthAngle(Ui& ui) {
+    ScreenDrawing screen(ui);
+    if (pickDmElement(ui, DmElementKind::Edge, DmPickVerb::None) < 0) return CommandEnd::Nothing;
+    const DmPick& pick = dmPick();
+    setLinePattern(0);
+    setLineWidth(1);
+    setLineColor(kDmHighlightColour);
+    drawLineSegment(pick.segmentStart.x, pick.segmentStart.y, pick.segmentEnd.x, pick.segmentEnd.y);
+    ui.flushView();
+    setCommandText(ui, northAngleText(northAngle(pick.segmentStart, pick.segmentEnd)));
+    return CommandEnd::Nothing;
+}
+
 CommandEnd runDmBuildingMeasure(Ui& ui) {
     ScreenDrawing screen(ui);
     if (pickDmElement(ui, DmElementKind::Building, DmPickVerb::Measure) < 0) return CommandEnd::Nothing;
@@ -244,6 +259,7 @@ void registerDmEditCommands() {
             registerCommand(r.id, [kind](Ui& ui) { return runDmDelete(ui, kind); });
     }
     registerCommand(kCmdDmBuildingMeasure, runDmBuildingMeasure);
+    registerCommand(kCmdEdgeNorthAngle, runEdgeNorthAngle);
     registerCommand(kCmdLineAreaLayerQuery, runLineAreaAttributes);
     registerCommand(kCmdPointSymbolLayerQuery, runPointAttributes);
 }

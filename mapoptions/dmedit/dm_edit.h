@@ -125,6 +125,8 @@ CommandEnd runDmDelete(Ui& ui, DmElementKind kind);
 CommandEnd runDmRestore(Ui& ui, DmElementKind kind);
 // 30703: area, tsubo and perimetre of a picked building; the figure drawn in colour 3.
 CommandEnd runDmBuildingMeasure(Ui& ui);
+// The north angle of a picked edge of a DM line or area (31210).
+CommandEnd runEdgeNorthAngle(Ui& ui);
 // 30201: group and code name of a picked line or area element.
 CommandEnd runLineAreaAttributes(Ui& ui);
 // 30202: group, code name and position of a picked point symbol.

@@ -1,13 +1,15 @@
 // The picks on the DM layers and the changes of the deletion flags.
 
 #include "engine/catalog/catalog.h"
-#include "engine/dm/dm_map.h"
-#include "engine/view/view_transform.h"
-#include "core/geometry/plane_geometry.h"
-#include "interaction/input/input.h"
-#include "mapoptions/dmedit/dm_edit.h"
+
 #include "core/config/options.h"
 #include "core/config/tables.h"
+#include "core/geometry/plane_geometry.h"
+#include "platform/module_state.h"
+#include "engine/dm/dm_map.h"
+#include "engine/view/view_transform.h"
+#include "interaction/input/input.h"
+#include "mapoptions/dmedit/dm_edit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -128,8 +130,8 @@ int changePickedFlag(bool restore) {
     const DmPick& pick = g.pick;
     if (pick.record < 0 || !pick.layer) return -1;
     const int number = pick.record + 1;
-    const int rc = restore ? markRestored(pick.meshDirectory, pick.layer, number)
-                           : markDeleted(pick.meshDirectory, pick.layer, number);
+    const int rc = restore ? markRestoredUnchecked(pick.meshDirectory, pick.layer, number)
+                           : markDeletedUnchecked(pick.meshDirectory, pick.layer, number);
     return rc < 0 ? -2 : 0;
 }
 
@@ -265,5 +267,10 @@ int deletePickedDmElement() {
 int restorePickedDmElement() {
     return changePickedFlag(true);
 }
+
+namespace {
+// Back to the state before start-up (tests run it around every case).
+const StateReset kStateReset{"mapoptions/dmedit", [] { g = DmEditModule{}; }};
+} // namespace
 
 } // namespace solvane

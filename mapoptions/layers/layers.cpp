@@ -3,6 +3,10 @@
 
 #include "mapoptions/layers/layers.h"
 
+#include "platform/module_state.h"
+
+#include "core/config/tables.h"
+#include "core/startup/engine.h"
 #include "engine/dm/dm_map.h"
 #include "engine/view/redraw.h"
 #include "engine/view/view_transform.h"
@@ -11,8 +15,6 @@
 #include "platform/text.h"
 #include "resources/command_ids.h"
 #include "resources/layer_dialogs.h"
-#include "core/config/tables.h"
-#include "core/startup/engine.h"
 
 #include <unistd.h>
 
@@ -282,9 +284,7 @@ int initLayers() {
 }
 
 int registerLayerSteps() {
-    static bool done = false;
-    if (!done) addStartupAction(kStepBindCatalog, initLayers);
-    done = true;
+    addStartupAction(kStepBindCatalog, initLayers);
     return 0;
 }
 
@@ -508,5 +508,10 @@ void registerLayerCommands() {
     registerCommand(kCmdBuildingsSwitch, runBuildingsSwitch);
     registerCommand(kCmdLayerEmphasis, runLayerEmphasis);
 }
+
+namespace {
+// Back to the state before start-up (tests run it around every case).
+const StateReset kStateReset{"mapoptions/layers", [] { m = LayerModule{}; }};
+} // namespace
 
 } // namespace solvane

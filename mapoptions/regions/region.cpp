@@ -1,13 +1,16 @@
 // The special region: its buffers, its file, its drawing and the edits of its outline.
 
 #include "engine/primitives/primitives.h"
+
+#include "core/geometry/plane_geometry.h"
 #include "engine/surface/surface.h"
 #include "engine/view/view_transform.h"
-#include "core/geometry/plane_geometry.h"
 #include "mapoptions/regions/region_internal.h"
 #include "mapoptions/regions/special_region.h"
+#include "platform/allocation.h"
 #include "platform/binio.h"
 #include "platform/files.h"
+#include "platform/module_state.h"
 #include "usermap/store/user_map.h"
 
 #include <algorithm>
@@ -27,18 +30,9 @@ struct RegionState {
     std::unique_ptr<double[]> fillX; // the cut-out polygon
     std::unique_ptr<double[]> fillY;
     std::unique_ptr<DevicePoint[]> fillDevice; // the same in device pixels, for long outlines
-    int failAt = 0;
 };
 
 RegionState m;
-
-template <typename T> bool allocate(std::unique_ptr<T[]>& buffer, int count, int number) {
-    if (m.failAt == number)
-        buffer.reset();
-    else
-        buffer.reset(new (std::nothrow) T[count]());
-    return buffer != nullptr;
-}
 
 bool allocated() {
     return m.points && m.deviceInput && m.worldInput && m.fillX && m.fillY && m.fillDevice;
@@ -157,20 +151,16 @@ const PlanePoint* regionPoints() {
 
 // ---- Lifecycle ----------------------------------------------------------------------------------
 
-void failRegionAllocation(int k) {
-    m.failAt = k;
-}
-
 int loadSpecialRegionFrom(const std::string& dir) {
     freeBuffers();
     m.region = SpecialRegion{};
-    if (!allocate(m.points, kRegionPointCapacity, 1)) {
+    if (!allocateArray(m.points, kRegionPointCapacity)) {
         freeBuffers();
         return -1;
     }
-    if (!allocate(m.deviceInput, kRegionInputCapacity, 2) ||
-        !allocate(m.worldInput, kRegionInputCapacity, 3) || !allocate(m.fillX, kRegionFillCapacity, 4) ||
-        !allocate(m.fillY, kRegionFillCapacity, 5) || !allocate(m.fillDevice, kRegionFillCapacity, 6)) {
+    if (!allocateArray(m.deviceInput, kRegionInputCapacity) ||
+        !allocateArray(m.worldInput, kRegionInputCapacity) || !allocateArray(m.fillX, kRegionFillCapacity) ||
+        !allocateArray(m.fillY, kRegionFillCapacity) || !allocateArray(m.fillDevice, kRegionFillCapacity)) {
         freeBuffers();
         return -2;
     }
@@ -425,5 +415,10 @@ int insertRegionPoints(int i, int n, const PlanePoint* points) {
     ++m.region.changeCount;
     return 0;
 }
+
+namespace {
+// Back to the state before start-up (tests run it around every case).
+const StateReset kStateReset{"mapoptions/regions", [] { m = RegionState{}; }};
+} // namespace
 
 } // namespace solvane

@@ -89,7 +89,7 @@ void markVertex(Ui& ui, int i) {
 // ---- Dialog 133 and the colour page ------------------------------------------------------------
 
 const DialogTemplate kRegionDisplayPage{
-    133,
+    kDlgRegionDisplay,
     "固有地域表示方法",
     200,
     130,
@@ -243,9 +243,6 @@ void registerRegionSteps() {
     setStartupStep(kStepSpecialRegions, loadSpecialRegion);
     setReleaseStep(kReleaseSpecialRegions, releaseSpecialRegion);
     registerRedrawStep(RedrawStep::SpecialRegions, drawRegionStep);
-    static bool reported = false;
-    if (reported) return;
-    reported = true;
     addInfoReporter([](std::vector<std::string>& lines) {
         if (!regionPoints()) return;
         const SpecialRegion& r = specialRegion();

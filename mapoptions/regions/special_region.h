@@ -62,9 +62,6 @@ const PlanePoint* regionPoints();
 // file leaves no region and is not an error. 0 on success.
 int loadSpecialRegion();
 int loadSpecialRegionFrom(const std::string& dir);
-// Makes allocation number k (1: outline, 2..5: the input and fill buffers) fail in the next
-// load; 0 switches it off (tests).
-void failRegionAllocation(int k);
 
 // Reads a region file into the outline. 0 read; 1 there is no file; -1 shorter than the header;
 // -2 a point count below 0 or above 5001; -3 fewer points than the count; -4 a point that is
@@ -131,6 +128,7 @@ int insertRegionPoints(int i, int n, const PlanePoint* points);
 
 // Dialog 133, the page of the display settings. The sheet adds the colour page of the object
 // styles (usermap/style) behind it.
+inline constexpr int kDlgRegionDisplay = 133;
 extern const DialogTemplate kRegionDisplayPage;
 
 enum RegionControlId {

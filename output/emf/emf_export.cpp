@@ -5,6 +5,7 @@
 #include "engine/catalog/catalog.h"
 #include "engine/surface/surface.h"
 #include "engine/view/redraw.h"
+#include "engine/view/render_target.h"
 #include "engine/view/view_transform.h"
 #include "output/range/conversion_range.h"
 #include "platform/emf/emf_device.h"
@@ -26,23 +27,6 @@ const ConversionRange& currentRange() {
 bool pixelsFit(double v) {
     return v >= 1.0 && v <= kMetafileMaxPixels;
 }
-
-// The drawing surface's area and origin, put back after the export.
-class SurfaceAreaScope {
-public:
-    SurfaceAreaScope() : size_(areaSize()), origin_(drawingOrigin()) {}
-    ~SurfaceAreaScope() {
-        unbindPaintDevice();
-        setAreaSize(size_.width, size_.height);
-        setDrawingOrigin(origin_.x, origin_.y);
-    }
-    SurfaceAreaScope(const SurfaceAreaScope&) = delete;
-    SurfaceAreaScope& operator=(const SurfaceAreaScope&) = delete;
-
-private:
-    SurfaceSize size_;
-    DevicePoint origin_;
-};
 
 } // namespace
 
@@ -90,15 +74,13 @@ int exportMetafile(const std::string& path, double dotsPerMm) {
     if (range.mode != kRangeFullScreen)
         setRotatedWindow(range.origin.x, range.origin.y, range.width, range.height, range.angle);
     {
-        SurfaceAreaScope surface;
-        setAreaSize(size.widthPixels, size.heightPixels);
-        setDrawingOrigin(0, 0);
-        bindPaintDevice(&metafile);
-        setDeviceViewportSize(size.widthPixels, size.heightPixels);
-        refreshSelection(1);
-        fillWhite();
+        RenderTargetSpec spec;
+        spec.device = &metafile;
+        spec.width = size.widthPixels;
+        spec.height = size.heightPixels;
+        RenderTarget target(spec);
         holdRangeFrame(true);
-        redrawMap();
+        target.draw();
         holdRangeFrame(false);
     }
     restoreView();

@@ -2,9 +2,11 @@
 
 #include "output/eps/eps_internal.h"
 
+#include "platform/module_state.h"
+
+#include "core/geometry/plane_geometry.h"
 #include "engine/font/stroke_font.h"
 #include "engine/marker/markers.h"
-#include "core/geometry/plane_geometry.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -86,7 +88,7 @@ double frameAngle(double worldAngle) {
 // Sets the stroke font's attributes for one annotation and puts the earlier ones back.
 class KanjiLayout {
 public:
-    explicit KanjiLayout(const EpsText& t) : saved_(kanjiTextAttributes()) {
+    explicit KanjiLayout(const EpsText& t) {
         setKanjiHeight(t.height);
         setKanjiWidth(t.width);
         setKanjiSpacing(t.spacing);
@@ -98,23 +100,9 @@ public:
         else
             setKanjiSlantOff();
     }
-    ~KanjiLayout() {
-        setKanjiHeight(saved_.height);
-        setKanjiWidth(saved_.width);
-        setKanjiSpacing(saved_.spacing);
-        setKanjiDirection(saved_.direction);
-        setKanjiAlignment(saved_.alignment);
-        setKanjiAngle(saved_.angle);
-        if (saved_.slant)
-            setKanjiSlantOn(saved_.baseAngle, saved_.includedAngle);
-        else
-            setKanjiSlantOff();
-    }
-    KanjiLayout(const KanjiLayout&) = delete;
-    KanjiLayout& operator=(const KanjiLayout&) = delete;
 
 private:
-    TextAttributes saved_;
+    TextAttributeScope keep_;
 };
 
 } // namespace
@@ -277,5 +265,10 @@ void setEpsObjectsWriter(EpsObjectsWriter writer) {
 void setEpsShadowWriter(EpsObjectsWriter writer) {
     epsModule().shadows = writer;
 }
+
+namespace {
+// Back to the state before start-up (tests run it around every case).
+const StateReset kStateReset{"output/eps", [] { epsModule() = EpsModule{}; }};
+} // namespace
 
 } // namespace solvane

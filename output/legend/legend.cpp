@@ -18,6 +18,10 @@
 
 #include "output/legend/legend.h"
 
+#include "platform/module_state.h"
+
+#include "core/config/fields.h"
+#include "core/startup/engine.h"
 #include "engine/font/stroke_font.h"
 #include "engine/marker/markers.h"
 #include "engine/primitives/primitives.h"
@@ -28,8 +32,6 @@
 #include "platform/text.h"
 #include "resources/command_ids.h"
 #include "resources/print_dialogs.h"
-#include "core/config/fields.h"
-#include "core/startup/engine.h"
 
 #include <cerrno>
 #include <cmath>
@@ -523,13 +525,14 @@ void setAreaPaint(int code, int colour) {
     if (kind > 0) setFillColor(colour);
 }
 
-void setKolPaint(int code, int colour) {
+// The outline font's fill for a legend paint code.
+void kolPaint(TextAttributes& style, int code, int colour) {
     int kind;
     double angle;
     paintFill(code, kind, angle);
-    setKolFillKind(kind);
-    setKolHatchAngle(angle);
-    if (kind > 0) setKolFillColor(colour);
+    if (kind >= 0) style.fillKind = kind;
+    style.hatchAngle = angle;
+    if (kind > 0) style.fillColour = colour;
 }
 
 void outlineArea(int width, int colour) {
@@ -561,6 +564,25 @@ TextGeometry readTextGeometry(ByteReader& r) {
     t.baseAngle = r.f32();
     t.includedAngle = r.f32();
     return t;
+}
+
+// A legend text's size, angle, slant and writing direction on the paper frame, on top of base.
+TextAttributes legendTextStyle(TextAttributes base, const TextGeometry& t, const PaperFrame& f, int vertical,
+                               int slant) {
+    base.height = t.height * f.k;
+    base.width = t.width * f.k;
+    base.spacing = t.spacing * f.k;
+    base.angle = t.angle + f.angle;
+    if (slant > 0) {
+        base.slant = true;
+        base.baseAngle = t.baseAngle + f.angle;
+        base.includedAngle = t.includedAngle;
+    }
+    if (vertical) {
+        base.direction = 1;
+        base.alignment = 7;
+    }
+    return base;
 }
 
 void drawFrameItems(ByteReader& r, const PaperFrame& f, int& type) {
@@ -614,17 +636,13 @@ void drawFrameItems(ByteReader& r, const PaperFrame& f, int& type) {
             const int pen = r.i16(), colour = r.i16();
             const int number = r.i32();
             if (!r.ok()) break;
-            const MarkerAttributes saved = markerAttributes();
+            MarkerAttributeScope keep;
             setMarkerPenWidth(pen);
             setMarkerColor(colour);
             setSymbolSize(size * f.k);
             setMarkerAngle(f.angle);
             const PlanePoint p = f.at(x, y);
             drawUserSymbol(p.x, p.y, number);
-            setMarkerPenWidth(saved.penWidth);
-            setMarkerColor(saved.color);
-            setSymbolSize(saved.symbolSize);
-            setMarkerAngle(saved.angle);
             break;
         }
         case kLegendKol: {
@@ -633,24 +651,12 @@ void drawFrameItems(ByteReader& r, const PaperFrame& f, int& type) {
             const int vertical = r.i16(), slant = r.i16();
             const std::string text = r.fixedString(kLegendKolTextBytes);
             if (!r.ok()) break;
-            setKolPaint(paint, colour);
-            setKolOutlineColor(oc);
-            setKolOutlineWidth(ow);
-            setKolHeight(t.height * f.k);
-            setKolWidth(t.width * f.k);
-            setKolSpacing(t.spacing * f.k);
-            setKolAngle(t.angle + f.angle);
-            if (slant > 0) setKolSlantOn(t.baseAngle + f.angle, t.includedAngle);
-            if (vertical) {
-                setKolDirection(1);
-                setKolAlignment(7);
-            }
+            TextAttributes style = legendTextStyle(kolTextAttributes(), t, f, vertical, slant);
+            kolPaint(style, paint, colour);
+            style.outlineColour = oc;
+            style.outlinePenWidth = ow;
             const PlanePoint p = f.at(t.x, t.y);
-            drawKolText(p.x, p.y, static_cast<int>(text.size() / 2), text);
-            setKolAngle(0.0);
-            setKolDirection(0);
-            setKolAlignment(1);
-            setKolSlantOff();
+            drawKolText(style, p.x, p.y, static_cast<int>(text.size() / 2), text);
             break;
         }
         case kLegendKanji:
@@ -660,26 +666,14 @@ void drawFrameItems(ByteReader& r, const PaperFrame& f, int& type) {
             const int vertical = r.i16(), slant = r.i16();
             const std::string text = r.fixedString(kLegendKanjiTextBytes);
             if (!r.ok()) break;
-            setKanjiColor(oc);
-            setKanjiPenWidth(ow);
-            setKanjiHeight(t.height * f.k);
-            setKanjiWidth(t.width * f.k);
-            setKanjiSpacing(t.spacing * f.k);
-            setKanjiAngle(t.angle + f.angle);
-            if (slant > 0) setKanjiSlantOn(t.baseAngle + f.angle, t.includedAngle);
-            if (vertical) {
-                setKanjiDirection(1);
-                setKanjiAlignment(7);
-            }
+            TextAttributes style = legendTextStyle(kanjiTextAttributes(), t, f, vertical, slant);
+            style.strokeColour = oc;
+            style.strokePenWidth = ow;
             const PlanePoint p = f.at(t.x, t.y);
             if (type == kLegendKanji)
-                drawKanjiText(p.x, p.y, static_cast<int>(text.size() / 2), text);
+                drawKanjiText(style, p.x, p.y, static_cast<int>(text.size() / 2), text);
             else
-                drawAnkText(p.x, p.y, static_cast<int>(text.size()), text);
-            setKanjiAngle(0.0);
-            setKanjiDirection(0);
-            setKanjiAlignment(1);
-            setKanjiSlantOff();
+                drawAnkText(style, p.x, p.y, static_cast<int>(text.size()), text);
             break;
         }
         default:
@@ -855,5 +849,10 @@ void registerLegendCommands() {
     registerCommand(kCmdLegendPosition, runLegendPosition);
     registerCommand(kCmdSimpleLegend, runSimpleLegend);
 }
+
+namespace {
+// Back to the state before start-up (tests run it around every case).
+const StateReset kStateReset{"output/legend", [] { g = LegendModule{}; }};
+} // namespace
 
 } // namespace solvane

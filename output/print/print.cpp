@@ -2,14 +2,18 @@
 
 #include "output/print/print.h"
 
+#include "platform/module_state.h"
+
+#include "core/config/options.h"
 #include "engine/font/stroke_font.h"
+#include "engine/marker/markers.h"
 #include "engine/primitives/primitives.h"
 #include "engine/surface/surface.h"
+#include "engine/view/render_target.h"
 #include "engine/view/view_transform.h"
 #include "output/legend/legend.h"
 #include "resources/command_ids.h"
 #include "resources/print_dialogs.h"
-#include "core/config/options.h"
 
 #include <algorithm>
 #include <cmath>
@@ -109,19 +113,21 @@ double viewAngle() {
     return t.rotated ? t.angle : 0.0;
 }
 
-// KolFont set for the decoration texts: solid black, outline black of width 1, no spacing, along
-// the paper.
-void setDecorationFont(double height, double width) {
-    setKolFillKind(kFillSolid);
-    setKolFillColor(0);
-    setKolOutlineColor(0);
-    setKolOutlineWidth(1);
-    setKolHeight(height);
-    setKolWidth(width);
-    setKolSpacing(0.0);
-    setKolDirection(0);
-    setKolAlignment(1);
-    setKolAngle(viewAngle());
+// The KolFont style of the decoration texts: solid black, outline black of width 1, no spacing,
+// along the paper.
+TextAttributes decorationFont(double height, double width) {
+    TextAttributes style = kolTextAttributes();
+    style.fillKind = kFillSolid;
+    style.fillColour = 0;
+    style.outlineColour = 0;
+    style.outlinePenWidth = 1;
+    style.height = height;
+    style.width = width;
+    style.spacing = 0.0;
+    style.direction = 0;
+    style.alignment = 1;
+    style.angle = viewAngle();
+    return style;
 }
 
 bool validItem(int v) {
@@ -219,10 +225,8 @@ void drawScaleText(const PrintCorners& corners, double scale) {
     if (g.style.scaleBar == kPrintItemOn) gap += base * 0.3;
     PlanePoint origin = add(corners[1], a.w, height * (length + 4));
     origin = add(origin, a.n, gap);
-    setDecorationFont(height, height * 0.7);
     const std::string text = scaleTextFor(scale);
-    drawKolText(origin.x, origin.y, length + 3, text);
-    setKolAngle(0.0);
+    drawKolText(decorationFont(height, height * 0.7), origin.x, origin.y, length + 3, text);
 }
 
 int drawScaleBar(const PrintCorners& corners) {
@@ -251,9 +255,7 @@ int drawScaleBar(const PrintCorners& corners) {
     const double height = allowance * 0.12;
     const double width = height * 0.8;
     const PlanePoint origin = add(add(p0, a.w, chars * width), a.n, height * 0.5 + thickness);
-    setDecorationFont(height, width);
-    drawKolText(origin.x, origin.y, chars, toFullWidth(row.label));
-    setKolAngle(0.0);
+    drawKolText(decorationFont(height, width), origin.x, origin.y, chars, toFullWidth(row.label));
     return 0;
 }
 
@@ -295,10 +297,13 @@ void drawNorthMark(const PrintCorners& corners) {
     PlanePoint letter[4];
     for (int i = 0; i < 4; ++i) letter[i] = at(kNorthLetter[i]);
     drawPolyline(4, letter);
-    setLineWidth(1);
 }
 
 void drawPrintDecorations(const PrintCorners& corners) {
+    // What the decorations set for themselves does not outlive them.
+    PrimitiveAttributeScope keepLines;
+    MarkerAttributeScope keepMarkers;
+    TextAttributeScope keepTexts;
     const double scale = g.printScale > 0.0 ? g.printScale : scaleDenominator();
     if (g.style.legend == kPrintItemOn) drawLegend(corners[0], scale);
     if (g.style.scaleBar == kPrintItemOn) drawScaleBar(corners);
@@ -331,17 +336,13 @@ int printPage(Device& device, const PrintPageMetrics& page) {
     restoreView(); // every page starts from the view of the job's start
     if (fixPrintRange(page.widthMm, page.heightMm) < 0.0) return -1;
 
-    setAreaSize(page.widthPixels, page.heightPixels);
-    setDrawingOrigin(0, 0);
-    bindPaintDevice(&device);
-    setDeviceViewport();
+    RenderTargetSpec target;
+    target.device = &device;
+    target.width = page.widthPixels;
+    target.height = page.heightPixels;
+    target.printing = true;
+    renderView(target);
     const auto refresh = redrawServices().refreshSelection;
-    if (refresh) refresh(1);
-    fillWhite();
-    setPrinting(true);
-    redrawMap();
-    setPrinting(false);
-    unbindPaintDevice();
 
     // Between pages (a preview may repaint the window) the view is the one on the screen.
     restoreView();
@@ -375,5 +376,10 @@ CommandEnd runPrintStyle(Ui& ui) {
 void registerPrintStyleCommand() {
     registerCommand(kCmdPrintStyle, runPrintStyle);
 }
+
+namespace {
+// Back to the state before start-up (tests run it around every case).
+const StateReset kStateReset{"output/print", [] { g = PrintModule{}; }};
+} // namespace
 
 } // namespace solvane

@@ -2,6 +2,8 @@
 
 #include "output/range/conversion_range.h"
 
+#include "platform/module_state.h"
+
 #include "engine/primitives/primitives.h"
 #include "engine/surface/surface.h"
 #include "engine/view/view_transform.h"
@@ -322,16 +324,15 @@ int runAspectPairDialog(Ui& ui, int index) {
 
 void drawRangeFrame(const RedrawContext& context) {
     if (!g.range.framePending || context.printing || g.frameHeld) return;
-    const LineAttributes saved = primitiveState().line;
-    setLineColor(0);
-    setLinePattern(0);
-    setLineWidth(1);
-    PlanePoint outline[5];
-    rangeOutline(outline);
-    drawPolyline(5, outline);
-    setLineColor(saved.colour);
-    setLinePattern(saved.pattern);
-    setLineWidth(saved.width);
+    {
+        PrimitiveAttributeScope keep;
+        setLineColor(0);
+        setLinePattern(0);
+        setLineWidth(1);
+        PlanePoint outline[5];
+        rangeOutline(outline);
+        drawPolyline(5, outline);
+    }
     g.range.framePending = false;
 }
 
@@ -394,5 +395,10 @@ void registerRangeCommands() {
     registerCommand(kCmdRangeAspectChange, runRangeAspectChange);
     registerCommand(kCmdRangeCoordinates, runRangeCoordinates);
 }
+
+namespace {
+// Back to the state before start-up (tests run it around every case).
+const StateReset kStateReset{"output/range", [] { g = RangeModule{}; }};
+} // namespace
 
 } // namespace solvane

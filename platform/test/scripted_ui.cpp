@@ -143,7 +143,7 @@ ScriptedUi::~ScriptedUi() = default;
 
 int ScriptedUi::messageBox(const std::string& text, const std::string& caption, int kindAndIcon) {
     messages.push_back({text, caption, kindAndIcon});
-    if (messageAnswers_.empty()) return kIdOk;
+    if (messageAnswers_.empty()) return kDialogOk;
     int r = messageAnswers_.front();
     messageAnswers_.pop_front();
     return r;

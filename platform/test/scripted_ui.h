@@ -85,7 +85,7 @@ public:
     // Scripts are used in order; each answers the next dialog opened. A dialog opened
     // without a script is cancelled.
     void scriptDialog(DialogScript script) { dialogScripts_.push_back(std::move(script)); }
-    // Answers to message boxes, in order; without one the box answers kIdOk.
+    // Answers to message boxes, in order; without one the box answers kDialogOk.
     void answerMessageBox(int result) { messageAnswers_.push_back(result); }
     // Mouse events delivered one per pumpEvent to the mouse sink (the input mailbox).
     void queueMouse(int x, int y, int code) { mouse_.push_back({x, y, code}); }

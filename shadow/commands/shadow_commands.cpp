@@ -2,6 +2,8 @@
 
 #include "shadow/commands/shadow_commands.h"
 
+#include "platform/module_state.h"
+
 #include "interaction/input/input.h"
 #include "resources/command_ids.h"
 #include "shadow/commands/shadow_dialogs.h"
@@ -173,5 +175,10 @@ void registerShadowCommands() {
     registerCommand(kCmdShadowClearSettings, shadowClearSettingsCommand);
     registerCommand(kCmdShadowForecast, shadowForecastCommand);
 }
+
+namespace {
+// Back to the state before start-up (tests run it around every case).
+const StateReset kStateReset{"shadow/commands", [] { g_minimise = nullptr; }};
+} // namespace
 
 } // namespace solvane

@@ -15,7 +15,6 @@ namespace solvane {
 namespace {
 
 constexpr const char* kCaption = "Solvane";
-constexpr int kCancelId = 2;
 
 // Days per month; February takes the 29th in every year.
 constexpr int kMonthDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -29,10 +28,10 @@ const DialogTemplate kPlannedHeightDialog{
         {-1, ControlKind::Label, "敷地での計画高さ　（ｍ）", 10, 14, 96, 8, 0},
         {kCtlPlannedHeight, ControlKind::Edit, "", 110, 12, 60, 12, 0},
         {kCtlPlannedHeightOk, ControlKind::DefaultButton, "OK", 30, 40, 50, 14, 0},
-        {kCancelId, ControlKind::Button, "キャンセル", 100, 40, 50, 14, 0},
+        {kDialogCancel, ControlKind::Button, "キャンセル", 100, 40, 50, 14, 0},
     },
     kCtlPlannedHeightOk,
-    kCancelId,
+    kDialogCancel,
     true,
 };
 
@@ -49,9 +48,9 @@ DialogTemplate makeBuildingHeightsDialog() {
         t.controls.push_back({kCtlBuildingHeightFirst + row, ControlKind::Edit, "", 106, y, 60, 12, 0});
     }
     t.controls.push_back({kCtlBuildingHeightsOk, ControlKind::DefaultButton, "OK", 30, 174, 50, 14, 0});
-    t.controls.push_back({kCancelId, ControlKind::Button, "キャンセル", 100, 174, 50, 14, 0});
+    t.controls.push_back({kDialogCancel, ControlKind::Button, "キャンセル", 100, 174, 50, 14, 0});
     t.okId = kCtlBuildingHeightsOk;
-    t.cancelId = kCancelId;
+    t.cancelId = kDialogCancel;
     return t;
 }
 const DialogTemplate kBuildingHeightsDialog = makeBuildingHeightsDialog();
@@ -67,10 +66,10 @@ const DialogTemplate kCliffHeightsDialog{
         {-1, ControlKind::Label, "終端の高低差　（ｍ）", 10, 34, 90, 8, 0},
         {kCtlCliffEnd, ControlKind::Edit, "", 106, 32, 60, 12, 0},
         {kCtlCliffOk, ControlKind::DefaultButton, "OK", 30, 60, 50, 14, 0},
-        {kCancelId, ControlKind::Button, "キャンセル", 100, 60, 50, 14, 0},
+        {kDialogCancel, ControlKind::Button, "キャンセル", 100, 60, 50, 14, 0},
     },
     kCtlCliffOk,
-    kCancelId,
+    kDialogCancel,
 };
 
 const DialogTemplate kShadowDateDialog{
@@ -88,10 +87,10 @@ const DialogTemplate kShadowDateDialog{
         {kCtlStandardTime, ControlKind::Radio, "標準時", 20, 48, 60, 10, 0},
         {kCtlTrueSolarTime, ControlKind::Radio, "真太陽時", 90, 48, 70, 10, 0},
         {kCtlShadowDateOk, ControlKind::DefaultButton, "OK", 30, 78, 50, 14, 0},
-        {kCancelId, ControlKind::Button, "キャンセル", 100, 78, 50, 14, 0},
+        {kDialogCancel, ControlKind::Button, "キャンセル", 100, 78, 50, 14, 0},
     },
     kCtlShadowDateOk,
-    kCancelId,
+    kDialogCancel,
 };
 
 const DialogTemplate kDiagramConditionDialog{
@@ -103,10 +102,10 @@ const DialogTemplate kDiagramConditionDialog{
         {kCtlDiagramLabel, ControlKind::Label, "", 10, 8, 80, 8, 0},
         {kCtlDiagramList, ControlKind::ListBox, "", 10, 20, 130, 100, 0},
         {kCtlDiagramOk, ControlKind::DefaultButton, "OK", 15, 128, 50, 14, 0},
-        {kCancelId, ControlKind::Button, "キャンセル", 85, 128, 50, 14, 0},
+        {kDialogCancel, ControlKind::Button, "キャンセル", 85, 128, 50, 14, 0},
     },
     kCtlDiagramOk,
-    kCancelId,
+    kDialogCancel,
 };
 
 const DialogTemplate kTimeHeightDialog{
@@ -120,10 +119,10 @@ const DialogTemplate kTimeHeightDialog{
         {-1, ControlKind::Label, "高さの選択", 100, 8, 80, 8, 0},
         {kCtlHeightList, ControlKind::ListBox, "", 100, 20, 80, 100, 0},
         {kCtlTimeHeightOk, ControlKind::DefaultButton, "OK", 35, 128, 50, 14, 0},
-        {kCancelId, ControlKind::Button, "キャンセル", 105, 128, 50, 14, 0},
+        {kDialogCancel, ControlKind::Button, "キャンセル", 105, 128, 50, 14, 0},
     },
     kCtlTimeHeightOk,
-    kCancelId,
+    kDialogCancel,
 };
 
 // The longest prefix of text (after blanks) that reads as a decimal number, or "" when there is

@@ -1,10 +1,12 @@
 #include "shadow/study/shadow_study.h"
 
+#include "platform/module_state.h"
+
 #include "shadow/study/study_internal.h"
 
-#include "engine/view/view_transform.h"
 #include "core/coords/coords.h"
 #include "core/geometry/plane_geometry.h"
+#include "engine/view/view_transform.h"
 #include "platform/ui.h"
 
 #include <algorithm>
@@ -346,5 +348,10 @@ int loadShadowStudy(const std::string& userMapDirectory) {
 void releaseShadowStudy() {
     g_study.reset();
 }
+
+namespace {
+// Back to the state before start-up (tests run it around every case).
+const StateReset kStateReset{"shadow/study", [] { releaseShadowStudy(); }};
+} // namespace
 
 } // namespace solvane

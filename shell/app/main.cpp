@@ -5,9 +5,10 @@
 #include "engine/catalog/catalog.h"
 #include "engine/surface/surface.h"
 #include "engine/view/redraw.h"
+#include "engine/view/render_target.h"
 #include "engine/view/view_transform.h"
 #include "interaction/input/input.h"
-#include "output/qtprint/qt_print.h"
+#include "shell/qtprint/qt_print.h"
 #include "platform/files.h"
 #include "shadow/commands/shadow_commands.h"
 #include "core/frame/command_frame.h"
@@ -38,14 +39,13 @@ void firstPaint(const DeviceMeasurement& device, const ClientMetrics& client) {
 
 void paint(Device& device, const ClientMetrics& client) {
     applyClientMetrics(client);
-    setDrawingOrigin(0, 0);
-    bindPaintDevice(&device);
-    setDeviceViewport();
-    const bool offscreen = beginOffscreen() == 0 && offscreenFlag() > 0;
-    fillWhite();
-    redrawMap();
-    if (offscreen) endOffscreen();
-    unbindPaintDevice();
+    RenderTargetSpec target;
+    target.device = &device;
+    target.width = client.width;
+    target.height = client.height;
+    target.refreshSelection = false;
+    target.offscreen = true;
+    renderView(target);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "shell/commands/shell_commands.h"
 
+#include "platform/module_state.h"
+
 #include "platform/files.h"
 #include "platform/text.h"
 #include "resources/command_ids.h"
@@ -98,5 +100,10 @@ void registerShellCommands() {
     // The about box belongs to the application, outside the command frame.
     registerCommand(kCmdAbout, runAbout, kRouteUnframed);
 }
+
+namespace {
+// Back to the state before start-up (tests run it around every case).
+const StateReset kStateReset{"shell/commands", [] { exitHooks() = ExitHooks{}; }};
+} // namespace
 
 } // namespace solvane

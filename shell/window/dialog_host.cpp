@@ -1,6 +1,7 @@
 #include "shell/window/dialog_host.h"
 
 #include "shell/window/qt_ui.h"
+#include "platform/qt/ui_font.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -410,18 +411,7 @@ QSize pixelSize(const QFont& font, int w, int h) {
 } // namespace
 
 QFont QtDialogHost::dialogFont() {
-    QFont font = QApplication::font();
-    static const char* const kPreferred[] = {"IPAexGothic",      "IPAPGothic", "IPAGothic",
-                                             "Noto Sans CJK JP", "VL PGothic", "TakaoPGothic"};
-    const QStringList families = QFontDatabase::families();
-    for (const char* name : kPreferred) {
-        if (families.contains(QString::fromLatin1(name))) {
-            font.setFamilies({QString::fromLatin1(name)});
-            break;
-        }
-    }
-    font.setPointSize(9);
-    return font;
+    return japaneseUiFont(QApplication::font(), 9);
 }
 
 QPoint QtDialogHost::dialogBaseUnits(const QFont& font) {

@@ -1,10 +1,10 @@
 #include "shell/window/main_frame.h"
 
+#include "core/frame/command_frame.h"
+#include "core/frame/prompts.h"
 #include "resources/command_ids.h"
 #include "resources/menu.h"
 #include "resources/toolbars.h"
-#include "core/frame/command_frame.h"
-#include "core/frame/prompts.h"
 #include "shell/commands/shell_commands.h"
 #include "shell/window/command_icons.h"
 #include "shell/window/solvane_doc.h"
@@ -15,13 +15,16 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QEvent>
+#include <QFileDialog>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QTranslator>
 #include <QVBoxLayout>
 
 namespace solvane {
@@ -29,7 +32,7 @@ namespace solvane {
 CMainFrame::CMainFrame(CSolvaneDoc& document, const FrameSetup& setup, QWidget* parent)
     : QMainWindow(parent), document_(document), setup_(setup) {
     setObjectName(QStringLiteral("mainFrame"));
-    setWindowTitle(document_.windowTitle());
+    setWindowTitle(document_.frameTitle());
     setWindowIcon(applicationIcon());
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
 
@@ -62,6 +65,21 @@ CMainFrame::CMainFrame(CSolvaneDoc& document, const FrameSetup& setup, QWidget* 
             return CommandEnd::Nothing;
         },
         kRouteUnframed);
+    // New and open belong to the application framework and run outside the command frame.
+    registerCommand(
+        kCmdFileNew,
+        [this](Ui&) {
+            newDocument();
+            return CommandEnd::Nothing;
+        },
+        kRouteUnframed);
+    registerCommand(
+        kCmdFileOpen,
+        [this](Ui&) {
+            openDocument();
+            return CommandEnd::Nothing;
+        },
+        kRouteUnframed);
     setRouteListener([this](int id) { refreshCommandState(id); });
     // Input loops still running when the application quits end cancelled.
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { ui_.setClosing(true); });
@@ -72,6 +90,43 @@ CMainFrame::~CMainFrame() {
     setRouteListener(nullptr);
     setClientMetricsSource(nullptr);
     unregisterCommand(kCmdExit);
+    unregisterCommand(kCmdFileNew);
+    unregisterCommand(kCmdFileOpen);
+}
+
+void CMainFrame::newDocument() {
+    document_.newDocument();
+    setWindowTitle(document_.frameTitle());
+    requestRedraw(ui_);
+}
+
+void CMainFrame::openDocument() {
+    // The toolkit's own texts of the dialog (column heads, tool tips) in Japanese while it is open.
+    QTranslator toolkitTexts;
+    const bool translated =
+        toolkitTexts.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+        QCoreApplication::installTranslator(&toolkitTexts);
+    struct RemoveTranslator {
+        QTranslator* translator;
+        ~RemoveTranslator() {
+            if (translator) QCoreApplication::removeTranslator(translator);
+        }
+    } remove{translated ? &toolkitTexts : nullptr};
+    QFileDialog dialog(this, QStringLiteral("開く"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setNameFilter(QStringLiteral("すべてのファイル (*)"));
+    // The window's texts are Japanese whatever translations the toolkit has installed.
+    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("ファイルの場所:"));
+    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("ファイル名:"));
+    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("ファイルの種類:"));
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("開く(&O)"));
+    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("キャンセル"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    document_.openDocument(dialog.selectedFiles().constFirst());
+    setWindowTitle(document_.frameTitle());
+    requestRedraw(ui_);
 }
 
 QAction* CMainFrame::makeAction(int id, const QString& text) {

@@ -71,6 +71,12 @@ public:
     // Runs the command of id (what a menu item, button or accelerator does).
     void executeCommand(int id);
 
+    // The framework's new (57600) and open (57601): neither loads anything, since the map lives
+    // in the data tree; open asks for a file with the open-file dialog and names the window
+    // after it. Both repaint the view.
+    void newDocument();
+    void openDocument();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;

@@ -67,15 +67,15 @@ int showMessageBox(QWidget* parent, const std::string& text, const std::string& 
     QAbstractButton* clicked = box.clickedButton();
     switch (clicked ? box.standardButton(clicked) : escape) {
     case QMessageBox::Ok:
-        return kIdOk;
+        return kDialogOk;
     case QMessageBox::Yes:
         return kIdYes;
     case QMessageBox::No:
         return kIdNo;
     case QMessageBox::Cancel:
-        return kIdCancel;
+        return kDialogCancel;
     default:
-        return kind == kMbOk ? kIdOk : kIdCancel;
+        return kind == kMbOk ? kDialogOk : kDialogCancel;
     }
 }
 

@@ -19,9 +19,19 @@ public:
     QString registryTypeId() const { return field(5); }
     QString registryTypeName() const { return field(6); }
 
+    // New and open: the map lives in the data tree, so neither reads or loads anything; open
+    // only takes the chosen file's name for the window title.
+    void newDocument();
+    void openDocument(const QString& path);
+    // The chosen file, empty for a new document.
+    QString pathName() const { return pathName_; }
+    // The frame's title: the window title, preceded by the opened file's name and " - ".
+    QString frameTitle() const;
+
 private:
     QString field(int index) const;
     QStringList fields_;
+    QString pathName_;
 };
 
 } // namespace solvane

@@ -4,8 +4,10 @@
 #include "engine/font/stroke_font.h"
 #include "engine/marker/markers.h"
 #include "engine/surface/surface.h"
+#include "engine/view/redraw.h"
 #include "interaction/coordcmd/coordinate_commands.h"
 #include "core/coords/coords.h"
+#include "core/frame/command_frame.h"
 #include "interaction/measure/measure.h"
 #include "interaction/navigation/navigation.h"
 #include "interaction/search/search.h"
@@ -37,9 +39,11 @@
 namespace solvane {
 
 void registerAllModules() {
-    static bool done = false;
-    if (done) return;
-    done = true;
+    // Starts from empty tables, so that a second call connects everything once, not twice.
+    clearEngineSteps();
+    clearInfoReporters();
+    clearRedrawSteps();
+    clearCommandRoutes();
     registerMapEngineSteps();
     registerStrokeFontSteps();
     registerMarkerSteps();

@@ -1,6 +1,6 @@
 #pragma once
 // Connects every module to the start-up and shutdown tables, the ordered redraw and the
-// command routes. Called once by each program before initEngine.
+// command routes. Called by each program before initEngine; a second call replaces the first.
 
 namespace solvane {
 

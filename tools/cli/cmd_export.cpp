@@ -2,6 +2,7 @@
 // metafile (.emf) of a view of a data tree, or of a range inside it, as the conversion commands
 // write them.
 
+#include "core/startup/engine.h"
 #include "engine/catalog/catalog.h"
 #include "engine/surface/surface.h"
 #include "engine/view/view_transform.h"
@@ -10,7 +11,6 @@
 #include "output/eps/eps_export.h"
 #include "output/range/conversion_range.h"
 #include "platform/emf/emf_device.h"
-#include "core/startup/engine.h"
 #include "shell/wiring/modules.h"
 #include "tools/cli/cli.h"
 #include "tools/cli/shadow_cli.h"
@@ -170,15 +170,7 @@ int runExport(const CliArgs& args) {
     const std::string problem = parse(args, r);
     if (!problem.empty()) return fail(problem + "\nusage: solvane-tool " + kUsage, 2);
     r.output = absolutePath(r.output);
-    if (::chdir(r.data.c_str()) != 0)
-        return fail("cannot enter data directory \"" + r.data + "\": " + std::strerror(errno));
-    registerAllModules();
-    registerOutputSteps();
-    const int started = initEngine();
-    if (started != 0) {
-        releaseEngine();
-        return fail("start-up failed with code " + std::to_string(started));
-    }
+    if (const int failed = startEngineIn(r.data)) return failed;
     const int rc = exportRequest(r);
     unbindPaintDevice();
     releaseEngine();

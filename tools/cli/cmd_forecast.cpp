@@ -1,9 +1,9 @@
 // solvane-tool forecast: the shadow-distribution forecast of a study, written as "Vurazi.bin".
 
+#include "core/config/syspath.h"
 #include "platform/files.h"
 #include "shadow/forecast/forecast.h"
 #include "shadow/study/shadow_study.h"
-#include "core/config/syspath.h"
 #include "tools/cli/shadow_cli.h"
 
 #include <cstdio>

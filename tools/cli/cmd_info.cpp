@@ -1,10 +1,10 @@
 // solvane-tool info [--data DIR]: starts the engine on a data tree and prints what it loaded.
 
-#include "platform/text.h"
 #include "core/config/options.h"
 #include "core/config/syspath.h"
 #include "core/config/tables.h"
 #include "core/startup/engine.h"
+#include "platform/text.h"
 #include "shell/wiring/modules.h"
 #include "tools/cli/cli.h"
 

@@ -12,16 +12,36 @@
 namespace solvane::cli {
 namespace {
 
+// The build folder that holds this program: the nearest folder above it with a CMakeCache.txt;
+// empty when there is none.
+std::filesystem::path buildFolder() {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return {};
+    for (std::filesystem::path d = exe.parent_path(); !d.empty() && d != d.root_path(); d = d.parent_path())
+        if (std::filesystem::exists(d / "CMakeCache.txt", ec)) return d;
+    return {};
+}
+
 // The font cache: --font-cache, then SOLVANE_FONT_CACHE, then fontcache in the build folder
-// that holds this program (the nearest folder above it with a CMakeCache.txt).
+// (beside this program without one).
 std::string defaultFontCache() {
     if (const char* env = std::getenv("SOLVANE_FONT_CACHE"); env && *env) return env;
+    if (const std::filesystem::path build = buildFolder(); !build.empty())
+        return (build / "fontcache").string();
     std::error_code ec;
-    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) return "build/fontcache";
-    for (std::filesystem::path d = exe.parent_path(); !d.empty() && d != d.root_path(); d = d.parent_path())
-        if (std::filesystem::exists(d / "CMakeCache.txt", ec)) return (d / "fontcache").string();
     return (exe.parent_path() / "fontcache").string();
+}
+
+// The forecast viewer built beside this program, or empty.
+std::string defaultForecastViewer() {
+    const std::filesystem::path build = buildFolder();
+    if (build.empty()) return {};
+    const std::filesystem::path viewer = build / "viewer/app/solvane-forecast";
+    std::error_code ec;
+    return std::filesystem::exists(viewer, ec) ? viewer.string() : std::string();
 }
 
 long long treeSize(const std::string& dir) {
@@ -34,7 +54,8 @@ long long treeSize(const std::string& dir) {
 }
 
 int runMkdata(const CliArgs& args) {
-    const std::vector<std::string> valueOptions{"--preset", "--seed", "--font-cache", "--ttf", "--threads"};
+    const std::vector<std::string> valueOptions{"--preset", "--seed",    "--font-cache",
+                                                "--ttf",    "--threads", "--viewer"};
     std::vector<std::string> pos = positional(args, valueOptions);
     if (pos.size() != 1)
         return fail("usage: solvane-tool mkdata DIR [--preset tiny|small|standard|full] [--seed N]", 2);
@@ -51,6 +72,7 @@ int runMkdata(const CliArgs& args) {
     if (optionValue(args, "--ttf", v)) o.ttfPath = v;
     if (optionValue(args, "--threads", v)) o.threads = std::atoi(v.c_str());
     if (hasFlag(args, "--no-fonts")) o.withFonts = false;
+    o.forecastViewer = optionValue(args, "--viewer", v) ? v : defaultForecastViewer();
 
     auto t0 = std::chrono::steady_clock::now();
     DataGenReport r;
@@ -66,13 +88,17 @@ int runMkdata(const CliArgs& args) {
                 : r.fontsFromCache ? "from the cache"
                                    : "generated",
                 treeSize(pos[0]) / 1e6, secs);
+    if (o.forecastViewer.empty())
+        std::printf("  no forecast viewer found: the tree has no %s\n", kForecastViewerLink);
+    else
+        std::printf("  %s -> %s\n", kForecastViewerLink, o.forecastViewer.c_str());
     return 0;
 }
 
 const CliRegistration reg{
     "mkdata",
     "mkdata DIR [--preset tiny|small|standard|full] [--seed N] [--font-cache DIR] [--ttf FILE] "
-    "[--threads N] [--no-fonts]",
+    "[--threads N] [--no-fonts] [--viewer FILE]",
     runMkdata};
 
 } // namespace

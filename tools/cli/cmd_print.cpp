@@ -3,13 +3,13 @@
 // range fixed by the print style and the page drawn with its decorations (legend, scale bar,
 // scale text, north mark) and frame.
 
+#include "core/startup/engine.h"
 #include "engine/catalog/catalog.h"
 #include "engine/surface/surface.h"
 #include "engine/view/view_transform.h"
 #include "output/legend/legend.h"
 #include "output/print/print.h"
 #include "platform/qt/qt_device.h"
-#include "core/startup/engine.h"
 #include "shell/wiring/modules.h"
 #include "tools/cli/cli.h"
 #include "tools/cli/shadow_cli.h"
@@ -179,16 +179,8 @@ int runPrint(const CliArgs& args) {
     std::string problem = parseRequest(args, r);
     if (!problem.empty()) return fail(problem + "\nusage: solvane-tool " + kUsage, 2);
     r.output = absolutePath(r.output);
-    if (::chdir(r.data.c_str()) != 0)
-        return fail("cannot enter data directory \"" + r.data + "\": " + std::strerror(errno));
-
     auto app = ensureGuiApplication();
-    registerAllModules();
-    const int started = initEngine();
-    if (started != 0) {
-        releaseEngine();
-        return fail("start-up failed with code " + std::to_string(started));
-    }
+    if (const int failed = startEngineIn(r.data)) return failed;
     if (r.legendPlaced) setLegendPosition(r.legendAt);
 
     PrintPageMetrics page;

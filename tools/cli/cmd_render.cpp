@@ -1,12 +1,13 @@
 // solvane-tool render: draws one view of a data tree into a PNG, PDF or SVG file, set up as the
 // window's first paint sets it up, and optionally times repeated redraws.
 
+#include "core/startup/engine.h"
 #include "engine/catalog/catalog.h"
 #include "engine/surface/surface.h"
 #include "engine/view/redraw.h"
+#include "engine/view/render_target.h"
 #include "engine/view/view_transform.h"
 #include "platform/qt/qt_device.h"
-#include "core/startup/engine.h"
 #include "shell/wiring/modules.h"
 #include "tools/cli/cli.h"
 #include "tools/cli/shadow_cli.h"
@@ -169,16 +170,8 @@ int runRender(const CliArgs& args) {
     std::string problem = parseRequest(args, r);
     if (!problem.empty()) return fail(problem + "\nusage: solvane-tool " + kUsage, 2);
     r.output = absolutePath(r.output);
-    if (::chdir(r.data.c_str()) != 0)
-        return fail("cannot enter data directory \"" + r.data + "\": " + std::strerror(errno));
-
     auto app = ensureGuiApplication();
-    registerAllModules();
-    const int started = initEngine();
-    if (started != 0) {
-        releaseEngine();
-        return fail("start-up failed with code " + std::to_string(started));
-    }
+    if (const int failed = startEngineIn(r.data)) return failed;
 
     std::unique_ptr<QtDevice> device = makeDevice(r);
     if (!device) {
@@ -186,19 +179,23 @@ int runRender(const CliArgs& args) {
         return fail("cannot create \"" + r.output + "\"");
     }
     setUpView(r, *device);
-    bindPaintDevice(device.get());
-    setDeviceViewport();
 
     std::vector<double> times;
     times.reserve(static_cast<size_t>(r.repeat));
-    for (int i = 0; i < r.repeat; ++i) {
-        fillWhite();
-        auto t0 = std::chrono::steady_clock::now();
-        redrawMap();
-        auto t1 = std::chrono::steady_clock::now();
-        times.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    {
+        RenderTargetSpec spec;
+        spec.device = device.get();
+        spec.width = r.width;
+        spec.height = r.height;
+        spec.refreshSelection = false; // the view was just set up
+        RenderTarget target(spec);
+        for (int i = 0; i < r.repeat; ++i) {
+            auto t0 = std::chrono::steady_clock::now();
+            target.draw();
+            auto t1 = std::chrono::steady_clock::now();
+            times.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        }
     }
-    unbindPaintDevice();
     device->finish();
 
     int result = 0;

@@ -1,16 +1,17 @@
 // solvane-tool shadow: one shadow diagram of a study, as GeoJSON outlines or as a picture drawn
 // over the DM map of the data tree.
 
+#include "core/startup/engine.h"
 #include "engine/catalog/catalog.h"
 #include "engine/surface/surface.h"
 #include "engine/view/redraw.h"
+#include "engine/view/render_target.h"
 #include "engine/view/view_transform.h"
 #include "platform/files.h"
 #include "platform/qt/qt_device.h"
 #include "shadow/diagram/diagram.h"
 #include "shadow/regulation_view/regulation_view.h"
 #include "shadow/study/shadow_study.h"
-#include "core/startup/engine.h"
 #include "shell/wiring/modules.h"
 #include "tools/cli/shadow_cli.h"
 #include "tools/cli/view_cli.h"
@@ -216,17 +217,23 @@ int drawPicture(const Request& r, bool withMap) {
     setViewPhysicalWidth(r.width / r.dpi * 0.0254);
     if (withMap) showWholeMap();
     setWindow(x0, y0, x1, y1);
-    if (withMap) refreshSelection(1);
-    bindPaintDevice(device.get());
-    setDeviceViewport();
-    fillWhite();
-    if (withMap)
-        redrawMap();
-    else {
+    RenderTargetSpec spec;
+    spec.device = device.get();
+    spec.width = r.width;
+    spec.height = r.height;
+    if (withMap) {
+        refreshSelection(1);
+        spec.refreshSelection = false;
+        renderView(spec);
+    } else {
+        // The study alone: no map modules are connected, so not the ordered redraw.
+        bindPaintDevice(device.get());
+        setDeviceViewport();
+        fillWhite();
         drawShadowStudy();
         drawRegulationDiagram();
+        unbindPaintDevice();
     }
-    unbindPaintDevice();
     device->finish();
     int rc = 0;
     if (r.format == Output::Png && !device->image()->save(QString::fromStdString(r.output), "PNG"))

@@ -1,10 +1,10 @@
 #include "tools/cli/shadow_cli.h"
 
+#include "core/config/syspath.h"
 #include "core/coords/coords.h"
 #include "platform/files.h"
 #include "shadow/study/shadow_study.h"
 #include "shadow/study/study_json.h"
-#include "core/config/syspath.h"
 
 #include <algorithm>
 #include <cctype>

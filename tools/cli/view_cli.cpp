@@ -1,10 +1,17 @@
 #include "tools/cli/view_cli.h"
 
+#include "core/startup/engine.h"
 #include "engine/catalog/catalog.h"
 #include "engine/surface/surface.h"
 #include "engine/view/view_transform.h"
+#include "shell/wiring/modules.h"
+#include "tools/cli/cli.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+
+#include <unistd.h>
 
 namespace solvane::cli {
 
@@ -15,6 +22,16 @@ std::unique_ptr<QGuiApplication> ensureGuiApplication() {
     static char name[] = "solvane-tool";
     static char* argv[] = {name, nullptr};
     return std::make_unique<QGuiApplication>(argc, argv);
+}
+
+int startEngineIn(const std::string& dataDirectory) {
+    if (::chdir(dataDirectory.c_str()) != 0)
+        return fail("cannot enter data directory \"" + dataDirectory + "\": " + std::strerror(errno));
+    registerAllModules();
+    const int started = initEngine();
+    if (started == 0) return 0;
+    releaseEngine();
+    return fail("start-up failed with code " + std::to_string(started));
 }
 
 void showRequestedView(bool centred, double east, double north, double scale, double angle) {

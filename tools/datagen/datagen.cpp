@@ -200,13 +200,14 @@ int writeCategorySample(const std::string& usr) {
     P base = planeOf(35.6812, 139.7650);
     const char* keys[] = {"K-0001", "K-0002", "K-0005"};
     const P offsets[] = {{-180, 60}, {160, -40}, {-60, 230}};
-    if (layerExists(usr, "cg1srf") == 0 && createLayerSummary(usr, "cg1srf", kGeometryLine) != 0) return -1;
+    if (layerExists(usr, "cg1srf") == 0 && createLayerSummaryUnchecked(usr, "cg1srf", kGeometryLine) != 0)
+        return -1;
     for (int k = 0; k < 3; ++k) {
         P o = base + offsets[k];
         std::vector<PlanePoint> ring{o, o + P{45, 0}, o + P{45, 32}, o + P{0, 32}, o};
         LineRecordHeader h{23 + 100, 2, 5, 0};
-        if (appendLineRecord(usr, "cg1srf", h, ring) != 0) return -1;
-        if (appendKeyRecord(usr, "cg1srf", 0, keys[k]) != 0) return -1;
+        if (appendLineRecordUnchecked(usr, "cg1srf", h, ring) != 0) return -1;
+        if (appendKeyRecordUnchecked(usr, "cg1srf", 0, keys[k]) != 0) return -1;
     }
     return 0;
 }
@@ -407,6 +408,23 @@ int generateDataTree(const std::string& dir, const DataGenOptions& options, Data
     if (options.withFonts) {
         int rc = installFonts(knj, kol, options, report);
         if (rc != 0) return rc;
+    }
+    if (!options.forecastViewer.empty()) return linkForecastViewer(dir, options.forecastViewer, report);
+    return 0;
+}
+
+int linkForecastViewer(const std::string& dir, const std::string& viewer, DataGenReport& report) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path target = fs::absolute(viewer, ec);
+    const fs::path link = fs::path(dir) / kForecastViewerLink;
+    if (!ec) {
+        fs::remove(link, ec);
+        if (!ec) fs::create_symlink(target, link, ec);
+    }
+    if (ec) {
+        report.error = "cannot link " + link.string() + " to " + target.string() + ": " + ec.message();
+        return -1;
     }
     return 0;
 }

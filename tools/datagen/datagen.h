@@ -9,6 +9,7 @@
 //   DIR/font/kanji, DIR/font/kol   the two stroke fonts
 //   DIR/usrmap/     category.def, usrDB1.csv (+ a linked image), userfile.dat, catgfile.dat
 //   DIR/work/       the export folder
+//   DIR/Varivaro.exe  a link to the forecast viewer, when one is given
 
 #include <cstdint>
 #include <string>
@@ -36,6 +37,9 @@ struct DataGenOptions {
     std::string ttfPath;
     bool withFonts = true;
     int threads = 0; // 0: as many as the machine has
+    // The forecast viewer program; when not empty the tree gets a link to it under the name the
+    // map program starts the viewer by (kForecastViewerLink), replacing any file of that name.
+    std::string forecastViewer;
 };
 
 struct DataGenReport {
@@ -47,6 +51,12 @@ struct DataGenReport {
     bool fontsFromCache = false;
     std::string error; // set when the result is negative
 };
+
+inline constexpr const char* kForecastViewerLink = "Varivaro.exe";
+
+// Places the link dir/Varivaro.exe to the viewer program (made absolute), replacing a link or
+// file of that name. 0, or -1 with report.error set.
+int linkForecastViewer(const std::string& dir, const std::string& viewer, DataGenReport& report);
 
 // Writes the whole tree into dir (created when missing). 0, or -1 a file or folder cannot be
 // written, -2 the fonts cannot be generated (see report.error).

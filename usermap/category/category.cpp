@@ -2,12 +2,14 @@
 
 #include "usermap/category/category.h"
 
+#include "platform/module_state.h"
+
+#include "core/config/fields.h"
+#include "core/geometry/plane_geometry.h"
+#include "core/startup/engine.h"
 #include "engine/layerfile/layer_file.h"
 #include "engine/view/view_transform.h"
-#include "core/geometry/plane_geometry.h"
 #include "platform/files.h"
-#include "core/config/fields.h"
-#include "core/startup/engine.h"
 #include "usermap/store/record_codes.h"
 
 #include <cmath>
@@ -333,5 +335,10 @@ int hitCategoryLayer(std::string_view directory, int categoryNumber, CategoryLay
     if (hit) pick.kind = kind;
     return hit;
 }
+
+namespace {
+// Back to the state before start-up (tests run it around every case).
+const StateReset kStateReset{"usermap/category", [] { g = CategoryState{}; }};
+} // namespace
 
 } // namespace solvane

@@ -91,7 +91,7 @@ DialogTemplate chooseCategoryTemplate() {
                 {-1, ControlKind::Label, "カテゴリー選択", 7, 6, 100, 8, 0},
                 {kChooseList, ControlKind::ListBox, "", 7, 18, 166, 112, 0},
                 {kChooseOk, ControlKind::DefaultButton, "OK", 30, 138, 50, 14, kControlDisabled},
-                {2, ControlKind::Button, "キャンセル", 100, 138, 50, 14, 0},
+                {kDialogCancel, ControlKind::Button, "キャンセル", 100, 138, 50, 14, 0},
             },
             kChooseOk,
             2};
@@ -106,7 +106,7 @@ DialogTemplate chooseKeyTemplate() {
                 {-1, ControlKind::Label, "キー選択", 7, 6, 100, 8, 0},
                 {kKeyList, ControlKind::ListBox, "", 7, 18, 166, 112, 0},
                 {kKeyOk, ControlKind::DefaultButton, "OK", 30, 138, 50, 14, kControlDisabled},
-                {2, ControlKind::Button, "キャンセル", 100, 138, 50, 14, 0},
+                {kDialogCancel, ControlKind::Button, "キャンセル", 100, 138, 50, 14, 0},
             },
             kKeyOk,
             2};
@@ -155,7 +155,7 @@ DialogTemplate shownTemplate() {
         t.controls.push_back({kShownFirstCheck + i, ControlKind::CheckBox, ui8(categoryAt(i)->name),
                               7 + 130 * (i / kRows), 6 + 12 * (i % kRows), 124, 10, 0});
     t.controls.push_back({kShownOk, ControlKind::DefaultButton, "OK", 7, 18 + 12 * rows, 50, 14, 0});
-    t.controls.push_back({2, ControlKind::Button, "キャンセル", 67, 18 + 12 * rows, 50, 14, 0});
+    t.controls.push_back({kDialogCancel, ControlKind::Button, "キャンセル", 67, 18 + 12 * rows, 50, 14, 0});
     return t;
 }
 

@@ -1,5 +1,9 @@
 #include "usermap/display/user_display.h"
 
+#include "platform/module_state.h"
+
+#include "core/config/tables.h"
+#include "core/startup/engine.h"
 #include "engine/font/stroke_font.h"
 #include "engine/layerfile/layer_file.h"
 #include "engine/marker/markers.h"
@@ -7,8 +11,6 @@
 #include "engine/view/redraw.h"
 #include "engine/view/view_transform.h"
 #include "platform/ui.h"
-#include "core/config/tables.h"
-#include "core/startup/engine.h"
 #include "usermap/store/record_codes.h"
 #include "usermap/store/user_map.h"
 #include "usermap/style/user_style.h"
@@ -93,16 +95,12 @@ void drawKeyLabel(const std::vector<KeyRecord>& keys, int recordNumber, PlanePoi
     const std::string& key = keys[static_cast<size_t>(recordNumber - 1)].keyText;
     const size_t bytes = std::strlen(key.c_str());
     if (bytes <= 1) return;
-    setKanjiColor(colour);
-    setKanjiPenWidth(1);
-    setKanjiHeight(kKeyLabelHeight);
-    setKanjiWidth(kKeyLabelWidth);
-    setKanjiSpacing(0.0);
-    setKanjiDirection(0);
-    setKanjiAngle(0.0);
-    setKanjiAlignment(1);
-    setKanjiSlantOff();
-    drawKanjiText(at.x, at.y, static_cast<int>(bytes / 2), key);
+    TextAttributes style;
+    style.strokeColour = colour;
+    style.strokePenWidth = 1;
+    style.height = kKeyLabelHeight;
+    style.width = kKeyLabelWidth;
+    drawKanjiText(style, at.x, at.y, static_cast<int>(bytes / 2), key);
 }
 
 // ---- Object drawers: filter Live for the display, Deleted for the restore commands -----------
@@ -214,24 +212,20 @@ void drawTexts(const MapLayers& m, RecordFilter filter) {
             const size_t bytes = std::strlen(r.text.c_str());
             if (bytes < 2) return true;
             const bool vertical = r.direction > 0;
-            setKanjiColor(deleted ? kDeletedColour : r.second);
-            setKanjiPenWidth(styleLineWidth(r.lineNumber));
-            setKanjiHeight(r.height);
-            setKanjiWidth(r.width);
-            setKanjiSpacing(r.spacing);
-            setKanjiDirection(vertical ? 1 : 0);
-            setKanjiAngle(r.angle);
-            setKanjiAlignment(vertical ? 7 : 1);
+            TextAttributes style = kanjiTextAttributes();
+            style.strokeColour = deleted ? kDeletedColour : r.second;
+            style.strokePenWidth = styleLineWidth(r.lineNumber);
+            style.height = r.height;
+            style.width = r.width;
+            style.spacing = r.spacing;
+            style.direction = vertical ? 1 : 0;
+            style.angle = r.angle;
+            style.alignment = vertical ? 7 : 1;
             const ItalicAngles a = decodeItalicCode(r.first);
-            if (a.italic)
-                setKanjiSlantOn(a.baseAngle, a.includedAngle);
-            else
-                setKanjiSlantOff();
-            drawKanjiText(r.x, r.y, static_cast<int>(bytes / 2), r.text);
-            setKanjiDirection(0);
-            setKanjiAngle(0.0);
-            setKanjiAlignment(1);
-            setKanjiSlantOff();
+            style.slant = a.italic;
+            style.baseAngle = a.baseAngle;
+            style.includedAngle = a.includedAngle;
+            drawKanjiText(style, r.x, r.y, static_cast<int>(bytes / 2), r.text);
             return true;
         },
         kUserLayerLimits);
@@ -482,5 +476,10 @@ void registerUserDisplay() {
         return 0;
     });
 }
+
+namespace {
+// Back to the state before start-up (tests run it around every case).
+const StateReset kStateReset{"usermap/display", [] { module() = DisplayModule{}; }};
+} // namespace
 
 } // namespace solvane

@@ -149,7 +149,7 @@ void setTextFont(const TextRecord& r, int colour) {
     setKanjiDirection(r.direction > 0 ? 1 : 0);
     setKanjiAngle(r.angle);
     setKanjiSlantOff();
-    setKanjiColor(colour);
+    setKanjiColour(colour);
 }
 
 std::vector<PlanePoint> textCorners(const TextRecord& r) {

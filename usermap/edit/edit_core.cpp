@@ -1,6 +1,8 @@
 // Layer sets, styles, services, hit tests, picks and the arithmetic of the editing commands.
 
 #include "engine/font/stroke_font.h"
+
+#include "platform/module_state.h"
 #include "engine/view/view_transform.h"
 #include "interaction/input/input.h"
 #include "platform/text.h"
@@ -360,5 +362,10 @@ TextRecord newTextRecord(const EditStyles& s, PlanePoint p, const std::string& c
     r.text = cutCp932(cp932, kEditTextBytes);
     return r;
 }
+
+namespace {
+// Back to the state before start-up (tests run it around every case).
+const StateReset kStateReset{"usermap/edit", [] { g = EditModule{}; }};
+} // namespace
 
 } // namespace solvane

@@ -1,12 +1,14 @@
 #include "usermap/store/user_map.h"
 
-#include "engine/view/view_transform.h"
+#include "platform/module_state.h"
+
+#include "core/config/syspath.h"
 #include "core/geometry/plane_geometry.h"
+#include "core/startup/engine.h"
+#include "engine/view/view_transform.h"
 #include "platform/binio.h"
 #include "platform/files.h"
 #include "platform/ui.h"
-#include "core/config/syspath.h"
-#include "core/startup/engine.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -286,8 +288,8 @@ int changeFlag(std::string_view dir, std::string_view layer, int recordNumber, b
     if (recordNumber < 1 || recordNumber > count) return kStoreBadRecord;
     int rc = completeFlags(dir, layer, recordNumber);
     if (rc < 0) return rc;
-    return restore ? solvane::markRestored(dir, layer, recordNumber)
-                   : solvane::markDeleted(dir, layer, recordNumber);
+    return restore ? solvane::markRestoredUnchecked(dir, layer, recordNumber)
+                   : solvane::markDeletedUnchecked(dir, layer, recordNumber);
 }
 
 void removeLayerFiles(std::string_view dir, std::string_view layer, int geometryType) {
@@ -567,9 +569,6 @@ UserMapBuffers& userMapBuffers() {
 void registerUserMapSteps() {
     setStartupStep(kStepUserMap, [] { return initUserMap(); });
     setReleaseStep(kReleaseUserMap, [] { releaseUserMap(); });
-    static bool reporterAdded = false;
-    if (reporterAdded) return;
-    reporterAdded = true;
     addInfoReporter([](std::vector<std::string>& lines) {
         if (!userMapInitialised()) return;
         const std::string& dir = userMapDirectory();
@@ -604,7 +603,7 @@ namespace usermap {
 int createLayerSummary(std::string_view dir, std::string_view layer, int geometryType) {
     if (readSummary(dir, layer).rc == 0) return 0;
     for (const char* ext : {"afg", "lin", "lfp", "pnt", "tfg", "dbr", "hgt"}) removeFile(dir, layer, ext);
-    return solvane::createLayerSummary(dir, layer, geometryType) == 0 ? 0 : kStoreFileError;
+    return solvane::createLayerSummaryUnchecked(dir, layer, geometryType) == 0 ? 0 : kStoreFileError;
 }
 
 int appendLineRecord(std::string_view dir, std::string_view layer, const LineRecordHeader& header,
@@ -614,19 +613,19 @@ int appendLineRecord(std::string_view dir, std::string_view layer, const LineRec
     if (n > kUserLinePointCapacity) return kStoreCapacity;
     int rc = prepareAppend(dir, layer, kGeometryLine);
     if (rc < 0) return rc;
-    return solvane::appendLineRecord(dir, layer, header, points);
+    return solvane::appendLineRecordUnchecked(dir, layer, header, points);
 }
 
 int appendPointRecord(std::string_view dir, std::string_view layer, const PointRecord& record) {
     int rc = prepareAppend(dir, layer, kGeometryPoint);
     if (rc < 0) return rc;
-    return solvane::appendPointRecord(dir, layer, record);
+    return solvane::appendPointRecordUnchecked(dir, layer, record);
 }
 
 int appendTextRecord(std::string_view dir, std::string_view layer, const TextRecord& record) {
     int rc = prepareAppend(dir, layer, kGeometryText);
     if (rc < 0) return rc;
-    return solvane::appendTextRecord(dir, layer, record);
+    return solvane::appendTextRecordUnchecked(dir, layer, record);
 }
 
 int appendKeyRecord(std::string_view dir, std::string_view layer, std::int32_t keyNumber,
@@ -638,7 +637,7 @@ int appendKeyRecord(std::string_view dir, std::string_view layer, std::int32_t k
         // A partial record left at the end would shift every later key.
         if (size % kKeyRecordSize != 0 && !cutFile(dbr, size - size % kKeyRecordSize)) return kStoreFileError;
     }
-    return solvane::appendKeyRecord(dir, layer, keyNumber, keyText) == 0 ? 0 : kStoreFileError;
+    return solvane::appendKeyRecordUnchecked(dir, layer, keyNumber, keyText) == 0 ? 0 : kStoreFileError;
 }
 
 int replaceKeyRecord(std::string_view dir, std::string_view layer, int recordNumber, std::int32_t keyNumber,
@@ -734,5 +733,10 @@ int findUserShapeAt(PlanePoint p, LineRecordHeader& header, std::vector<PlanePoi
 int findUserBuildingAt(PlanePoint p, LineRecordHeader& header, std::vector<PlanePoint>& points) {
     return findInLayer(kUserBuildingLayer, p, header, points) > 0 ? 1 : 0;
 }
+
+namespace {
+// Back to the state before start-up (tests run it around every case).
+const StateReset kStateReset{"usermap/store", [] { state() = UserMapState{}; }};
+} // namespace
 
 } // namespace solvane

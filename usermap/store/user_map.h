@@ -11,10 +11,10 @@
 // Capacities: a layer holds at most 10,000 records and a line record at most 356 points;
 // a write that would go beyond either is refused and changes nothing.
 //
-// The record operations live in namespace usermap: the layer-file module has unchecked
-// low-level writers of the same names, and these add the store's capacities, the
-// consistency checks and the whole-file rewrites through temporary files. Call them
-// qualified (usermap::appendLineRecord).
+// The record operations live in namespace usermap and are called qualified
+// (usermap::appendLineRecord). They add to the layer-file module's unchecked writers
+// (appendLineRecordUnchecked, markDeletedUnchecked and the other ...Unchecked writers) the
+// store's capacities, the consistency checks and the whole-file rewrites through temporary files.
 //
 // Return codes (every operation): 0 success, or
 //   -1 a file does not open or cannot be written (appends, flags, replacements)

@@ -1,11 +1,13 @@
 #include "usermap/style/user_style.h"
 
+#include "platform/module_state.h"
+
+#include "core/config/tables.h"
+#include "core/startup/engine.h"
 #include "engine/marker/markers.h"
 #include "platform/dialog.h"
 #include "platform/text.h"
 #include "platform/ui.h"
-#include "core/config/tables.h"
-#include "core/startup/engine.h"
 #include "usermap/store/record_codes.h"
 
 #include <algorithm>
@@ -713,5 +715,10 @@ int chooseUserSymbol(Ui& ui) {
     if (ui.runDialog(symbolChoiceDialog(), gSymbolChoice) != kDialogOk) return -1;
     return gSymbolChoice.chosen;
 }
+
+namespace {
+// Back to the state before start-up (tests run it around every case).
+const StateReset kStateReset{"usermap/style", [] { module() = StyleModule{}; }};
+} // namespace
 
 } // namespace solvane

@@ -132,6 +132,7 @@ TEST(ThinPolyline, KeepsEndsAndSpacing) {
         {{{0, 0}, {0.5, 0}, {0.7, 0}}, 1.0, {{0, 0}, {0.7, 0}}},         // all within d
         {{{0, 0}, {3, 0}, {3.5, 0}, {3.6, 0}}, 1.0, {{0, 0}, {3.6, 0}}}, // last replaces last kept
         {{{0, 0}, {0.2, 0}, {3, 0}, {3.2, 0}, {6, 0}}, 1.0, {{0, 0}, {3, 0}, {6, 0}}},
+        {{{0, 0}, {1, 0}, {3, 0}}, 1.0, {{0, 0}, {3, 0}}}, // exactly d away is not farther than d
     };
     for (const auto& c : cases) {
         std::vector<PlanePoint> p = c.in;
@@ -176,6 +177,68 @@ TEST(ClipSegmentToBox, Crossings) {
     // A vertical segment (zero x extent) still finds its crossings.
     ASSERT_EQ(clipSegmentToBox({4, -3}, {4, 3}, box, out), 1);
     EXPECT_EQ(out[0], (PlanePoint{4, 0}));
+}
+
+TEST(ClipSegmentToBox, BorderCases) {
+    const PlaneBox box{0, 0, 10, 10};
+    struct Case {
+        PlanePoint p1, p2;
+        std::vector<PlanePoint> crossings;
+        const char* what;
+    } cases[] = {
+        {{5, 5}, {10, 5}, {}, "ends on the border from inside: no strict crossing"},
+        {{5, -5}, {5, 0}, {}, "ends on the border from outside"},
+        {{0, 0}, {10, 0}, {}, "runs along the border"},
+        {{10, -5}, {20, 5}, {}, "extent touches the box at one corner's column only"},
+        {{0, -5}, {0, 5}, {{0, 0}}, "on the left side's line: crosses the bottom at the corner"},
+        {{-5, 10}, {5, 10}, {{0, 10}}, "along the top line from outside: enters at the corner"},
+        {{4.000001, -3}, {4.000002, 3}, {{4.0000015, 0}}, "extent narrower than the tolerance"},
+        {{-5, 5}, {15, 5.000001}, {{0, 5.00000025}, {10, 5.00000075}}, "through both sides, ordered"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlanePoint out[2];
+        const int count = clipSegmentToBox(c.p1, c.p2, box, out);
+        ASSERT_EQ(count, static_cast<int>(c.crossings.size()));
+        for (int i = 0; i < count; ++i) {
+            EXPECT_NEAR(out[i].x, c.crossings[static_cast<size_t>(i)].x, 1e-9);
+            EXPECT_NEAR(out[i].y, c.crossings[static_cast<size_t>(i)].y, 1e-9);
+        }
+    }
+}
+
+TEST(ClipPolylineToBox, PiecesOnTheBorder) {
+    // The border belongs to the box: points on it are kept, and a piece that only touches it
+    // at one point is dropped.
+    const PlaneBox box{0, 0, 10, 10};
+    struct Case {
+        std::vector<PlanePoint> line;
+        std::vector<std::vector<PlanePoint>> pieces;
+        const char* what;
+    } cases[] = {
+        {{{10, 5}, {5, 5}, {5, 8}}, {{{10, 5}, {5, 5}, {5, 8}}}, "starts on the border, runs inside"},
+        {{{0, 0}, {10, 0}, {10, 10}}, {{{0, 0}, {10, 0}, {10, 10}}}, "runs along the border"},
+        {{{-5, 5}, {0, 5}, {-5, 8}}, {}, "touches the border at one vertex"},
+        {{{-5, 5}, {0, 5}, {5, 5}}, {{{0, 5}, {5, 5}}}, "enters through a vertex on the border"},
+        {{{5, 5}, {10, 5}, {15, 5}}, {{{5, 5}, {10, 5}}}, "leaves through a vertex on the border"},
+        {{{5, 5}, {15, 5}, {15, 7}, {10, 7}, {5, 7}},
+         {{{5, 5}, {10, 5}}, {{10, 7}, {5, 7}}},
+         "leaves by a crossing, comes back through a border vertex"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int n = static_cast<int>(c.line.size());
+        std::vector<PlanePoint> out(static_cast<size_t>(clipOutputCapacity(n)));
+        PolylinePiece pieces[8];
+        int outCount = 0, pieceCount = 0;
+        ASSERT_EQ(clipPolylineToBox(n, c.line.data(), box, out.data(), static_cast<int>(out.size()), outCount,
+                                    pieces, 8, pieceCount),
+                  0);
+        std::vector<std::vector<PlanePoint>> got;
+        for (int i = 0; i < pieceCount; ++i)
+            got.emplace_back(out.begin() + pieces[i].first, out.begin() + pieces[i].last + 1);
+        EXPECT_EQ(got, c.pieces);
+    }
 }
 
 TEST(ClipPolylineToBox, PiecesInAndOut) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <vector>
 
@@ -186,6 +187,43 @@ TEST_F(CatalogTest, WholeMapListsEveryMeshUntilTheFirstViewChange) {
     EXPECT_NEAR(viewCentre().x, 3000.0, 1e-9);
     EXPECT_EQ(s.meshCount, 1);
     EXPECT_EQ(s.meshList[0], 3);
+}
+
+TEST_F(CatalogTest, JumpLandsExactlyOnTheScaleFromAnyViewAndWindow) {
+    writeStandard();
+    ASSERT_EQ(catalogReadHeader(), 0);
+    catalogDeriveExtent();
+    setWholeAreaTransitionScale(41000);
+    // Window sizes in pixels with the physical width of a 0.2646 mm pixel, as the first paint
+    // measures it; starting views of many sizes, centres and rotations.
+    const int windows[][2] = {{1920, 1080}, {1366, 768}, {1024, 768}, {1280, 1024}, {801, 599}};
+    const double scales[] = {50.0, 2500.0, 12500.0, 41000.0, 300000.0, 2500.5};
+    std::uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) / 16777216.0;
+    };
+    for (const auto& w : windows) {
+        setDeviceViewportSize(w[0], w[1]);
+        setViewPhysicalWidth(w[0] * 0.2646 / 1000.0);
+        for (int view = 0; view < 40; ++view) {
+            const double width = 10.0 + next() * 90000.0;
+            const double height = width * w[1] / w[0];
+            setRotatedWindow(next() * 4000.0, next() * 3000.0, width, height, view % 3 ? 0.0 : next() * 90.0);
+            if (view % 5 == 0) updateScale(); // a view that was drawn, or one that was not
+            for (double s : scales) {
+                SCOPED_TRACE(::testing::Message() << w[0] << "x" << w[1] << " view " << view << " 1/" << s);
+                const double ratio = viewTransform().viewHeight / viewTransform().viewWidth;
+                showAt(1234.5, 2345.5, s);
+                EXPECT_EQ(scaleDenominator(), s);
+                EXPECT_EQ(updateScale(), s);
+                EXPECT_EQ(detailMode(), s <= 41000.0 ? 1 : 0);
+                EXPECT_NEAR(viewCentre().x, 1234.5, 1e-6);
+                EXPECT_NEAR(viewCentre().y, 2345.5, 1e-6);
+                EXPECT_NEAR(viewTransform().viewHeight / viewTransform().viewWidth, ratio, 1e-12);
+            }
+        }
+    }
 }
 
 TEST_F(CatalogTest, FlatCatalogOnlyWhenMosaicHoldsAPositiveCount) {

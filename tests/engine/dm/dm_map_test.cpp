@@ -1,5 +1,7 @@
 #include "engine/dm/dm_map.h"
 
+#include "core/config/options.h"
+#include "core/config/tables.h"
 #include "engine/catalog/catalog.h"
 #include "engine/font/stroke_font.h"
 #include "engine/layerfile/layer_file.h"
@@ -11,8 +13,6 @@
 #include "platform/binio.h"
 #include "platform/files.h"
 #include "platform/test/recording_device.h"
-#include "core/config/options.h"
-#include "core/config/tables.h"
 
 #include <gtest/gtest.h>
 
@@ -398,6 +398,17 @@ TEST_F(DmMapTest, WardNamesOverTheDetailMapOnlyWithCode8110) {
     setVisibility(8110, 1);
     drawDmMap();
     EXPECT_FALSE(drawnIn(kWardNameScreenColour).empty());
+
+    // Names need a scale beyond the ward-name scale itself.
+    for (double scale : {19900.0, 19901.0}) {
+        SCOPED_TRACE(scale);
+        device.clear();
+        setViewPhysicalWidth(400.0 / scale);
+        refreshScale();
+        ASSERT_EQ(scaleDenominator(), scale);
+        drawDmMap();
+        EXPECT_EQ(drawnIn(kWardNameScreenColour).empty(), scale == 19900.0);
+    }
 }
 
 DmEmphasisSettings emphasisOn() {
@@ -419,6 +430,73 @@ TEST_F(DmMapTest, EmphasisRedrawsTheEmphasisedCodesInTheEmphasisStyle) {
     ASSERT_EQ(overlay.size(), 1u);
     EXPECT_EQ(overlay[0].pen.width, 5);
     EXPECT_EQ(overlay[0].pen.style, PenStyle::Solid);
+}
+
+int g_emphasisGroup = 0;
+DmEmphasisSettings emphasisOfGroup() {
+    return DmEmphasisSettings{true, 20, 3, g_emphasisGroup};
+}
+
+TEST_F(DmMapTest, EmphasisOverlaysByElementKindAndTheLineGateOfTheGroup) {
+    LayerBuffer lines(kGeometryLine);
+    lines.addLine(line(1, 2101), {{10, 10}, {20, 10}});
+    ASSERT_EQ(lines.write(mesh, kDmLineLayer), 0);
+    LayerBuffer areas(kGeometryLine);
+    areas.addLine(line(2, 3001), {{50, 50}, {90, 50}, {90, 90}, {50, 50}});
+    ASSERT_EQ(areas.write(mesh, kDmAreaLayer), 0);
+    LayerBuffer texts(kGeometryText);
+    TextRecord t;
+    t.second = 8121;
+    t.x = 100;
+    t.y = 100;
+    t.height = 4;
+    t.width = 4;
+    t.textKind = 0;
+    t.text = "ABC";
+    texts.addText(t);
+    ASSERT_EQ(texts.write(mesh, kDmTextLayer), 0);
+    LayerBuffer points(kGeometryPoint);
+    PointRecord p;
+    p.x = 200;
+    p.y = 200;
+    for (int code : {3503, 4201}) {
+        p.second = code;
+        points.addPoint(p);
+    }
+    ASSERT_EQ(points.write(mesh, kDmPointLayer), 0);
+    engineSettings().lineWidths[2] = 5;
+    setDmEmphasisSource(emphasisOfGroup);
+
+    struct Case {
+        std::vector<int> codes;
+        int group;
+        size_t overlayCalls; // calls drawn in the emphasis colour
+        const char* what;
+    } cases[] = {
+        {{2101}, 2, 1, "line overlay: the road group has a visible line code"},
+        {{2101}, 3, 0, "no visible railway line: the line overlay is skipped"},
+        {{2101}, 5, 0, "building symbols never pass the line gate"},
+        {{2101}, 12, 1, "control points always pass the line gate"},
+        {{3001}, 5, 1, "the area overlay has no group gate"},
+        {{8121}, 2, 3, "annotation overlay: one stroke per character"},
+        {{3503, 4201}, 5, 2, "point overlay: own glyph and the symbol row's glyph"},
+        {{2101, 3001, 8121, 3503}, 12, 6, "every overlay in one redraw"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int k = 1; k <= featureStyleCount(); ++k) featureStyleRow(k)->emphasised = 0;
+        for (int code : c.codes) featureStyleRow(styleIndexOf(code))->emphasised = 1;
+        g_emphasisGroup = c.group;
+        device.clear();
+        drawDmMap();
+        const auto overlay = drawnIn(20);
+        EXPECT_EQ(overlay.size(), c.overlayCalls);
+        for (const RecordedCall& call : overlay) {
+            EXPECT_EQ(call.pen.width, 5);
+            EXPECT_EQ(call.pen.style, PenStyle::Solid);
+        }
+    }
+    for (int k = 1; k <= featureStyleCount(); ++k) featureStyleRow(k)->emphasised = 0;
 }
 
 TEST_F(DmMapTest, BuildingAtFindsTheFirstLiveVisibleBuildingContainingThePoint) {

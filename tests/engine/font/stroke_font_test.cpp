@@ -369,7 +369,7 @@ TEST_F(FontTest, CodesWithoutGlyphLeaveEmptyCells) {
 }
 
 TEST_F(FontTest, StrokesUseTheStrokeColourAndWidth) {
-    setKanjiColor(4);
+    setKanjiColour(4);
     setKanjiPenWidth(3);
     setKanjiPenWidth(0); // ignored
     drawKanjiText(0, 100, 1, sjis({0x8260}));
@@ -420,8 +420,8 @@ TEST_F(FontTest, KolContoursAreFilledAndOutlined) {
     setKolHeight(255);
     setKolWidth(255);
     setKolFillKind(1);
-    setKolFillColor(3);
-    setKolOutlineColor(4);
+    setKolFillColour(3);
+    setKolOutlineColour(4);
     setKolOutlineWidth(2);
     setFillKind(3); // the area attributes of the primitives are left as they were
     setFillPattern(7);

@@ -60,10 +60,10 @@ PointRecord point(int code, double x, double y) {
 
 TEST_F(LayerFileTest, FirstShapeCreatesTheExactFileSet) {
     EXPECT_EQ(layerExists(dir, "Usurf"), 0);
-    ASSERT_EQ(createLayerSummary(dir, "Usurf", kGeometryLine), 0);
+    ASSERT_EQ(createLayerSummaryUnchecked(dir, "Usurf", kGeometryLine), 0);
     std::vector<PlanePoint> rect{{0, 0}, {10, 0}, {10, 5}, {0, 5}, {0, 0}};
     LineRecordHeader h{23, 4, 5, 0};
-    ASSERT_EQ(appendLineRecord(dir, "Usurf", h, rect), 0);
+    ASSERT_EQ(appendLineRecordUnchecked(dir, "Usurf", h, rect), 0);
 
     EXPECT_EQ(layerExists(dir, "Usurf"), 1);
     std::string sum = bytes("Usurf", "sum");
@@ -78,7 +78,7 @@ TEST_F(LayerFileTest, FirstShapeCreatesTheExactFileSet) {
     EXPECT_EQ(bytes("Usurf", "afg"), std::string(1, '\0'));
 
     std::vector<PlanePoint> tri{{1, 1}, {2, 1}, {1, 2}, {1, 1}, {1, 1}, {1, 1}, {1, 1}};
-    ASSERT_EQ(appendLineRecord(dir, "Usurf", LineRecordHeader{1, 7, 7, 0}, tri), 0);
+    ASSERT_EQ(appendLineRecordUnchecked(dir, "Usurf", LineRecordHeader{1, 7, 7, 0}, tri), 0);
     EXPECT_EQ(readLayerCount(dir, "Usurf", kGeometryLine), 2);
     EXPECT_EQ(readLayerCount(dir, "Usurf", kGeometryPoint), 0);
 
@@ -92,13 +92,13 @@ TEST_F(LayerFileTest, FirstShapeCreatesTheExactFileSet) {
     EXPECT_EQ(readLineRecord(dir, "Usurf", 3, got, pts), -2);
 
     // Appending needs a summary.
-    EXPECT_EQ(appendLineRecord(dir, "Nothing", h, rect), -6);
-    EXPECT_EQ(appendLineRecord(dir, "Usurf", LineRecordHeader{0, 0, 9, 0}, rect), -2);
+    EXPECT_EQ(appendLineRecordUnchecked(dir, "Nothing", h, rect), -6);
+    EXPECT_EQ(appendLineRecordUnchecked(dir, "Usurf", LineRecordHeader{0, 0, 9, 0}, rect), -2);
 }
 
 TEST_F(LayerFileTest, FlagsSelectLiveOrDeletedRecords) {
-    ASSERT_EQ(createLayerSummary(dir, "Usym", kGeometryPoint), 0);
-    for (int i = 0; i < 3; ++i) ASSERT_EQ(appendPointRecord(dir, "Usym", point(5000 + i, i, -i)), 0);
+    ASSERT_EQ(createLayerSummaryUnchecked(dir, "Usym", kGeometryPoint), 0);
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(appendPointRecordUnchecked(dir, "Usym", point(5000 + i, i, -i)), 0);
     ASSERT_EQ(setDeletionFlag(dir, "Usym", 2, 12), 0);
     ASSERT_EQ(setDeletionFlag(dir, "Usym", 3, 5), 0);
 
@@ -130,18 +130,18 @@ TEST_F(LayerFileTest, DeletingAndRestoringFollowTheTenRule) {
         std::int8_t expected;
     };
     const Case cases[] = {{0, true, 10}, {12, true, 12}, {12, false, 2}, {5, false, 5}, {9, true, 19}};
-    ASSERT_EQ(createLayerSummary(dir, "L", kGeometryPoint), 0);
-    ASSERT_EQ(appendPointRecord(dir, "L", point(1, 0, 0)), 0);
-    ASSERT_EQ(appendPointRecord(dir, "L", point(1, 0, 0)), 0);
+    ASSERT_EQ(createLayerSummaryUnchecked(dir, "L", kGeometryPoint), 0);
+    ASSERT_EQ(appendPointRecordUnchecked(dir, "L", point(1, 0, 0)), 0);
+    ASSERT_EQ(appendPointRecordUnchecked(dir, "L", point(1, 0, 0)), 0);
     for (const Case& c : cases) {
         ASSERT_EQ(setDeletionFlag(dir, "L", 2, c.start), 0);
-        ASSERT_EQ(c.del ? markDeleted(dir, "L", 2) : markRestored(dir, "L", 2), 0);
+        ASSERT_EQ(c.del ? markDeletedUnchecked(dir, "L", 2) : markRestoredUnchecked(dir, "L", 2), 0);
         EXPECT_EQ(bytes("L", "afg")[1], c.expected) << int(c.start) << (c.del ? " deleted" : " restored");
         EXPECT_EQ(bytes("L", "afg")[0], 0);
     }
-    EXPECT_EQ(markDeleted(dir, "L", 3), -2);
-    EXPECT_EQ(markDeleted(dir, "L", 0), -2);
-    EXPECT_EQ(markDeleted(dir, "Missing", 1), -1);
+    EXPECT_EQ(markDeletedUnchecked(dir, "L", 3), -2);
+    EXPECT_EQ(markDeletedUnchecked(dir, "L", 0), -2);
+    EXPECT_EQ(markDeletedUnchecked(dir, "Missing", 1), -1);
 }
 
 TEST_F(LayerFileTest, LineLayerWithoutPointsIsEmpty) {
@@ -281,9 +281,9 @@ TEST_F(LayerFileTest, BulkWriterMatchesAppends) {
     b.addLine({1, 3001, 0, 0}, a);
     b.addLine({2, 3002, 0, 0}, c);
     ASSERT_EQ(b.write(dir, "Bulk"), 0);
-    ASSERT_EQ(createLayerSummary(dir, "One", kGeometryLine), 0);
-    ASSERT_EQ(appendLineRecord(dir, "One", {1, 3001, 4, 0}, a), 0);
-    ASSERT_EQ(appendLineRecord(dir, "One", {2, 3002, 2, 0}, c), 0);
+    ASSERT_EQ(createLayerSummaryUnchecked(dir, "One", kGeometryLine), 0);
+    ASSERT_EQ(appendLineRecordUnchecked(dir, "One", {1, 3001, 4, 0}, a), 0);
+    ASSERT_EQ(appendLineRecordUnchecked(dir, "One", {2, 3002, 2, 0}, c), 0);
     for (const char* ext : {"sum", "afg", "lin", "lfp"})
         EXPECT_EQ(bytes("Bulk", ext), bytes("One", ext)) << ext;
 
@@ -292,8 +292,8 @@ TEST_F(LayerFileTest, BulkWriterMatchesAppends) {
     tr.text = "\x8b\xe6"; // 区
     t.addText(tr);
     ASSERT_EQ(t.write(dir, "BulkT"), 0);
-    ASSERT_EQ(createLayerSummary(dir, "OneT", kGeometryText), 0);
-    ASSERT_EQ(appendTextRecord(dir, "OneT", tr), 0);
+    ASSERT_EQ(createLayerSummaryUnchecked(dir, "OneT", kGeometryText), 0);
+    ASSERT_EQ(appendTextRecordUnchecked(dir, "OneT", tr), 0);
     for (const char* ext : {"sum", "afg", "tfg"}) EXPECT_EQ(bytes("BulkT", ext), bytes("OneT", ext)) << ext;
 }
 
@@ -326,8 +326,8 @@ TEST_F(LayerFileTest, WholeAreaLayersHaveNoFlags) {
 }
 
 TEST_F(LayerFileTest, KeyRecords) {
-    ASSERT_EQ(appendKeyRecord(dir, "cg12srf", 0, ""), 0);
-    ASSERT_EQ(appendKeyRecord(dir, "cg12srf", 3, "K-001"), 0);
+    ASSERT_EQ(appendKeyRecordUnchecked(dir, "cg12srf", 0, ""), 0);
+    ASSERT_EQ(appendKeyRecordUnchecked(dir, "cg12srf", 3, "K-001"), 0);
     EXPECT_EQ(bytes("cg12srf", "dbr").size(), 96u);
     std::vector<KeyRecord> keys;
     ASSERT_EQ(readKeyRecords(dir, "cg12srf", keys), 0);

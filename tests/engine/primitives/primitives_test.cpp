@@ -1,8 +1,10 @@
+#include "core/config/tables.h"
 #include "engine/primitives/primitives.h"
 #include "engine/surface/surface.h"
 #include "engine/view/view_transform.h"
 #include "platform/test/recording_device.h"
-#include "core/config/tables.h"
+
+#include "tests/fixtures/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -112,14 +114,13 @@ TEST_F(PrimitivesTest, LinePatternChoosesThePen) {
 
 TEST_F(PrimitivesTest, AreaFillAndOutline) {
     const char* patternFile = "pattern.tab";
-    auto dir = std::filesystem::temp_directory_path() / "solvane_primitives_test";
-    std::filesystem::create_directories(dir);
+    testing::TempDir temp;
+    const std::filesystem::path dir = temp.path();
     {
         std::ofstream f(dir / patternFile);
         f << "stripes 0xAA 0x55 0xAA 0x55 0xAA 0x55 0xAA 0x55\n";
     }
     ASSERT_EQ(readPatternTable((dir / patternFile).string()), 0);
-    std::filesystem::remove_all(dir);
 
     const double xs[] = {10, 100, 100, 10, 10};
     const double ys[] = {10, 10, 60, 60, 10};

@@ -113,6 +113,9 @@ TEST_F(RedrawTest, ZoomLimitsBringTheScaleBackWithTheirMessages) {
         {200000.0, 0.5f, 300000.0, "最小縮小を超えました"},
         {100.0, 2.0f, 50.0, nullptr},        // exactly 50 is allowed
         {150000.0, 0.5f, 300000.0, nullptr}, // exactly 300000 is allowed
+        // From uneven scales the view lands on the limit itself, so the next redraw is quiet.
+        {187654.321, 0.5f, 300000.0, "最小縮小を超えました"},
+        {73.37, 2.0f, 50.0, "最大拡大を超えました"},
     };
     for (const Case& c : cases) {
         ui.prompts.clear();
@@ -121,8 +124,9 @@ TEST_F(RedrawTest, ZoomLimitsBringTheScaleBackWithTheirMessages) {
         PlanePoint centre = viewCentre();
         zoomBy(c.zoom);
         redrawMap();
-        EXPECT_NEAR(scaleDenominator(), c.expectedScale, c.expectedScale * 1e-6) << c.startScale;
+        EXPECT_EQ(scaleDenominator(), c.expectedScale) << c.startScale;
         EXPECT_NEAR(viewCentre().x, centre.x, 1e-6);
+        EXPECT_EQ(updateScale(), c.expectedScale) << c.startScale;
         if (c.message) {
             EXPECT_EQ(ui.prompts, (std::vector<std::string>{c.message})) << c.startScale;
             EXPECT_EQ(refreshes, 1);

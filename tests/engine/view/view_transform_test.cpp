@@ -156,6 +156,21 @@ TEST_F(ViewTransformTest, FittingToPaper) {
     EXPECT_NEAR(viewCentre().y, before.y, 1e-9);
     auto corners = viewCorners();
     EXPECT_NEAR(std::hypot(corners[1].x - corners[0].x, corners[1].y - corners[0].y), 250.0, 1e-9);
+    // The far corner lies where the rotation puts it: origin + w (cos, sin) + h (-sin, cos),
+    // for the paper fit and for the view fit alike.
+    for (bool byScale : {true, false}) {
+        SCOPED_TRACE(byScale ? "fitPaperAtScale" : "fitViewToPaper");
+        setRotatedWindow(0.0, 0.0, 100.0, 60.0, 30.0);
+        if (byScale)
+            fitPaperAtScale(100.0, 50.0, 2500.0);
+        else
+            fitViewToPaper(100.0, 50.0, 2500.0);
+        const ViewTransform& v = viewTransform();
+        const double c = std::cos(30.0 * kViewDegreeToRadian), sn = std::sin(30.0 * kViewDegreeToRadian);
+        EXPECT_NEAR(v.farX, v.originX + v.viewWidth * c - v.viewHeight * sn, 1e-9);
+        EXPECT_NEAR(v.farY, v.originY + v.viewWidth * sn + v.viewHeight * c, 1e-9);
+        EXPECT_EQ(worldToDevice(v.farX, v.farY), (DevicePoint{800, 0}));
+    }
 }
 
 TEST_F(ViewTransformTest, BoxTests) {

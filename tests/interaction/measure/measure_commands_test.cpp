@@ -149,30 +149,5 @@ TEST_F(MeasureCommands, NorthAngleOfTwoPointsDependsOnTheirOrder) {
     EXPECT_EQ(ui.topPane[0], " ");
 }
 
-TEST_F(MeasureCommands, NorthAngleOfADmEdgeDrawsTheSegment) {
-    struct Case {
-        PlanePoint at;
-        PlanePoint from, to;
-        const char* text;
-    };
-    const Case cases[] = {
-        {{500, 501}, {450, 450}, {550, 550}, "真北からの角度： 45.00 （度）"}, // diagonal road
-        {{150, 99}, {100, 100}, {200, 100}, "真北からの角度： 90.00 （度）"},  // building edge, eastward
-    };
-    for (const Case& c : cases) {
-        screen.clear();
-        clickAt(c.at.x, c.at.y);
-        ASSERT_EQ(runCommand(ui, kCmdEdgeNorthAngle), 0);
-        EXPECT_EQ(ui.topPane[0], c.text);
-        const auto drawn = drawnInColour(kColour3);
-        ASSERT_EQ(drawn.size(), 1u);
-        EXPECT_EQ(drawn[0].points, (std::vector<DevicePoint>{dev(c.from.x, c.from.y), dev(c.to.x, c.to.y)}));
-    }
-    EXPECT_EQ(ui.prompts[0], "対象となる面・線データをクリックしてください。（右ボタンで終了）");
-    clickAt(150, 99, kMouseRight);
-    ASSERT_EQ(runCommand(ui, kCmdEdgeNorthAngle), 0);
-    EXPECT_EQ(ui.topPane[0], " ");
-}
-
 } // namespace
 } // namespace solvane

@@ -1,8 +1,8 @@
 #include "interaction/navigation/navigation.h"
 
+#include "core/config/options.h"
 #include "resources/command_ids.h"
 #include "resources/nav_dialogs.h"
-#include "core/config/options.h"
 #include "tests/interaction/screen_fixture.h"
 
 #include <gtest/gtest.h>
@@ -272,6 +272,29 @@ TEST_F(NavigationTest, TransitionScaleDialogFallsBackToTheStartUpValue) {
     EXPECT_EQ(ui.lastMessage(), "縮尺の設定が不適切です");
     EXPECT_EQ(transitionScale(), 41000.0);
     EXPECT_EQ(ui.invalidations, 2);
+
+    // Entries the view cannot use are refused like those below 5000; none may reach the stored
+    // whole number through an undefined conversion.
+    for (const char* entry : {"300001", "3000000000", "1e12"}) {
+        SCOPED_TRACE(entry);
+        setTransitionScale(20000.0);
+        ui.scriptDialog([entry](ScriptedDialog& d) {
+            d.type(kCtlTransitionEdit, entry);
+            d.pressOk();
+        });
+        run(kCmdTransitionScale);
+        EXPECT_EQ(ui.lastMessage(), "縮尺の設定が不適切です");
+        EXPECT_EQ(transitionScale(), 41000.0);
+        EXPECT_EQ(detailMode(), 1);
+    }
+    setTransitionScale(3000000000.0); // a caller past the whole-number range: held at its end
+    EXPECT_GT(transitionScale(), 300000.0);
+    ui.scriptDialog([](ScriptedDialog& d) {
+        d.type(kCtlTransitionEdit, "300000");
+        d.pressOk();
+    });
+    run(kCmdTransitionScale);
+    EXPECT_EQ(transitionScale(), 300000.0);
 
     setTransitionScale(3000.0);
     EXPECT_EQ(detailMode(), 0);

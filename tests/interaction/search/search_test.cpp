@@ -164,7 +164,7 @@ TEST_F(SearchTest, TownBlockDialogFlowShowsTheBlock) {
         d.pressOk();
     });
     EXPECT_EQ(searchTownBlock(ui, kArea23Wards), CommandEnd::Redraw);
-    EXPECT_EQ(ui.dialogsOpened, std::vector<int>{110});
+    EXPECT_EQ(ui.dialogsOpened, std::vector<int>{kDlgTownBlock});
     expectShownAt(-15100, -34900);
 
     ui.scriptDialog([](ScriptedDialog& d) {
@@ -308,7 +308,7 @@ TEST_F(SearchTest, CommandsAreRoutedThroughTheFrame) {
         d.pressOk();
     });
     ASSERT_EQ(runCommand(ui, 30003), 0);
-    EXPECT_EQ(ui.dialogsOpened, std::vector<int>{140});
+    EXPECT_EQ(ui.dialogsOpened, std::vector<int>{kDlgPlaneCoordSearch});
     expectShownAt(-11000, -31000);
     clearCommandRoutes();
 }

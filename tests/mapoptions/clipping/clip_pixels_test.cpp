@@ -13,21 +13,6 @@
 namespace solvane {
 namespace {
 
-class QtAppEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "test_mapoptions_clipping";
-        static char* argv[] = {name, nullptr};
-        if (!QGuiApplication::instance()) app_ = std::make_unique<QGuiApplication>(argc, argv);
-    }
-    void TearDown() override { app_.reset(); }
-
-private:
-    std::unique_ptr<QGuiApplication> app_;
-};
-const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new QtAppEnvironment);
-
 class ClipPixelsTest : public ::testing::Test, public testing_support::ScreenFixture {
 protected:
     void SetUp() override {

@@ -6,6 +6,8 @@
 #include "resources/command_ids.h"
 #include "tests/interaction/screen_fixture.h"
 
+#include "platform/allocation.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -25,14 +27,12 @@ protected:
         static const SurfaceColour rows[] = {{1, {0, 0, 255}}, {7, kWhite}};
         initSurfaceWithColours(rows);
         resetPrimitiveAttributes();
-        failClippingAllocation(0);
         ASSERT_EQ(allocateClippingBuffers(), 0);
         clearCommandRoutes();
         registerClippingCommands();
     }
     void TearDown() override {
         freeClippingBuffers();
-        failClippingAllocation(0);
         clearCommandRoutes();
         tearDownScreen();
     }
@@ -54,11 +54,10 @@ protected:
 TEST_F(ClippingTest, BufferFailuresGiveTheirGroupCodeAndFreeEverything) {
     const int expected[] = {-1, -1, -2, -2, -3, -3};
     for (int k = 1; k <= 6; ++k) {
-        failClippingAllocation(k);
+        failNthAllocation(k);
         EXPECT_EQ(allocateClippingBuffers(), expected[k - 1]) << "allocation " << k;
         EXPECT_FALSE(clippingBuffersAllocated());
     }
-    failClippingAllocation(0);
     // Without buffers nothing is stored and the commands end at once.
     EXPECT_EQ(addClipShape(kClipCircle, kClipKeepInside, {}), -4);
     click(100, 100);
@@ -140,6 +139,15 @@ TEST_F(ClippingTest, AddClipShapeLimits) {
     for (int i = 0; i < 9; ++i) ASSERT_EQ(addClipShape(kClipPolygon, kClipWhiteOut, poly), 0);
     EXPECT_EQ(addClipShape(kClipPolygon, kClipWhiteOut, poly), -3);
     EXPECT_EQ(clipPointsUsed(), 9 * 129);
+    // 119 points are left: a polygon of 119 (stored closed, 120) does not fit, one of 118 fills
+    // the store exactly.
+    poly.pointCount = 119;
+    EXPECT_EQ(addClipShape(kClipPolygon, kClipWhiteOut, poly), -3);
+    poly.pointCount = 118;
+    EXPECT_EQ(addClipShape(kClipPolygon, kClipWhiteOut, poly), 0);
+    EXPECT_EQ(clipPointsUsed(), kClipPointCapacity);
+    poly.pointCount = 3;
+    EXPECT_EQ(addClipShape(kClipPolygon, kClipWhiteOut, poly), -3);
     poly.pointCount = kClipInputCapacity + 1;
     EXPECT_EQ(addClipShape(kClipPolygon, kClipWhiteOut, poly), -1);
     poly.pointCount = 2;
@@ -147,7 +155,7 @@ TEST_F(ClippingTest, AddClipShapeLimits) {
 
     ClipShapeInput circle;
     circle.radius = 5;
-    for (int i = 9; i < kClipShapeCapacity; ++i)
+    for (int i = 10; i < kClipShapeCapacity; ++i)
         ASSERT_EQ(addClipShape(kClipCircle, kClipKeepInside, circle), 0);
     EXPECT_EQ(addClipShape(kClipCircle, kClipKeepInside, circle), -2);
     EXPECT_EQ(clipShapeCount(), kClipShapeCapacity);

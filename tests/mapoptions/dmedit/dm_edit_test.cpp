@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 namespace solvane {
@@ -241,6 +244,57 @@ TEST_F(DmEdit, FlaggingOnlyChangesLiveOrDeletedValues) {
     EXPECT_EQ(deletePickedDmElement(), -2);
 }
 
+// Runs f under an identity that file modes bind: root opens read-only files for writing, so a
+// root test process takes the identity of "nobody" for the call (and lets it reach the tree).
+template <typename F> void withoutRootRights(const std::string& tree, const std::string& file, F f) {
+    namespace fs = std::filesystem;
+    if (::geteuid() != 0) {
+        f();
+        return;
+    }
+    for (fs::path p = file; p.has_parent_path() && p != p.parent_path(); p = p.parent_path()) {
+        fs::permissions(p.parent_path(), fs::perms::others_exec, fs::perm_options::add);
+        if (p.parent_path() == fs::path(tree)) break;
+    }
+    ASSERT_EQ(::setegid(65534), 0);
+    ASSERT_EQ(::seteuid(65534), 0);
+    f();
+    ASSERT_EQ(::seteuid(0), 0);
+    ASSERT_EQ(::setegid(0), 0);
+}
+
+TEST_F(DmEdit, FlagIsRewrittenInPlaceAndAReadOnlyFileFails) {
+    namespace fs = std::filesystem;
+    const std::string afg = layerPath(mesh, kDmAreaLayer, "afg");
+    fs::permissions(afg, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    struct stat before {};
+    ASSERT_EQ(::stat(afg.c_str(), &before), 0);
+    ASSERT_EQ(findDmElement(DmElementKind::Building, {150, 150}), 1);
+    EXPECT_EQ(deletePickedDmElement(), 0);
+    struct stat after {};
+    ASSERT_EQ(::stat(afg.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino); // the same file, not a replacement
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(flagsOf(kDmAreaLayer)[0], 10);
+
+    fs::permissions(afg, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    withoutRootRights(fs::temp_directory_path().string(), afg,
+                      [] { EXPECT_EQ(restorePickedDmElement(), -2); });
+    EXPECT_EQ(flagsOf(kDmAreaLayer)[0], 10);
+    ASSERT_EQ(::stat(afg.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+
+    // A writable flag file in a directory that may not be written is still updated.
+    fs::permissions(afg, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                             fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
+    fs::permissions(mesh, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    withoutRootRights(fs::temp_directory_path().string(), afg,
+                      [] { EXPECT_EQ(restorePickedDmElement(), 0); });
+    fs::permissions(mesh, fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_EQ(flagsOf(kDmAreaLayer)[0], 0);
+}
+
 TEST_F(DmEdit, BuildingMeasurement) {
     clickAt(150, 150);
     const int redraws = ui.invalidations;
@@ -302,6 +356,31 @@ TEST_F(DmEdit, GroupNamesAtTheirBounds) {
     EXPECT_EQ(dmCodeName(7312, -50), " ( 標高 : -0.50 m)"); // no name row in the fixture
     EXPECT_EQ(dmCodeName(7108, 1250), "");
     EXPECT_EQ(dmCodeName(2101, 1250), "道路");
+}
+
+TEST_F(DmEdit, NorthAngleOfADmEdgeDrawsTheSegment) {
+    struct Case {
+        PlanePoint at;
+        PlanePoint from, to;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{500, 501}, {450, 450}, {550, 550}, "真北からの角度： 45.00 （度）"}, // diagonal road
+        {{150, 99}, {100, 100}, {200, 100}, "真北からの角度： 90.00 （度）"},  // building edge, eastward
+    };
+    for (const Case& c : cases) {
+        screen.clear();
+        clickAt(c.at.x, c.at.y);
+        ASSERT_EQ(runCommand(ui, kCmdEdgeNorthAngle), 0);
+        EXPECT_EQ(ui.topPane[0], c.text);
+        const auto drawn = drawnInColour(kColour3);
+        ASSERT_EQ(drawn.size(), 1u);
+        EXPECT_EQ(drawn[0].points, (std::vector<DevicePoint>{dev(c.from.x, c.from.y), dev(c.to.x, c.to.y)}));
+    }
+    EXPECT_EQ(ui.prompts[0], "対象となる面・線データをクリックしてください。（右ボタンで終了）");
+    clickAt(150, 99, kMouseRight);
+    ASSERT_EQ(runCommand(ui, kCmdEdgeNorthAngle), 0);
+    EXPECT_EQ(ui.topPane[0], " ");
 }
 
 } // namespace

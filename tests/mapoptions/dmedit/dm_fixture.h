@@ -14,6 +14,9 @@
 //            2 the same at (500,450), deleted (10)   3 vertical "ＡＢ" at (650,450)
 //            4 "ＡＢ" at (700,300) turned by 90 degrees
 
+#include "core/config/options.h"
+#include "core/config/tables.h"
+#include "core/frame/command_frame.h"
 #include "engine/catalog/catalog.h"
 #include "engine/dm/dm_map.h"
 #include "engine/font/stroke_font.h"
@@ -23,9 +26,7 @@
 #include "platform/binio.h"
 #include "platform/files.h"
 #include "platform/text.h"
-#include "core/config/options.h"
-#include "core/config/tables.h"
-#include "core/frame/command_frame.h"
+#include "tests/fixtures/one_mesh_catalog.h"
 #include "tests/interaction/screen_fixture.h"
 
 #include <gtest/gtest.h>
@@ -116,29 +117,8 @@ protected:
     }
 
     void writeCatalog() {
-        ByteWriter w;
-        w.f64(0.0);
-        w.f64(1500.0);
-        w.f64(2000.0);
-        w.f64(1500.0);
-        w.zeros(16);
-        for (int level = 1; level <= 6; ++level) {
-            w.f64(2000.0);
-            w.f64(1500.0);
-            w.zeros(8);
-        }
-        w.data().resize(188, '\0');
-        w.i32(1);
-        w.zeros(8);
-        put(joinPath(root, "areadef"), w.data());
-        ByteWriter m;
-        m.i16(1); // level
-        m.i16(1); // z1
-        m.zeros(12);
-        m.f64(0.0);
-        m.f64(0.0);
-        m.fixedString("z1", 64);
-        put(joinPath(root, "meshdef"), m.data());
+        put(joinPath(root, "areadef"), fixtures::oneMeshAreaDef());
+        put(joinPath(root, "meshdef"), fixtures::oneMeshMeshDef());
     }
 
     static LineRecordHeader header(int first, int code) {

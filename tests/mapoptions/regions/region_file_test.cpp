@@ -1,4 +1,5 @@
 // The region file and the start-up buffers.
+#include "platform/allocation.h"
 #include "tests/mapoptions/regions/region_fixture.h"
 
 namespace solvane {
@@ -23,11 +24,10 @@ TEST_F(RegionFixture, FreshInstallationHasNoRegionAndNoCutOut) {
 TEST_F(RegionFixture, AllocationFailuresGiveTheirCodes) {
     const int expected[] = {-1, -2, -2, -2, -2, -2};
     for (int k = 1; k <= 6; ++k) {
-        failRegionAllocation(k);
+        failNthAllocation(k);
         EXPECT_EQ(loadSpecialRegionFrom(dir), expected[k - 1]) << "allocation " << k;
         EXPECT_EQ(regionPoints(), nullptr);
     }
-    failRegionAllocation(0);
     // Without buffers the commands end at once and nothing is drawn.
     EXPECT_EQ(runCommand(ui, kCmdRegionNewOutline), 0);
     EXPECT_TRUE(ui.prompts.empty());

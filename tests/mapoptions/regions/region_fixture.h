@@ -5,12 +5,12 @@
 
 #include "mapoptions/regions/special_region.h"
 
+#include "core/config/tables.h"
+#include "core/frame/command_frame.h"
 #include "engine/primitives/primitives.h"
 #include "platform/binio.h"
 #include "platform/files.h"
 #include "resources/command_ids.h"
-#include "core/config/tables.h"
-#include "core/frame/command_frame.h"
 #include "tests/interaction/screen_fixture.h"
 #include "usermap/store/user_map.h"
 
@@ -47,14 +47,12 @@ protected:
         resetTables();
         put(joinPath(dir, "color23.tab"), "0 0 0 0\n1 0 0 255\n2 255 0 0\n4 0 255 0\n7 255 255 255\n");
         ASSERT_EQ(readColourTable(joinPath(dir, "color23.tab")), 0);
-        failRegionAllocation(0);
         clearCommandRoutes();
         registerRegionCommands();
     }
     void TearDown() override {
         freeSpecialRegion();
         releaseUserMap(); // a test may have started the user-map store
-        failRegionAllocation(0);
         clearCommandRoutes();
         resetTables();
         tearDownScreen();

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -27,8 +29,8 @@ protected:
         clearShadowStudy();
         setStudyLocation(35.68, 139.76);
         file_ = (fs::temp_directory_path() /
-                 ("forecast_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                  ".bin"))
+                 ("forecast_" + std::to_string(::getpid()) + "_" +
+                  std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + ".bin"))
                     .string();
         fs::remove(file_);
         result_ = std::make_unique<ForecastResult>();
@@ -80,6 +82,31 @@ TEST(ForecastSun, SunriseAndSunsetOfTokyo) {
     EXPECT_NEAR((rise + set) / 2, 12 - (139.76 - 135) / 15 - sun.equationOfTime / 60, 1e-3);
     // Latitudes without a sunrise in the morning bracket give up.
     EXPECT_EQ(sunriseSunset(80 * kPi / 180.0, 139.76, sun, rise, set), -1);
+}
+
+TEST(ForecastSun, SearchStopsAtTheEleventhEvaluation) {
+    // Near the polar circle in winter, with the sun's noon moved into the morning bracket by the
+    // longitude, the altitude is so flat at the horizon that the tolerance is not met: the
+    // eleventh evaluation gives the sunrise. Ten or twelve evaluations would give the values in
+    // the comments.
+    struct Case {
+        double latitude, longitude;
+        double sunrise;
+    } cases[] = {
+        {66.0, 213.0, 5.891199905527},   // 10: 5.901483098674, 12: 5.886030527854
+        {66.5, 203.0, 7.234268947042},   // 10: 7.251367324297, 12: 7.219100653942
+        {66.5, 206.0, 7.368177839433},   // 10: 7.389526445447, 12: 7.344743083070
+        {66.0, 205.0, 6.418690707078},   // the tolerance is met at the eleventh
+        {35.68, 139.76, 6.851787675104}, // Tokyo: met after a few
+    };
+    SunDate sun;
+    sunForDate(12, 21, sun);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.latitude << " " << c.longitude);
+        double rise = 0, set = 0;
+        EXPECT_NE(sunriseSunset(c.latitude * kPi / 180.0, c.longitude, sun, rise, set), -1);
+        EXPECT_NEAR(rise, c.sunrise, 1e-11);
+    }
 }
 
 TEST_F(ForecastTest, NoTargetIsRefusedAndWritesNothing) {
@@ -136,6 +163,43 @@ TEST_F(ForecastTest, IntervalsAtTheEndsOfTheScan) {
     }
 }
 
+// A comb of radial teeth around a thin building: its shadow sweeps over one tooth after the
+// other, more teeth than a record holds intervals.
+std::vector<PlanePoint> combAround(double innerRadius, double outerRadius, double fromDeg, double toDeg,
+                                   double toothDeg, double gapDeg) {
+    auto at = [](double r, double deg) {
+        const double a = deg * kPi / 180.0;
+        return PlanePoint{r * std::cos(a), r * std::sin(a)};
+    };
+    std::vector<PlanePoint> p;
+    for (double a = fromDeg; a <= toDeg + 1e-9; a += 1.0) p.push_back(at(outerRadius + 5.0, a)); // the spine
+    for (double a = toDeg; a >= fromDeg + toothDeg - 1e-9; a -= toothDeg + gapDeg) {
+        p.push_back(at(outerRadius, a));
+        p.push_back(at(innerRadius, a));
+        p.push_back(at(innerRadius, a - toothDeg));
+        p.push_back(at(outerRadius, a - toothDeg));
+    }
+    p.push_back(p.front());
+    return p;
+}
+
+TEST_F(ForecastTest, ADayHoldsAtMostEightIntervals) {
+    setTarget(combAround(30.0, 10000.0, 20.0, 160.0, 6.0, 6.0));
+    beginMainBuildings();
+    addMain(box(-0.5, -0.5, 1, 1), 100);
+    ASSERT_EQ(computeForecast(shadowStudy(), *result_), 0);
+    int most = 0;
+    for (int d = 0; d < kForecastDays; ++d) {
+        const ForecastRecord& rec = result_->main[0][d];
+        most = std::max(most, rec.count);
+        for (int j = 1; j < rec.count; ++j) EXPECT_GT(rec.intervals[j].start, rec.intervals[j - 1].end) << d;
+    }
+    EXPECT_EQ(most, kForecastMaxIntervals);
+    // On 1 January the eighth interval ends before sunset - 0.25 and the shadow moves on.
+    EXPECT_EQ(result_->main[0][0].count, kForecastMaxIntervals);
+    EXPECT_LT(result_->main[0][0].intervals[7].end, result_->sunset[0] - kScanMargin);
+}
+
 TEST_F(ForecastTest, BoundariesAreBisectedAndShadowFallsNorth) {
     // A tall building south of the target shades it around noon only; one north of it never.
     const auto target = box(0, 40, 10, 10);
@@ -165,6 +229,13 @@ TEST_F(ForecastTest, BoundariesAreBisectedAndShadowFallsNorth) {
     EXPECT_TRUE(shadowTouchesTarget(st.main[0], 30, t, phi, 139.76, sun, iv.start + half));
     EXPECT_TRUE(shadowTouchesTarget(st.main[0], 30, t, phi, 139.76, sun, iv.end - half));
     EXPECT_FALSE(shadowTouchesTarget(st.main[0], 30, t, phi, 139.76, sun, iv.end + half));
+    // Each boundary is the midpoint of a 0.5 h scan step halved four times: its distance from
+    // the scan start is an odd number of 1/64 h.
+    for (double boundary : {iv.start, iv.end}) {
+        const double sixtyFourths = (boundary - (result_->sunrise[k] + kScanMargin)) * 64.0;
+        EXPECT_NEAR(sixtyFourths, std::round(sixtyFourths), 1e-6) << boundary;
+        EXPECT_EQ(std::llround(sixtyFourths) % 2, 1) << boundary;
+    }
     // The midsummer sun is too high for the shadow to reach 30 m.
     EXPECT_EQ(result_->main[0][86].count, 0);
     for (int d = 0; d < kForecastDays; ++d) EXPECT_EQ(result_->main[1][d].count, 0);

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -22,7 +24,8 @@ protected:
     void SetUp() override {
         setEllipsoid(kBessel);
         dir_ = fs::temp_directory_path() /
-               ("shadow_study_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+               ("shadow_study_" + std::to_string(::getpid()) + "_" +
+                std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         ASSERT_EQ(loadShadowStudy(dir_.string()), 0);
@@ -150,6 +153,35 @@ TEST_F(StudyTest, SaveAndReloadKeepsTheStudyButNotTheShownDiagramNorTrueSolarTim
     EXPECT_EQ(st.mainEdges[0].count, 4);
     EXPECT_NEAR(st.mainEdges[0].edges[0].start.offset.y, -35500 - 15.0, 1e-9);
     EXPECT_EQ(st.largestMainPointCount, 5);
+}
+
+TEST_F(StudyTest, StudyFilledToEveryCapacityReloadsWhole) {
+    const auto t = box(-6650, -35450, 12, 12);
+    ASSERT_EQ(setTargetFigure({301, 3003, 0, 0}, t.data(), 5), 0);
+    beginMainBuildings();
+    beginSurroundingBuildings();
+    for (int i = 0; i < kShadowMaxBuildings; ++i) {
+        ASSERT_EQ(addMain(box(-6600 + 20 * i, -35500, 10, 10), {100 + i, 3001, 0, 0}), i + 1);
+        const auto s = box(-6700 + 20 * i, -35520, 6, 6);
+        ASSERT_EQ(addSurroundingBuilding({200 + i, 3002, 0, 0}, s.data(), 5), i + 1);
+        mainHeightsArray()[i] = 10 + i;
+        surroundingHeightsArray()[i] = 20 + i;
+    }
+    for (int i = 0; i < kShadowMaxCliffs; ++i)
+        addCliffWallAt({-6640.0 + 10 * i, -35530}, {-6635.0 + 10 * i, -35540});
+    ASSERT_EQ(shadowSettings().cliffCount, kShadowMaxCliffs);
+    ASSERT_EQ(saveShadowStudy(), 0);
+
+    ASSERT_EQ(loadShadowStudy(dir_.string()), 0);
+    const ShadowStudy& st = shadowStudy();
+    EXPECT_EQ(st.loadNote, "");
+    EXPECT_EQ(st.settings.mainCount, kShadowMaxBuildings);
+    EXPECT_EQ(st.settings.surroundingCount, kShadowMaxBuildings);
+    EXPECT_EQ(st.settings.cliffCount, kShadowMaxCliffs);
+    EXPECT_EQ(st.main[9].header.first, 109);
+    EXPECT_EQ(st.surrounding[9].points[2], (PlanePoint{-6700 + 180 + 6, -35520 + 6}));
+    EXPECT_DOUBLE_EQ(st.settings.surroundingHeights[9], 29.0);
+    EXPECT_EQ(st.cliffs[4].points[1], (PlanePoint{-6595, -35540}));
 }
 
 TEST_F(StudyTest, OutOfRangeFilesAreRefused) {

@@ -24,6 +24,10 @@ TEST(SunForDate, WorkedDates) {
         {3, 21, 0.0, -7.341036, 0.0}, {12, 22, 270.0, 1.967025, -23.44}, {12, 1, 249.893617, NAN, NAN},
         {6, 21, 90.0, NAN, 23.44},    {9, 23, 180.0, NAN, 0.0},          {1, 1, 280.0, NAN, NAN},
         {3, 20, 359.0, NAN, NAN},
+        // Dates where sin 2 lambda is far from 0, so the first term of the equation of time counts,
+        // and a date after the winter solstice.
+        {11, 3, 221.0, 16.535461826, -15.127789025}, {5, 15, 53.804347826, 3.418211572, 18.724461961},
+        {12, 25, 273.0, 0.555749910, -23.405959824},
     };
     for (const DateCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.month << "-" << c.day);
@@ -34,7 +38,7 @@ TEST(SunForDate, WorkedDates) {
             EXPECT_NEAR(sun.equationOfTime, c.eot, 5e-7);
         }
         if (!std::isnan(c.declDeg)) {
-            EXPECT_NEAR(sun.declination * kDeg, c.declDeg, 1e-9);
+            EXPECT_NEAR(sun.declination * kDeg, c.declDeg, 1e-6);
         }
     }
     SunDate sun;

@@ -1,7 +1,7 @@
+#include "core/frame/command_frame.h"
 #include "qt_test_support.h"
 #include "resources/command_ids.h"
 #include "resources/dialogs.h"
-#include "core/frame/command_frame.h"
 #include "shell/commands/shell_commands.h"
 #include "shell/window/dialog_host.h"
 #include "shell/window/main_frame.h"
@@ -45,10 +45,10 @@ const DialogTemplate kScaleDialog{
         {kCheck, ControlKind::CheckBox, "印刷する", 12, 58, 60, 10, 0},
         {kList, ControlKind::ListBox, "", 110, 24, 44, 40, 0},
         {kOk, ControlKind::DefaultButton, "OK", 20, 72, 50, 14, 0},
-        {2, ControlKind::Button, "Cancel", 90, 72, 50, 14, 0},
+        {kDialogCancel, ControlKind::Button, "Cancel", 90, 72, 50, 14, 0},
     },
     kOk,
-    2,
+    kDialogCancel,
 };
 
 // Accepts a scale denominator from 50 to 300000; refuses anything else with a message.
@@ -234,8 +234,8 @@ TEST(MessageBoxes, ClassicKindsOfferTheirButtonsAndAnswers) {
         int answer;
     };
     const Case cases[] = {
-        {kMbOk | kMbIconInformation, QMessageBox::Ok, QMessageBox::Ok, kIdOk},
-        {kMbOkCancel, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel, kIdCancel},
+        {kMbOk | kMbIconInformation, QMessageBox::Ok, QMessageBox::Ok, kDialogOk},
+        {kMbOkCancel, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel, kDialogCancel},
         {kMbYesNo | kMbIconQuestion, QMessageBox::Yes | QMessageBox::No, QMessageBox::No, kIdNo},
         {kMbYesNo, QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton, kIdNo},
         {kMbYesNoCancel, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes, kIdYes},

@@ -1,15 +1,17 @@
-#include "qt_test_support.h"
-#include "resources/command_ids.h"
 #include "core/frame/command_frame.h"
 #include "core/frame/prompts.h"
+#include "qt_test_support.h"
+#include "resources/command_ids.h"
 #include "shell/commands/shell_commands.h"
 #include "shell/window/main_frame.h"
 #include "shell/window/solvane_doc.h"
 #include "shell/window/solvane_view.h"
+#include "tests/fixtures/temp_dir.h"
 
 #include <QAction>
 #include <QCursor>
 #include <QEnterEvent>
+#include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -277,6 +279,34 @@ TEST_F(FrameTest, StatusPanesShowTheirTexts) {
     EXPECT_LT(frame->topBar()->mapTo(frame.get(), QPoint(0, 0)).y(),
               frame->view()->mapTo(frame.get(), QPoint(0, 0)).y());
     EXPECT_GT(frame->promptBar()->y(), frame->view()->mapTo(frame.get(), QPoint(0, 0)).y());
+}
+
+TEST_F(FrameTest, CtrlNAndCtrlOReachNewAndOpenWhichLoadNothing) {
+    open();
+    for (int id : {kCmdFileNew, kCmdFileOpen}) EXPECT_TRUE(isCommandRouted(id)) << id;
+    solvane::testing::TempDir dir;
+    const std::string chosen = dir.writeBytes("study.txt", "not a map");
+    QString caption;
+    onNextModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        caption = dialog->windowTitle();
+        dialog->selectFile(QString::fromStdString(chosen));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    QTest::keyClick(frame.get(), Qt::Key_O, Qt::ControlModifier);
+    QTRY_COMPARE(frame->windowTitle(), QString("study.txt - Solvane"));
+    EXPECT_EQ(caption, "開く");
+    EXPECT_EQ(doc.pathName(), QString::fromStdString(chosen));
+
+    // A cancelled open keeps the document.
+    onNextModal([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+    frame->executeCommand(kCmdFileOpen);
+    EXPECT_EQ(frame->windowTitle(), "study.txt - Solvane");
+
+    QTest::keyClick(frame.get(), Qt::Key_N, Qt::ControlModifier);
+    QTRY_COMPARE(frame->windowTitle(), QString("Solvane"));
+    EXPECT_TRUE(doc.pathName().isEmpty());
 }
 
 TEST_F(FrameTest, ExitAsksAboutDeletedObjectsThenCloses) {

@@ -87,6 +87,9 @@ TEST_F(ViewTest, PumpHandsOverOneEventAtATimeAndKeepsClicks) {
     }
     EXPECT_EQ(std::vector(events.begin(), events.begin() + std::min(events.size(), expected.size())),
               expected);
+    // Qt's test input remembers held buttons across tests: let go of both.
+    QTest::mouseRelease(view, Qt::RightButton, {}, QPoint(11, 12));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(11, 12));
 }
 
 TEST_F(ViewTest, PaintCopiesTheBackingImageRenderedByTheHook) {

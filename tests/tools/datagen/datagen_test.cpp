@@ -1,12 +1,12 @@
 // Generates the tiny data tree once and checks the formats and the content that the rest of the
 // program relies on.
 
-#include "engine/layerfile/layer_file.h"
+#include "core/config/tables.h"
 #include "core/coords/coords.h"
+#include "engine/layerfile/layer_file.h"
 #include "platform/binio.h"
 #include "platform/files.h"
 #include "platform/text.h"
-#include "core/config/tables.h"
 #include "tools/datagen/codes.h"
 #include "tools/datagen/datagen.h"
 #include "tools/datagen/geography.h"
@@ -422,6 +422,23 @@ TEST_F(TinyTree, SameSeedSameBytes) {
     }
     EXPECT_GT(compared, 629 * 4 * 3);
     fs::remove_all(again);
+}
+
+TEST(ForecastViewerLink, ReplacesWhatLiesThere) {
+    const std::string dir = tempDir("datagen_link");
+    const std::string viewer = joinPath(dir, "viewer-program");
+    ASSERT_EQ(writeFileAtomically(viewer, "#!/bin/sh\n"), 0);
+    const fs::path link = fs::path(dir) / kForecastViewerLink;
+    ASSERT_EQ(writeFileAtomically(link.string(), "an old file"), 0);
+    DataGenReport r;
+    for (int round = 0; round < 2; ++round) { // over the old file, then over its own link
+        ASSERT_EQ(linkForecastViewer(dir, viewer, r), 0) << r.error;
+        ASSERT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(fs::read_symlink(link), fs::path(viewer));
+    }
+    EXPECT_EQ(linkForecastViewer(joinPath(dir, "missing/folder"), viewer, r), -1);
+    EXPECT_NE(r.error.find("Varivaro.exe"), std::string::npos);
+    fs::remove_all(dir);
 }
 
 TEST(Geography, AnotherSeedGivesAnotherMap) {

@@ -1,12 +1,14 @@
 // Display of user and category objects on the recording screen, from layers written with the store.
 #include "usermap/display/user_display.h"
 
-#include "engine/primitives/primitives.h"
 #include "core/config/options.h"
+#include "engine/primitives/primitives.h"
 #include "tests/interaction/screen_fixture.h"
 #include "usermap/store/record_codes.h"
 #include "usermap/store/user_map.h"
 #include "usermap/style/user_style.h"
+
+#include "tests/fixtures/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -27,9 +29,7 @@ protected:
         initCurrentStyles();
         setUserDataShown(true);
         setCategoryDisplaySource({});
-        dir = (std::filesystem::temp_directory_path() / "userstyle_display").string();
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
+        dir = temp.path();
         releaseUserMap();
         ASSERT_EQ(initUserMap(dir), 0);
         beginScreenDrawing();
@@ -38,7 +38,6 @@ protected:
         releaseUserMap();
         setCategoryDisplaySource({});
         tearDownScreen();
-        std::filesystem::remove_all(dir);
     }
     void addLine(const std::string& layer, int style, int colour, std::vector<PlanePoint> pts) {
         if (!usermap::layerExists(dir, layer)) {
@@ -57,6 +56,7 @@ protected:
         return out;
     }
     void clearCalls() { screen.clear(); }
+    testing::TempDir temp;
     std::string dir;
 };
 

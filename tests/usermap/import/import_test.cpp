@@ -1,10 +1,10 @@
 #include "usermap/import/import.h"
 
+#include "core/frame/command_frame.h"
 #include "engine/layerfile/layer_file.h"
 #include "platform/files.h"
 #include "platform/test/scripted_ui.h"
 #include "platform/text.h"
-#include "core/frame/command_frame.h"
 #include "usermap/category/category.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +65,26 @@ TEST(ImportCheck, FaultsThatRejectTheWholeFile) {
         "線号 2\n色コード 4\n",
     };
     for (const char* text : good) EXPECT_EQ(checkImportLines(lines(text), kExtent), 0) << text;
+}
+
+TEST(ImportCheck, PointCountsAtTheRecordCapacity) {
+    // A line record holds 356 points; a polygon also stores its first point again at the end.
+    struct Case {
+        const char* section;
+        int points;
+        bool accepted;
+    } cases[] = {
+        {"Polyline", 1, false},   {"Polyline", 2, true},  {"Polyline", 356, true},
+        {"Polyline", 357, false}, {"Polygon", 355, true}, {"Polygon", 356, false},
+    };
+    for (const Case& c : cases) {
+        std::string text = std::string("[") + c.section + "]\n" + std::to_string(c.points) + " 0\n";
+        for (int i = 0; i < c.points; ++i)
+            text += std::to_string(i % 50) + " " + std::to_string(i / 50) + "\n";
+        text += "[End]\n";
+        EXPECT_EQ(checkImportLines(lines(text), kExtent), c.accepted ? 0 : kImportInvalid)
+            << c.section << " of " << c.points;
+    }
 }
 
 class ImportRun : public ::testing::Test {

@@ -1,12 +1,14 @@
 // Style pages: what a picked object's look opens with, how the controls react, what OK stores.
 #include "usermap/style/user_style.h"
 
-#include "platform/test/scripted_ui.h"
 #include "core/config/options.h"
 #include "core/config/tables.h"
+#include "platform/test/scripted_ui.h"
 #include "usermap/store/record_codes.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -21,7 +23,9 @@ protected:
         resetTables();
         resetOptions();
         resetCurrentStyles();
-        const std::string path = (std::filesystem::temp_directory_path() / "userstyle_colours.tab").string();
+        const std::string path = (std::filesystem::temp_directory_path() /
+                                  ("userstyle_colours_" + std::to_string(::getpid()) + ".tab"))
+                                     .string();
         std::ofstream(path) << "1 0 0 0\n3 255 0 0\n4 0 255 0\n";
         ASSERT_EQ(readColourTable(path), 0);
         std::remove(path.c_str());

@@ -1,6 +1,6 @@
 // The Qt print commands: the session printer, its dialogs and the page drawn through a Qt device.
 
-#include "output/qtprint/qt_print.h"
+#include "shell/qtprint/qt_print.h"
 
 #include "platform/qt/qt_device.h"
 #include "resources/command_ids.h"

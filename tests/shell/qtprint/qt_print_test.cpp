@@ -1,6 +1,6 @@
 // The print commands' Qt side: a page printed on a printer writing PDF, with the view back
 // afterwards, and the routes that un-grey the three commands.
-#include "output/qtprint/qt_print.h"
+#include "shell/qtprint/qt_print.h"
 
 #include "platform/files.h"
 #include "resources/command_ids.h"
@@ -18,21 +18,6 @@
 
 namespace solvane {
 namespace {
-
-class QtAppEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "test_output_qtprint";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance()) app_ = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { app_.reset(); }
-
-private:
-    std::unique_ptr<QApplication> app_;
-};
-const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new QtAppEnvironment);
 
 class QtPrintTest : public ::testing::Test, protected testing_support::ScreenFixture {
 protected:
