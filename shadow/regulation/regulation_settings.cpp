@@ -3,6 +3,7 @@
 #include "core/config/syspath.h"
 #include "core/startup/engine.h"
 #include "platform/files.h"
+#include "platform/module_state.h"
 #include "shadow/study/shadow_study.h"
 
 #include <nlohmann/json.hpp>
@@ -25,6 +26,7 @@ Store& store() {
     static Store s;
     return s;
 }
+const StateReset kStateReset{"shadow/regulation", [] { store() = Store{}; }};
 
 bool validDate(int month, int day) {
     static const int days[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};

@@ -4,6 +4,7 @@
 #include "engine/primitives/primitives.h"
 #include "engine/view/view_transform.h"
 #include "output/eps/eps_export.h"
+#include "platform/module_state.h"
 #include "platform/text.h"
 #include "shadow/diagram/diagram.h"
 #include "shadow/study/shadow_study.h"
@@ -24,6 +25,7 @@ Shown& shown() {
     static Shown s;
     return s;
 }
+const StateReset kStateReset{"shadow/regulation_view", [] { shown() = Shown{}; }};
 
 // Text for the stroke font: CP932 with every character two bytes (single-byte characters in
 // full width).
@@ -51,12 +53,11 @@ void deviceScale(double& metresPerPixel, double& angle) {
 
 void drawText(PlanePoint at, const std::string& cp932, double height, double angle, int colour) {
     if (cp932.empty()) return;
-    setKanjiHeight(height);
-    setKanjiWidth(height);
-    setKanjiSpacing(0.0);
-    setKanjiAngle(angle);
-    setKanjiColor(colour);
-    drawKanjiText(at.x, at.y, static_cast<int>(cp932.size() / 2), cp932);
+    TextAttributes style;
+    style.height = style.width = height;
+    style.angle = angle;
+    style.strokeColour = colour;
+    drawKanjiText(style, at.x, at.y, static_cast<int>(cp932.size() / 2), cp932);
 }
 
 void drawRegion(const Region& region, int colour, int pattern, int width) {
@@ -236,6 +237,7 @@ bool regulationExtent(const RegulationResult& r, double& x0, double& y0, double&
 void drawRegulationDiagram() {
     const RegulationResult* r = shownRegulation();
     if (!r) return;
+    PrimitiveAttributeScope keep;
     if (r->kind == RegulationDiagram::Points) {
         drawPoints(*r);
         return;
