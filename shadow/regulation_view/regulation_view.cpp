@@ -44,11 +44,23 @@ std::string strokeText(const std::string& utf8) {
     return out;
 }
 
-// World length of one device pixel and the angle of the device's x axis in the world (degrees).
-void deviceScale(double& metresPerPixel, double& angle) {
+// The legend and the labels are sized in units of a screen pixel on the drawing (1/96 inch at the
+// view's scale), so that a printed page shows them as large as the screen does. Gives the world
+// length of a unit, the device pixels per unit and the angle of the device's x axis in the world.
+struct LegendUnits {
+    double metres = 0.0;
+    double pixels = 1.0;
+    double angle = 0.0;
+};
+LegendUnits legendUnits() {
     const PlanePoint a = deviceToWorld(0, 0), b = deviceToWorld(100, 0);
-    metresPerPixel = std::hypot(b.x - a.x, b.y - a.y) / 100.0;
-    angle = std::atan2(b.y - a.y, b.x - a.x) * 180.0 / kPi;
+    const double metresPerPixel = std::hypot(b.x - a.x, b.y - a.y) / 100.0;
+    LegendUnits u;
+    u.angle = std::atan2(b.y - a.y, b.x - a.x) * 180.0 / kPi;
+    u.metres = scaleDenominator() * 0.0254 / 96.0;
+    if (!(u.metres > 0) || !(metresPerPixel > 0)) u.metres = metresPerPixel;
+    u.pixels = metresPerPixel > 0 ? u.metres / metresPerPixel : 1.0;
+    return u;
 }
 
 void drawText(PlanePoint at, const std::string& cp932, double height, double angle, int colour) {
@@ -80,12 +92,11 @@ void drawRegion(const Region& region, int colour, int pattern, int width) {
 // A small legend in the view's upper left corner: the diagram, the plane and the clock, then one
 // coloured stroke and the hours per line.
 void drawLegend(const RegulationResult& r) {
-    double mpp = 0, angle = 0;
-    deviceScale(mpp, angle);
-    if (!(mpp > 0)) return;
-    const double h = 13 * mpp;
+    const LegendUnits u = legendUnits();
+    if (!(u.metres > 0)) return;
+    const double h = 13 * u.metres, angle = u.angle;
     const RegulationSettings& s = r.settings;
-    auto at = [&](double px, double py) { return deviceToWorld(px, py); };
+    auto at = [&](double x, double y) { return deviceToWorld(x * u.pixels, y * u.pixels); };
     const char* title = r.kind == RegulationDiagram::Verdict ? "日影規制の判定" : "等時間日影図";
     char plane[64];
     std::snprintf(plane, sizeof plane, " %.1fm ", s.planeHeight);
@@ -121,25 +132,25 @@ void drawLegend(const RegulationResult& r) {
 }
 
 void drawPoints(const RegulationResult& r) {
-    double mpp = 0, angle = 0;
-    deviceScale(mpp, angle);
+    const LegendUnits u = legendUnits();
+    const double angle = u.angle;
     for (const PointShadow& p : r.points) {
         if (!boxMeetsView(p.at.x, p.at.y, p.at.x, p.at.y)) continue;
         const DevicePoint d = worldToDevice(p.at.x, p.at.y);
         drawCrossMark(static_cast<int>(std::lround(d.x)), static_cast<int>(std::lround(d.y)), kPointColour,
                       1);
         drawSquareMark(static_cast<int>(std::lround(d.x)), static_cast<int>(std::lround(d.y)), kPointColour);
-        drawText(deviceToWorld(d.x + 8, d.y - 6), strokeText(hoursText(p.total) + "時間"), 12 * mpp, angle,
-                 kPointColour);
+        drawText(deviceToWorld(d.x + 8 * u.pixels, d.y - 6 * u.pixels),
+                 strokeText(hoursText(p.total) + "時間"), 12 * u.metres, angle, kPointColour);
     }
-    const PlanePoint at = deviceToWorld(12, 24);
+    const PlanePoint at = deviceToWorld(12 * u.pixels, 24 * u.pixels);
     const RegulationSettings& s = r.settings;
     char plane[32];
     std::snprintf(plane, sizeof plane, " %.1fm ", s.planeHeight);
     drawText(at,
              strokeText("指定点日影" + std::string(plane) + (s.trueSolar ? "真太陽時 " : "標準時 ") +
                         hoursText(s.startHour) + "-" + hoursText(s.endHour) + "時"),
-             13 * mpp, angle, 0);
+             13 * u.metres, angle, 0);
 }
 
 void overlay() {
