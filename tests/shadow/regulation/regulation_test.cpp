@@ -35,6 +35,7 @@ struct BruteForce {
     std::vector<Ring> parts;
     double rise;
     SunWindow w;
+    std::vector<double> rises; // per part when given, else rise for all
     double hours(PlanePoint p) const {
         SunDate date;
         sunForDate(w.month, w.day, date);
@@ -44,11 +45,13 @@ struct BruteForce {
         int shaded = 0;
         for (int k = 0; k < n; ++k) {
             const double t = w.startHour + (k + 0.5) * step;
-            const SunPosition s = sunAltitudeAzimuth(phi, date.declination, (15.0 * t - 180.0) * kPi / 180.0);
+            const double clock = w.trueSolar ? 0.0 : w.longitude - 135.0 + date.equationOfTime * 0.25;
+            const SunPosition s = sunAltitudeAzimuth(phi, date.declination, (15.0 * t - 180.0 + clock) * kPi / 180.0);
             if (s.altitude <= 0) continue;
             const double dir = shadowDirection(s.azimuth);
-            const double len = rise / std::tan(s.altitude);
-            for (const Ring& part : parts) {
+            for (size_t n = 0; n < parts.size(); ++n) {
+                const Ring& part = parts[n];
+                const double len = (rises.empty() ? rise : rises[n]) / std::tan(s.altitude);
                 std::int16_t facing[16];
                 PlanePoint out[40];
                 edgeFacing(static_cast<int>(part.size()), part.data(), dir, facing);
@@ -95,7 +98,7 @@ TEST(EqualTimeRegions, BoxBuildingAgreesWithSampledSun) {
     const SunWindow w;
     ShadowHours shadows({{rect(0, 0, 20, 10), 20.0}}, 4.0, w);
     const auto regions = shadows.equalTimeRegions({1, 2, 2.5, 3, 4, 5});
-    BruteForce brute{{rect(0, 0, 20, 10)}, 16.0, w};
+    BruteForce brute{{rect(0, 0, 20, 10)}, 16.0, w, {}};
     expectAccurate(regions, brute);
     // Longer shadows enclose less ground, and each level lies within the one below.
     for (size_t k = 1; k < regions.size(); ++k)
@@ -107,10 +110,25 @@ TEST(EqualTimeRegions, LShapedFootprint) {
     const Ring l{{0, 0}, {30, 0}, {30, 8}, {8, 8}, {8, 30}, {0, 30}, {0, 0}};
     ShadowHours shadows({{l, 18.0}}, 1.5, w);
     const auto regions = shadows.equalTimeRegions({1, 2, 3, 4});
-    BruteForce brute{{rect(0, 0, 30, 8), rect(0, 0, 8, 30)}, 16.5, w};
+    BruteForce brute{{rect(0, 0, 30, 8), rect(0, 0, 8, 30)}, 16.5, w, {}};
     expectAccurate(regions, brute);
     // The inner corner of the L, north-east of both wings, lies long in shadow.
     EXPECT_TRUE(regionContains(regions[2].region, {10, 10}));
+}
+
+// Two buildings whose shadows reach the same ground at different times of the day: the hours
+// add up (combined shadow), so ground shaded an hour by each lies within the two-hour line. The
+// standard clock and a shorter window are taken on the way.
+TEST(EqualTimeRegions, TwoBuildingsAddTheirHours) {
+    SunWindow w;
+    w.trueSolar = false;
+    w.startHour = 9;
+    w.endHour = 15;
+    const Ring east = rect(30, 0, 40, 10), west = rect(-20, -5, -8, 5);
+    ShadowHours shadows({{east, 30.0}, {west, 25.0}}, 4.0, w);
+    const auto regions = shadows.equalTimeRegions({1, 2, 3});
+    BruteForce brute{{east, west}, 0.0, w, {26.0, 21.0}};
+    expectAccurate(regions, brute);
 }
 
 TEST(EqualTimeRegions, LevelsOutsideTheWindowAreEmptyAndNoBuildingGivesNothing) {
@@ -160,7 +178,7 @@ TEST(PointShadows, TwoBuildingsGiveTwoIntervalsThatAddUp) {
     EXPECT_GT(intervals[1].start, 12.0);
     EXPECT_NEAR(total, (intervals[0].end - intervals[0].start) + (intervals[1].end - intervals[1].start),
                 1e-12);
-    BruteForce brute{{rect(20, -40, 30, -30), rect(-30, -40, -20, -30)}, 200.0, w};
+    BruteForce brute{{rect(20, -40, 30, -30), rect(-30, -40, -20, -30)}, 200.0, w, {}};
     EXPECT_NEAR(total, brute.hours({0, 0}), 1.0 / 60);
 }
 
@@ -210,7 +228,7 @@ TEST(Verdict, EachSideOfTheLimits) {
     EXPECT_GT(v.max5m, v.max10m);
     EXPECT_GT(v.max10m, 0.5);
     // The largest value beyond each line matches a dense search by brute force within a minute.
-    BruteForce brute{{building}, 16.0, w};
+    BruteForce brute{{building}, 16.0, w, {}};
     double best5 = 0, best10 = 0;
     for (double x = -20; x <= 40; x += 0.5)
         for (double y = 10; y <= 30; y += 0.5) {
