@@ -25,13 +25,18 @@ constexpr double kSweepTolerance = 5.0 * kSweepStep;
 // when the hours there are this close to the level, or the bracket this narrow (metres).
 constexpr int kCrossingSteps = 12;
 constexpr double kCrossingHours = 1.0 / 360.0; // ten seconds
-constexpr double kCrossingWidth = 0.02;
+constexpr double kCrossingWidth = 0.04;
+// A first crossing is kept when its hours would place the line this close (metres) at the slope
+// its two nodes show.
+constexpr double kCrossingOffset = 0.05;
 // How far off the middle of a chord the line may pass before a point is put in (metres).
 constexpr double kBendCheck = 0.04;
 // Chords that turn less than this (radians) from both neighbours are not checked: on 1 m chords
 // the line then strays at most some 3 cm from them.
 constexpr double kBendTurn = 0.25;
+constexpr int kBendDepth = 3;
 constexpr size_t kMaxGridNodes = 6'000'000;
+constexpr double kMaxShadowRatio = 50.0;
 // The boundaries of the lines are sampled for the verdict at least this densely (metres).
 constexpr double kLineSampleStep = 0.25;
 // Vertices closer than this to the straight line through their neighbours are dropped.
@@ -270,7 +275,9 @@ ShadowHours::SunSample ShadowHours::sunAt(double t) const {
     const double a = shadowDirection(pos.azimuth) * kPi / 180.0;
     s.dx = std::cos(a);
     s.dy = std::sin(a);
-    s.invTan = 1.0 / std::tan(pos.altitude);
+    // A sun just over the horizon would throw shadows of kilometres: they are cut at 50 times the
+    // height (the sun below 1.15 degrees), which keeps the grid of a wide window usable.
+    s.invTan = std::min(1.0 / std::tan(pos.altitude), kMaxShadowRatio);
     return s;
 }
 
@@ -680,24 +687,30 @@ std::vector<EqualTimeRegion> ShadowHours::equalTimeRegions(const std::vector<dou
         // Within one cell the line may bend (a corner of the region, where two jumps meet, or a
         // curve): the chord between two crossings is checked at its middle and, when the line
         // passes farther off, the point where it does is put in between.
-        auto bend = [&](PlanePoint p1, PlanePoint p2, std::vector<PlanePoint>& ring) {
-            const double len = std::hypot(p2.x - p1.x, p2.y - p1.y);
-            if (len < 2 * kCrossingWidth) return;
-            const double nx = (p2.y - p1.y) / len, ny = -(p2.x - p1.x) / len; // out of the region
-            const PlanePoint m{(p1.x + p2.x) / 2, (p1.y + p2.y) / 2};
-            const double e = kBendCheck;
-            const PlanePoint out{m.x + e * nx, m.y + e * ny}, in{m.x - e * nx, m.y - e * ny};
-            const double fo = hoursAt(out) - N;
-            const double fi = fo >= 0 ? 0.0 : hoursAt(in) - N;
-            if (fo < 0 && fi >= 0) return;
-            const double sign = fo >= 0 ? 1.0 : -1.0;
-            const PlanePoint near = fo >= 0 ? out : in;
-            const PlanePoint far{m.x + sign * g.c * nx, m.y + sign * g.c * ny};
-            const double fn = fo >= 0 ? fo : fi, ff = hoursAt(far) - N;
-            if ((ff >= 0) == (fn >= 0)) return;
-            const double t = locate(near, far, fn, ff);
-            ring.push_back({near.x + (far.x - near.x) * t, near.y + (far.y - near.y) * t});
-        };
+        // A sharp corner takes a few such points: the chords on either side of each one are checked
+        // again, up to kBendDepth times.
+        std::function<void(PlanePoint, PlanePoint, std::vector<PlanePoint>&, int)> bend =
+            [&](PlanePoint p1, PlanePoint p2, std::vector<PlanePoint>& ring, int depth) {
+                const double len = std::hypot(p2.x - p1.x, p2.y - p1.y);
+                if (len < 2 * kCrossingWidth) return;
+                const double nx = (p2.y - p1.y) / len, ny = -(p2.x - p1.x) / len; // out of the region
+                const PlanePoint m{(p1.x + p2.x) / 2, (p1.y + p2.y) / 2};
+                const double e = kBendCheck;
+                const PlanePoint out{m.x + e * nx, m.y + e * ny}, in{m.x - e * nx, m.y - e * ny};
+                const double fo = hoursAt(out) - N;
+                const double fi = fo >= 0 ? 0.0 : hoursAt(in) - N;
+                if (fo < 0 && fi >= 0) return;
+                const double sign = fo >= 0 ? 1.0 : -1.0;
+                const PlanePoint near = fo >= 0 ? out : in;
+                const PlanePoint far{m.x + sign * g.c * nx, m.y + sign * g.c * ny};
+                const double fn = fo >= 0 ? fo : fi, ff = hoursAt(far) - N;
+                if ((ff >= 0) == (fn >= 0)) return;
+                const double t = locate(near, far, fn, ff);
+                const PlanePoint x{near.x + (far.x - near.x) * t, near.y + (far.y - near.y) * t};
+                if (depth < kBendDepth) bend(p1, x, ring, depth + 1);
+                ring.push_back(x);
+                if (depth < kBendDepth) bend(x, p2, ring, depth + 1);
+            };
         std::unordered_map<long long, PlanePoint> crossing;
         auto crossingPoint = [&](long long id) -> PlanePoint {
             auto it = crossing.find(id);
@@ -715,8 +728,7 @@ std::vector<EqualTimeRegion> ShadowHours::equalTimeRegions(const std::vector<dou
             // Close enough when the hours there would place the line within a few centimetres
             // at the slope the two nodes show (and within half a minute of the level).
             const double slope = std::fabs(va - vb) / g.c;
-            const double enough =
-                std::clamp(kCrossingWidth * 2.5 * slope, kCrossingHours, 3 * kCrossingHours);
+            const double enough = std::clamp(kCrossingOffset * slope, kCrossingHours, 3 * kCrossingHours);
             if (std::fabs(f) >= enough) {
                 const double fa = exactAt(g, i, j) - N, fb = exactAt(g, i2, j2) - N;
                 if ((f >= 0) != (fa >= 0)) {
@@ -787,7 +799,7 @@ std::vector<EqualTimeRegion> ShadowHours::equalTimeRegions(const std::vector<dou
                 // A chord whose neighbours continue it nearly straight holds no corner.
                 const PlanePoint p0 = crossings[(k + n - 1) % n], p1 = crossings[k],
                                  p2 = crossings[(k + 1) % n], p3 = crossings[(k + 2) % n];
-                if (turn(p0, p1, p2) > kBendTurn || turn(p1, p2, p3) > kBendTurn) bend(p1, p2, ring);
+                if (turn(p0, p1, p2) > kBendTurn || turn(p1, p2, p3) > kBendTurn) bend(p1, p2, ring, 1);
             }
             ring.push_back(ring.front());
             if (ringSignedArea(ring) >= 0) {

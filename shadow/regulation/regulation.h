@@ -8,11 +8,13 @@
 //   - the verdict for a limit pair (A, B): the largest hours found beyond each line;
 //   - the shadow intervals and total hours at single points.
 //
-// Hours at a point are exact up to the time search (transitions located to a fraction of a
-// second, intervals shorter than the coarse step of two minutes may be missed). The regions come
-// from a node grid of hours: a raster sweep of the shadow outlines at fine time steps gives every
-// node an estimate, the nodes near a level are evaluated exactly, the crossings on grid edges are
-// then located on the exact hours function, and the rings are assembled and validated with GEOS.
+// Hours at a point are exact up to the time search: the sun every two minutes, each change of
+// state bisected to under two seconds (an interval shorter than two minutes may be missed).
+// Shadows are cut at 50 times the height (the sun below 1.15 degrees). The regions come from a
+// node grid of hours (1 m): a raster sweep of the shadow outlines every 20 s gives every node an
+// estimate, the nodes near a level are evaluated exactly, the crossings on grid edges are then
+// located on the exact hours, bends within a cell (corners where two jumps of the hours meet)
+// are recovered, and the rings are assembled and validated with GEOS.
 //
 // Points are (x, y) = (east, north) in plane metres; times are hours of the chosen clock.
 
