@@ -46,7 +46,8 @@ struct BruteForce {
         for (int k = 0; k < n; ++k) {
             const double t = w.startHour + (k + 0.5) * step;
             const double clock = w.trueSolar ? 0.0 : w.longitude - 135.0 + date.equationOfTime * 0.25;
-            const SunPosition s = sunAltitudeAzimuth(phi, date.declination, (15.0 * t - 180.0 + clock) * kPi / 180.0);
+            const SunPosition s =
+                sunAltitudeAzimuth(phi, date.declination, (15.0 * t - 180.0 + clock) * kPi / 180.0);
             if (s.altitude <= 0) continue;
             const double dir = shadowDirection(s.azimuth);
             for (size_t n = 0; n < parts.size(); ++n) {
