@@ -2,6 +2,7 @@
 
 #include "engine/view/view_transform.h"
 #include "interaction/input/input.h"
+#include "platform/module_state.h"
 #include "resources/command_ids.h"
 #include "shadow/regulation_view/regulation_view.h"
 #include "shadow/study/shadow_study.h"
@@ -127,6 +128,18 @@ int refuse(DialogContext& ctx, const char* text) {
 // Saves the settings; a failure is told in the command text pane.
 void save(Ui& ui) {
     if (saveRegulationSettings() < 0) setCommandText(ui, kSettingsNotSaved);
+}
+
+// The refusal of the settings file last told to the user.
+std::string g_toldRefusal;
+const StateReset kStateReset{"shadow/regulation_commands", [] { g_toldRefusal.clear(); }};
+
+// A settings file refused at start-up is told once, at the first regulation command.
+void tellRefusedSettings(Ui& ui) {
+    const std::string& note = regulationLoadNote();
+    if (note.empty() || note == g_toldRefusal) return;
+    g_toldRefusal = note;
+    ui.messageBox(std::string(kSettingsRefused) + "\n" + note, kRegulationCaption, kMbOk | kMbIconWarning);
 }
 
 // Shows a diagram; refused, the reason goes to the command text pane.
@@ -298,6 +311,7 @@ int nearestSiteEdge(const std::vector<PlanePoint>& site, PlanePoint p, double to
 namespace {
 
 CommandEnd conditionsCommand(Ui& ui, RegulationDiagram kind) {
+    tellRefusedSettings(ui);
     RegulationSettings s = regulationSettings();
     RegulationConditionsHandler handler(kind, s);
     if (ui.runDialog(kind == RegulationDiagram::Verdict ? verdictDialog() : equalTimeDialog(), handler) !=
@@ -337,6 +351,7 @@ CommandEnd regulationVerdictCommand(Ui& ui) {
 }
 
 CommandEnd regulationPointsCommand(Ui& ui) {
+    tellRefusedSettings(ui);
     RegulationSettings& s = regulationSettings();
     std::vector<PlanePoint> points;
     setPrompt(ui, kPointPrompt);
@@ -363,6 +378,7 @@ CommandEnd regulationPointsCommand(Ui& ui) {
 }
 
 CommandEnd regulationEdgeWidthsCommand(Ui& ui) {
+    tellRefusedSettings(ui);
     const std::vector<PlanePoint> site = regulationSite(shadowStudy());
     if (site.size() < 4) {
         setCommandText(ui, "敷地形状が設定されていません");

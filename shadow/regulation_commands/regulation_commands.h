@@ -38,6 +38,7 @@ inline constexpr const char* kEdgePrompt =
 inline constexpr const char* kNoSiteEdge = "敷地の辺が見つかりません";
 inline constexpr const char* kRegulationNotSet = "日影規制の条件は設定されませんでした";
 inline constexpr const char* kSettingsNotSaved = "日影規制の設定を保存できませんでした";
+inline constexpr const char* kSettingsRefused = "日影規制の設定ファイルが壊れているため、既定の設定を使います。";
 
 // The limit pairs offered in the verdict dialog, in list order; the Hokkaido ones also set the
 // window to 9-15.

@@ -1,7 +1,10 @@
 // The dialogs of the regulation diagrams, driven as a user would.
 
+#include "platform/files.h"
 #include "platform/test/scripted_ui.h"
 #include "shadow/regulation_commands/regulation_commands.h"
+
+#include "tests/fixtures/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +104,28 @@ TEST(RegulationDialogs, EdgeWidthAndTheEdgePick) {
     EXPECT_EQ(nearestSiteEdge(site, {10, -0.5}, 1.0), 0);
     EXPECT_EQ(nearestSiteEdge(site, {20.4, 5}, 1.0), 1);
     EXPECT_EQ(nearestSiteEdge(site, {10, 5}, 1.0), -1);
+}
+
+} // namespace
+} // namespace solvane
+
+namespace solvane {
+namespace {
+
+// A damaged settings file is told once, at the first regulation command, with the defaults in use.
+TEST(RegulationCommands, ARefusedSettingsFileIsToldOnce) {
+    testing::TempDir dir;
+    ASSERT_EQ(writeFileAtomically(dir.path() + "/" + kRegulationFileName, "{\"plane\": \"high\"}"), 0);
+    std::string note;
+    ASSERT_EQ(loadRegulationSettings(dir.path(), note), -1);
+    ScriptedUi ui;
+    EXPECT_EQ(regulationPointsCommand(ui), CommandEnd::Nothing); // no click: nothing picked
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].text.find(kSettingsRefused), std::string::npos);
+    EXPECT_NE(ui.messages[0].text.find("plane"), std::string::npos);
+    regulationPointsCommand(ui);
+    EXPECT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(regulationSettings(), RegulationSettings{});
 }
 
 } // namespace
