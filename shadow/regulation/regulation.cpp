@@ -20,7 +20,7 @@ constexpr int kBisections = 6;             // 2 min / 2^6: under two seconds
 constexpr double kSweepStep = 1.0 / 180.0; // hours (twenty seconds)
 // A sweep estimate is off by at most half a step per change of state at the node; nodes whose
 // estimate lies within this of a level are evaluated exactly.
-constexpr double kSweepTolerance = 5.0 * kSweepStep;
+constexpr double kSweepTolerance = 4.0 * kSweepStep;
 // The search that moves a crossing from the interpolated position onto the exact hours ends
 // when the hours there are this close to the level, or the bracket this narrow (metres).
 constexpr int kCrossingSteps = 12;
@@ -246,12 +246,26 @@ ShadowHours::ShadowHours(std::vector<RegulationBuilding> buildings, double plane
         // Tighter: the convex hull of the footprint and all its shadows, a little enlarged.
         GEOSContextHandle_t ctx = geosContext();
         GEOSCoordSequence* seq = GEOSCoordSeq_create_r(ctx, 0, 2);
-        std::vector<double> xy;
-        for (const PlanePoint& q : p.ring) xy.insert(xy.end(), {q.x, q.y});
+        // The hull of the footprint's own hull moved along every shadow.
+        std::vector<double> xy, own;
+        for (const PlanePoint& q : p.ring) own.insert(own.end(), {q.x, q.y});
+        {
+            GEOSCoordSequence* fs =
+                GEOSCoordSeq_copyFromBuffer_r(ctx, own.data(), static_cast<unsigned>(own.size() / 2), 0, 0);
+            GeosGeometry line(fs ? GEOSGeom_createLineString_r(ctx, fs) : nullptr);
+            GeosGeometry h(line ? GEOSConvexHull_r(ctx, line.get()) : nullptr);
+            const Region hr = regionFromGeos(h.get());
+            if (hr.size() == 1) {
+                own.clear();
+                for (const PlanePoint& q : hr[0].rings[0]) own.insert(own.end(), {q.x, q.y});
+            }
+        }
+        xy = own;
         for (const SunSample& s : coarse_) {
             if (!s.up) continue;
             const double vx = p.rise * s.invTan * s.dx, vy = p.rise * s.invTan * s.dy;
-            for (const PlanePoint& q : p.ring) xy.insert(xy.end(), {q.x + vx, q.y + vy});
+            for (size_t k = 0; k + 1 < own.size(); k += 2)
+                xy.insert(xy.end(), {own[k] + vx, own[k + 1] + vy});
         }
         GEOSCoordSeq_destroy_r(ctx, seq);
         seq = GEOSCoordSeq_copyFromBuffer_r(ctx, xy.data(), static_cast<unsigned>(xy.size() / 2), 0, 0);
