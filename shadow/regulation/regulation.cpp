@@ -243,10 +243,9 @@ ShadowHours::ShadowHours(std::vector<RegulationBuilding> buildings, double plane
         // Suns between two samples throw slightly different shadows.
         const double margin = 0.05 * std::max(p.reachXmax - p.reachXmin, p.reachYmax - p.reachYmin) + 1.0;
         p.reachXmin -= margin, p.reachXmax += margin, p.reachYmin -= margin, p.reachYmax += margin;
-        // Tighter: the convex hull of the footprint and all its shadows, a little enlarged.
+        // Tighter: the convex hull of the footprint's hull and of that hull moved along every
+        // shadow, a little enlarged.
         GEOSContextHandle_t ctx = geosContext();
-        GEOSCoordSequence* seq = GEOSCoordSeq_create_r(ctx, 0, 2);
-        // The hull of the footprint's own hull moved along every shadow.
         std::vector<double> xy, own;
         for (const PlanePoint& q : p.ring) own.insert(own.end(), {q.x, q.y});
         {
@@ -267,8 +266,8 @@ ShadowHours::ShadowHours(std::vector<RegulationBuilding> buildings, double plane
             for (size_t k = 0; k + 1 < own.size(); k += 2)
                 xy.insert(xy.end(), {own[k] + vx, own[k + 1] + vy});
         }
-        GEOSCoordSeq_destroy_r(ctx, seq);
-        seq = GEOSCoordSeq_copyFromBuffer_r(ctx, xy.data(), static_cast<unsigned>(xy.size() / 2), 0, 0);
+        GEOSCoordSequence* seq =
+            GEOSCoordSeq_copyFromBuffer_r(ctx, xy.data(), static_cast<unsigned>(xy.size() / 2), 0, 0);
         GeosGeometry cloud(seq ? GEOSGeom_createLineString_r(ctx, seq) : nullptr);
         GeosGeometry hull(cloud ? GEOSConvexHull_r(ctx, cloud.get()) : nullptr);
         GeosGeometry grown(hull ? GEOSBuffer_r(ctx, hull.get(), 0.5, 2) : nullptr);
