@@ -17,7 +17,7 @@ namespace {
 constexpr double kCoarseStep = 1.0 / 30.0; // hours (two minutes)
 constexpr int kBisections = 6;             // 2 min / 2^6: under two seconds
 // The raster sweep that estimates every grid node.
-constexpr double kSweepStep = 1.0 / 180.0; // hours (twenty seconds)
+constexpr double kSweepStep = 1.0 / 120.0; // hours (thirty seconds)
 // A sweep estimate is off by at most half a step per change of state at the node; nodes whose
 // estimate lies within this of a level are evaluated exactly.
 constexpr double kSweepTolerance = 4.0 * kSweepStep;

@@ -11,7 +11,7 @@
 // Hours at a point are exact up to the time search: the sun every two minutes, each change of
 // state bisected to under two seconds (an interval shorter than two minutes may be missed).
 // Shadows are cut at 50 times the height (the sun below 1.15 degrees). The regions come from a
-// node grid of hours (1 m): a raster sweep of the shadow outlines every 20 s gives every node an
+// node grid of hours (1 m): a raster sweep of the shadow outlines every 30 s gives every node an
 // estimate, the nodes near a level are evaluated exactly, the crossings on grid edges are then
 // located on the exact hours, bends within a cell (corners where two jumps of the hours meet)
 // are recovered, and the rings are assembled and validated with GEOS.
