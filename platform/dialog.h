@@ -3,10 +3,19 @@
 // A template lists its controls with their ids; a DialogHandler reacts to the dialog
 // through a DialogContext, so the same handler runs under Qt and under a scripted test.
 
+#include "platform/types.h"
+
 #include <string>
 #include <vector>
 
 namespace solvane {
+
+// One line of a list item's picture, in the unit square (0..1 both ways, y up); a filled line
+// is a polygon.
+struct PictureLine {
+    bool filled = false;
+    std::vector<PlanePoint> points;
+};
 
 enum class ControlKind {
     Label,
@@ -70,6 +79,10 @@ public:
     virtual int listCount(int id) const = 0;
     virtual int listSelection(int id) const = 0; // -1 when nothing is selected
     virtual void setListSelection(int id, int index) = 0;
+    // A picture shown beside item index of list id; a host without pictures ignores it.
+    virtual void setListPicture(int id, int index, const std::vector<PictureLine>& picture) {
+        (void)id, (void)index, (void)picture;
+    }
     // Ends the dialog: kDialogOk or kDialogCancel.
     virtual void end(int result) = 0;
     // A message box owned by the dialog (see Ui::messageBox for kind and result).

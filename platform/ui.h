@@ -24,6 +24,19 @@ enum class CursorKind { Arrow, Cross, Wait };
 
 // Mouse event codes posted by the view into the input mailbox.
 enum MouseCode { kMouseNone = 0, kMouseLeft = 1, kMouseRight = 2, kMouseLeftModified = 3, kMouseMove = 10 };
+// Events beyond the buttons, posted into the same mailbox: the Esc key ends the running input
+// cancelled; the view gestures (middle-button drag and the wheel, one notch per event) move the
+// map, also under a running input.
+enum InputKeyCode {
+    kInputEscape = 20,
+    kGesturePanStart = 21, // middle button pressed at (x, y)
+    kGesturePan = 22,      // pointer at (x, y) with the middle button held
+    kGestureWheelIn = 23,  // one wheel notch away from the user, pointer at (x, y)
+    kGestureWheelOut = 24, // one notch towards the user
+};
+inline bool isViewGesture(int code) {
+    return code >= kGesturePanStart && code <= kGestureWheelOut;
+}
 
 // One page of a property sheet: a template and its handler.
 struct PropertyPage {
@@ -38,6 +51,9 @@ public:
     // Status texts (UTF-8). The bottom bar shows prompts; the top bar has pane 0
     // (command results and refusals) and pane 1 (the scale).
     virtual void setPrompt(const std::string& text) = 0;
+    // How the running input ends ("右クリックで確定、Escで取消"), shown beside the prompt; " "
+    // when no input runs.
+    virtual void setInputHint(const std::string& text) { (void)text; }
     virtual void setTopPane(int pane, const std::string& text) = 0;
 
     // kind | icon; returns a MessageBoxResult.
@@ -60,6 +76,10 @@ public:
     virtual void enableCommandUi(bool enabled) = 0;
     virtual void setCommandEnabled(int commandId, bool enabled) = 0;
     virtual void setCommandChecked(int commandId, bool checked) = 0;
+    // The text of a command's menu item, and the tool tip that says why it is greyed ("" none).
+    virtual void setCommandLabel(int commandId, const std::string& text, const std::string& toolTip) {
+        (void)commandId, (void)text, (void)toolTip;
+    }
 
     // The view: request a full repaint, or flush what was drawn into the backing image.
     virtual void invalidateView() = 0;
@@ -74,12 +94,35 @@ public:
         (void)rect;
         return false;
     }
+    // The save-file dialog: the chosen path, or "" when cancelled. filters are "名前 (*.ext)"
+    // entries; selectedFilter receives the index of the one chosen.
+    virtual std::string chooseSaveFile(const std::string& caption, const std::string& initialPath,
+                                       const std::vector<std::string>& filters, int& selectedFilter) {
+        (void)caption, (void)initialPath, (void)filters;
+        selectedFilter = -1;
+        return {};
+    }
     // The warning sound.
     virtual void beep() {}
     // Starts a program by path with arguments, without a shell. 0 on success.
     virtual int startProgram(const std::string& program, const std::vector<std::string>& arguments) = 0;
     // Opens a document with the desktop's associated application. 0 on success.
     virtual int openDocument(const std::string& path) = 0;
+
+    // The open-file dialog (UTF-8). filter lists the choices as "Name (*.ext *.ext2)", separated by
+    // ";;". True with the chosen path; false when cancelled or when the Ui has no file dialog.
+    virtual bool chooseOpenFile(const std::string& caption, const std::string& filter, std::string& path) {
+        (void)caption, (void)filter, (void)path;
+        return false;
+    }
+    // A modal progress dialog for long work: begin with the number of steps, then report each
+    // step (false once the user asked to cancel), then end.
+    virtual void beginProgress(const std::string& text, int total) { (void)text, (void)total; }
+    virtual bool stepProgress(int done) {
+        (void)done;
+        return true;
+    }
+    virtual void endProgress() {}
 };
 
 } // namespace solvane

@@ -37,6 +37,9 @@ enum CommandId : int {
     kCmdRangeAspectChange = 30507,
     kCmdExportEmf = 30508,
     kCmdRangeCoordinates = 30509,
+    kCmdExportAs = 30510,
+    kCmdGisExport = 30511,
+    kCmdGisImport = 30512,
 
     kCmdExit = 30601,
 
@@ -234,6 +237,8 @@ enum CommandId : int {
     kCmdPrintSetup = 57606,
     kCmdPrint = 57607,
     kCmdPrintPreview = 57609,
+    kCmdUndo = 57643,
+    kCmdRedo = 57644,
     kCmdAbout = 57664,
 };
 

@@ -28,7 +28,15 @@ constexpr MenuEntry kEntries[] = {
         item(kCmdPrintPreview, "印刷プレビュー"),
         item(kCmdPrint, "印刷"),
         separator(),
+        item(kCmdGisExport, "GISファイルへ書出…"),
+        item(kCmdGisImport, "GISファイルの取込…"),
+        separator(),
         item(kCmdExit, "終了"),
+    end(),
+
+    popup("編集"),
+        item(kCmdUndo, "元に戻す"),
+        item(kCmdRedo, "やり直し"),
     end(),
 
     popup("表示"),
@@ -283,6 +291,8 @@ constexpr MenuEntry kEntries[] = {
             item(kCmdExportEps, "ポストスクリプト"),
             item(kCmdExportFixedEps, "定型ポストスクリプト"),
             item(kCmdExportEmf, "拡張メタファイル（ＥＭＦ）"),
+            separator(),
+            item(kCmdExportAs, "名前を付けて書出…"),
         end(),
     end(),
 
@@ -295,9 +305,8 @@ constexpr MenuEntry kEntries[] = {
 // clang-format on
 
 constexpr Accelerator kAccelEntries[] = {
-    {kCmdFileNew, "Ctrl+N"},
-    {kCmdFileOpen, "Ctrl+O"},
-    {kCmdPrint, "Ctrl+P"},
+    {kCmdFileNew, "Ctrl+N"}, {kCmdFileOpen, "Ctrl+O"}, {kCmdPrint, "Ctrl+P"},
+    {kCmdUndo, "Ctrl+Z"},    {kCmdRedo, "Ctrl+Y"},
 };
 
 } // namespace

@@ -7,7 +7,9 @@ PACKAGES=(
   qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev
   libfreetype-dev nlohmann-json3-dev libgeos-dev
+  libgdal-dev libproj-dev gdal-bin proj-data
   fonts-ipaexfont-gothic fonts-ipaexfont-mincho fontconfig
+  qt6-translations-l10n
   xvfb xauth
 )
 

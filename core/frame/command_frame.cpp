@@ -1,7 +1,9 @@
 #include "core/frame/command_frame.h"
 
+#include "platform/files.h"
 #include "platform/module_state.h"
 
+#include <cstdio>
 #include <map>
 #include <utility>
 
@@ -21,6 +23,7 @@ struct FrameState {
     std::function<void(const ClientMetrics&)> metricsSink;
     bool running = false;
     int paintSuppression = 0;
+    std::map<std::string, std::function<void(Ui&, int, bool)>> observers;
 };
 
 FrameState& state() {
@@ -67,6 +70,25 @@ void setRouteListener(std::function<void(int id)> listener) {
     state().routeListener = std::move(listener);
 }
 
+namespace {
+std::map<std::string, std::function<void(Ui&, int, bool)>>& commandObservers() {
+    return state().observers;
+}
+void notifyObservers(Ui& ui, int id, bool starting) {
+    // A copy: an observer may change the set.
+    const auto observers = commandObservers();
+    for (const auto& [name, observer] : observers) observer(ui, id, starting);
+}
+} // namespace
+
+void setCommandObserver(const std::string& name,
+                        std::function<void(Ui& ui, int id, bool starting)> observer) {
+    if (observer)
+        commandObservers()[name] = std::move(observer);
+    else
+        commandObservers().erase(name);
+}
+
 int runCommand(Ui& ui, int id) {
     auto it = state().routes.find(id);
     if (it == state().routes.end()) return -1;
@@ -80,7 +102,9 @@ int runCommand(Ui& ui, int id) {
     }
     setCommandText(ui, " ");
     beginCommand(ui);
+    notifyObservers(ui, id, true);
     CommandEnd end = route.handler(ui);
+    notifyObservers(ui, id, false);
     switch (end) {
     case CommandEnd::Redraw:
         requestRedraw(ui);
@@ -97,6 +121,28 @@ int runCommand(Ui& ui, int id) {
 
 bool commandRunning() {
     return state().running;
+}
+
+std::string fileSizeText(long long bytes) {
+    char text[48];
+    if (bytes < 1024)
+        std::snprintf(text, sizeof text, "%lld バイト", bytes < 0 ? 0LL : bytes);
+    else if (bytes < 1024LL * 1024)
+        std::snprintf(text, sizeof text, "%.1f KB", bytes / 1024.0);
+    else
+        std::snprintf(text, sizeof text, "%.1f MB", bytes / (1024.0 * 1024.0));
+    return text;
+}
+
+void reportFileWritten(Ui& ui, const std::string& path, bool written) {
+    const size_t slash = path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const long long size = written ? fileSize(path) : -1;
+    if (!written || size < 0) {
+        setCommandText(ui, name + " を書き出せませんでした");
+        return;
+    }
+    setCommandText(ui, name + " を書き出しました (" + fileSizeText(size) + ")");
 }
 
 void setPrompt(Ui& ui, const std::string& text) {

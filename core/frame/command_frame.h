@@ -42,6 +42,11 @@ void clearCommandRoutes();
 // Called with the id whenever a route is added or removed (the window re-greys its items).
 void setRouteListener(std::function<void(int id)> listener);
 
+// Called with the id before a framed command's work (starting) and after its end (the undo
+// journal groups each command's changes under its name; a search mark lasts until the next
+// command). One observer per name; an empty function removes it.
+void setCommandObserver(const std::string& name, std::function<void(Ui& ui, int id, bool starting)> observer);
+
 // Runs a routed command inside the frame. 0; -1 when the id is not routed; -2 while another
 // command is running (a command never starts inside another one).
 int runCommand(Ui& ui, int id);
@@ -52,6 +57,12 @@ bool commandRunning();
 void setPrompt(Ui& ui, const std::string& text);
 void setCommandText(Ui& ui, const std::string& text);
 void setScaleText(Ui& ui, const std::string& text);
+
+// After a command wrote a file: "<name> を書き出しました (1.2 MB)" on pane 0, or, when the
+// file could not be written, "<name> を書き出せませんでした".
+void reportFileWritten(Ui& ui, const std::string& path, bool written);
+// A file size as the reports show it: "850 バイト", "12.3 KB", "1.2 MB".
+std::string fileSizeText(long long bytes);
 
 // Toolbars and menu bar off and on again (the category menu stays greyed when there is no
 // category; the window keeps that rule).

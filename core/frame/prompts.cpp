@@ -1,5 +1,9 @@
 #include "core/frame/prompts.h"
 
+#include "resources/menu.h"
+
+#include <string_view>
+
 #include "resources/command_ids.h"
 #include "resources/string_table.h"
 
@@ -30,6 +34,34 @@ std::optional<std::string> commandToolTip(int id) {
 
 std::string idlePrompt() {
     return shellString(kStrIdlePrompt).value_or(" ");
+}
+
+} // namespace solvane
+
+namespace solvane {
+
+std::string commandLabel(int id) {
+    const char* text = nullptr;
+    const char* top = nullptr;
+    const char* currentTop = nullptr;
+    int depth = 0;
+    for (const MenuEntry& e : kMainMenu) {
+        if (e.kind == MenuEntryKind::Popup) {
+            if (depth == 0) currentTop = e.text;
+            ++depth;
+        } else if (e.kind == MenuEntryKind::End) {
+            --depth;
+        } else if (e.kind == MenuEntryKind::Item && e.id == id) {
+            text = e.text;
+            top = currentTop;
+        }
+    }
+    if (!text) return {};
+    int same = 0;
+    for (const MenuEntry& e : kMainMenu)
+        if (e.kind == MenuEntryKind::Item && std::string_view(e.text) == text) ++same;
+    if (same > 1 && top) return std::string(top) + "・" + text;
+    return text;
 }
 
 } // namespace solvane

@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace solvane {
 namespace {
@@ -344,6 +345,24 @@ int drawSquareMark(int x, int y, int colour) {
                                    {o.x + x - 1, o.y + y + 1},
                                    {o.x + x - 1, o.y + y - 1}};
     devicePolyline(square, 5);
+    return 0;
+}
+
+int drawWhiteGround(int count, const PlanePoint* corners, bool outlined) {
+    Device* device = surfaceTargetDevice();
+    if (!device || count < 3 || !corners) return -1;
+    const DevicePoint o = drawingOrigin();
+    std::vector<DevicePoint> pts;
+    pts.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const DevicePoint d = worldToDevice(corners[i].x, corners[i].y);
+        pts.push_back({d.x + o.x, d.y + o.y});
+    }
+    const Rgb white{255, 255, 255};
+    device->setPen(Pen{PenStyle::Solid, 1, outlined ? Rgb{128, 128, 128} : white});
+    device->setBrush(Brush{BrushStyle::Solid, white});
+    device->polygon(pts.data(), count);
+    resetPenAndBrush();
     return 0;
 }
 

@@ -115,6 +115,10 @@ int drawArrowLine(int count, const PlanePoint* points);
 int drawCrossMark(int x, int y, int colour, int mode);
 // The closed outline of the square (x-1, y-1)..(x+1, y+1) with pen width 2.
 int drawSquareMark(int x, int y, int colour);
+// A white ground under texts and marks drawn over the map: the polygon of the world points,
+// filled white whatever the colour table holds, with an outline in grey when outlined. Pen and
+// brush are renewed afterwards. -1 for fewer than 3 points or without a device.
+int drawWhiteGround(int count, const PlanePoint* corners, bool outlined);
 
 // ---- Helpers shared with other drawers --------------------------------------------------------
 

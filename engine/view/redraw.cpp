@@ -126,6 +126,8 @@ int redrawMap() {
             runStep(RedrawStep::UserObjectsPass1, context);
         }
     }
+    runStep(RedrawStep::DiagramKey, context);
+    if (!printing) runStep(RedrawStep::FoundPlace, context);
     if (printing) {
         runStep(RedrawStep::PrintDecorations, context);
         drawPrintFrame();

@@ -30,6 +30,8 @@ enum class RedrawStep : int {
     SpecialRegions,
     SimpleLegendUserObjects,
     PrintDecorations,
+    FoundPlace, // on the screen only: the mark of the place a search found
+    DiagramKey, // the key of a shown shadow diagram, on the screen and on paper
     Count
 };
 

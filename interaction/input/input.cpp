@@ -2,6 +2,7 @@
 
 #include "interaction/input/input.h"
 
+#include "engine/catalog/catalog.h"
 #include "platform/module_state.h"
 
 #include "core/frame/command_frame.h"
@@ -12,13 +13,31 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace solvane {
 namespace {
 
+// Returned by pumpOne to the trackers that follow the map: the view moved (g.lastMove).
+constexpr int kInputViewMoved = 30;
+
+constexpr const char* kHintPolyline = "右クリックで確定（右クリックの位置が最後の頂点）、Escで取消";
+constexpr const char* kHintPolylinePan =
+    "右クリックで確定（右クリックの位置が最後の頂点）、Shift+クリックで移動、Escで取消";
+constexpr const char* kHintFigure = "左クリックで指定、右クリックまたはEscで取消";
+constexpr const char* kHintWait = "Escで取消";
+constexpr const char* kHintDrag = "クリックまたはEscで終了";
+
 struct InputModule {
     InputEvent mailbox;
     bool runningDistance = false;
+    bool followGestures = false; // the running tracker keeps its figure on the moving map
+    ViewMove lastMove;
+    DevicePoint panAnchor{};
+    bool panAnchored = false;
+    double wheelIn = 2.0, wheelOut = 0.5;
+    void (*viewChanged)() = nullptr;
+    std::string hint = " ";
     CursorKind cursor = CursorKind::Arrow;      // the cursor set last through this module
     CursorKind rubberSaved = CursorKind::Arrow; // beginRubberMode / endRubberMode
 };
@@ -30,12 +49,58 @@ void showCursor(Ui& ui, CursorKind cursor) {
     ui.setCursor(cursor);
 }
 
+// Shows how the running loop ends for its lifetime; an enclosing loop's hint comes back after.
+class HintScope {
+public:
+    HintScope(Ui& ui, const char* hint) : ui_(ui), saved_(g.hint) { show(hint); }
+    ~HintScope() { show(saved_); }
+    HintScope(const HintScope&) = delete;
+    HintScope& operator=(const HintScope&) = delete;
+
+private:
+    void show(const std::string& hint) {
+        g.hint = hint;
+        ui_.setInputHint(hint);
+    }
+    Ui& ui_;
+    std::string saved_;
+};
+
+// Lets the view gestures move the map while a tracker that follows them runs.
+class FollowScope {
+public:
+    FollowScope() : saved_(g.followGestures) { g.followGestures = true; }
+    ~FollowScope() { g.followGestures = saved_; }
+    FollowScope(const FollowScope&) = delete;
+    FollowScope& operator=(const FollowScope&) = delete;
+
+private:
+    bool saved_;
+};
+
 // One round of the message pump: the mailbox code of the event dispatched (0 when it was no
-// mouse event of the view), or kInputClosed.
+// mouse event of the view), kInputClosed (closing or Esc), or kInputViewMoved after a gesture
+// moved the map under a tracker that follows it.
 int pumpOne(Ui& ui, InputEvent& event) {
     g.mailbox.code = kMouseNone;
     if (!ui.pumpEvent()) return kInputClosed;
     event = g.mailbox;
+    if (event.code == kInputEscape) return kInputClosed;
+    if (isViewGesture(event.code)) {
+        if (!g.followGestures) {
+            // Still remember where a drag began, so that a later tracker pans from there.
+            if (event.code == kGesturePanStart) g.panAnchor = {event.x, event.y}, g.panAnchored = true;
+            return kMouseNone;
+        }
+        ViewMove move;
+        if (!applyViewGesture(event.x, event.y, event.code, move)) return kMouseNone;
+        g.lastMove = move;
+        if (drawingSurface().screenDrawing)
+            immediateRedraw(ui, true);
+        else
+            ui.invalidateView();
+        return kInputViewMoved;
+    }
     return event.code;
 }
 
@@ -117,6 +182,8 @@ double worldLength(int count, const PlanePoint* points) {
 int polylineInput(Ui& ui, int max, DevicePoint* points, PlanePoint* world, bool withPan) {
     if (max < 1 || !points) return -1;
     RubberScope scope(ui);
+    HintScope hint(ui, withPan ? kHintPolylinePan : kHintPolyline);
+    FollowScope follow;
     int n = 0;
     bool rubber = false; // a rubber segment from points[n - 1] to last is on the screen
     DevicePoint last{};
@@ -138,6 +205,15 @@ int polylineInput(Ui& ui, int max, DevicePoint* points, PlanePoint* world, bool 
         if (code == kInputClosed) {
             if (!withPan) removeDrawn();
             return end(-1);
+        }
+        if (code == kInputViewMoved) {
+            // The redraw removed every line: the fixed ones come back where the map put them.
+            for (int i = 0; i < n; ++i) points[i] = g.lastMove.apply(points[i]);
+            last = g.lastMove.apply(last);
+            polylineAtOrigin(points, n);
+            if (rubber) segment(points[n - 1], last);
+            ui.flushView();
+            continue;
         }
         if (code == kMouseMove) {
             if (n < 1) continue;
@@ -196,9 +272,94 @@ void resetInput() {
     g = InputModule{};
 }
 
+// ---- View gestures ---------------------------------------------------------------------------
+
+MapFollowsPicks::MapFollowsPicks() : saved_(g.followGestures) {
+    g.followGestures = true;
+}
+MapFollowsPicks::~MapFollowsPicks() {
+    g.followGestures = saved_;
+}
+
+DevicePoint ViewMove::apply(DevicePoint p) const {
+    return {static_cast<int>(std::lround(centre.x + (p.x - centre.x) * scale)) + shift.x,
+            static_cast<int>(std::lround(centre.y + (p.y - centre.y) * scale)) + shift.y};
+}
+
+int ViewMove::applyLength(int pixels) const {
+    return static_cast<int>(std::lround(pixels * scale));
+}
+
+bool applyViewGesture(int x, int y, int code, ViewMove& move) {
+    move = ViewMove{};
+    const ViewTransform& t = viewTransform();
+    if (t.viewWidth <= 0.0 || t.viewHeight <= 0.0 || t.deviceWidth <= 0 || t.deviceHeight <= 0) return false;
+    if (code == kGesturePanStart) {
+        g.panAnchor = {x, y};
+        g.panAnchored = true;
+        return false;
+    }
+    if (code == kGesturePan) {
+        if (!g.panAnchored) {
+            g.panAnchor = {x, y};
+            g.panAnchored = true;
+            return false;
+        }
+        const int dx = x - g.panAnchor.x, dy = y - g.panAnchor.y;
+        if (dx == 0 && dy == 0) return false;
+        // The world point under the anchor moves under the pointer.
+        const PlanePoint a = deviceToWorld(g.panAnchor.x, g.panAnchor.y);
+        const PlanePoint b = deviceToWorld(x, y);
+        const PlanePoint c = viewCentre();
+        centreOn(c.x + a.x - b.x, c.y + a.y - b.y);
+        g.panAnchor = {x, y};
+        move.shift = {dx, dy};
+    } else if (code == kGestureWheelIn || code == kGestureWheelOut) {
+        const double factor = code == kGestureWheelIn ? g.wheelIn : g.wheelOut;
+        const double before = scaleDenominator();
+        const PlanePoint under = deviceToWorld(x, y);
+        zoomBy(static_cast<float>(factor));
+        const double scale = updateScale();
+        // The redraw's limits: a zoom beyond them is no zoom at all.
+        if (scale < kMinScaleDenominator || scale > kMaxScaleDenominator) {
+            zoomBy(static_cast<float>(1.0 / factor));
+            updateScale();
+            return false;
+        }
+        const PlanePoint moved = deviceToWorld(x, y);
+        const PlanePoint c = viewCentre();
+        centreOn(c.x + under.x - moved.x, c.y + under.y - moved.y);
+        move.scale = before > 0.0 ? before / scale : factor;
+        move.centre = {x, y};
+        setScaleChanged(true);
+    } else {
+        return false;
+    }
+    refreshSelection(1);
+    if (g.viewChanged) g.viewChanged();
+    return true;
+}
+
+void setWheelZoomFactors(double in, double out) {
+    if (in > 0.0) g.wheelIn = in;
+    if (out > 0.0) g.wheelOut = out;
+}
+
+void setGestureViewChangedHook(void (*hook)()) {
+    g.viewChanged = hook;
+}
+
+bool handleIdleGesture(Ui& ui, int x, int y, int code) {
+    ViewMove move;
+    if (!applyViewGesture(x, y, code, move)) return false;
+    ui.invalidateView();
+    return true;
+}
+
 // ---- Waits ----------------------------------------------------------------------------------
 
 int waitClick(Ui& ui, DevicePoint& point) {
+    HintScope hint(ui, kHintWait);
     for (;;) {
         InputEvent e;
         const int code = pumpOne(ui, e);
@@ -211,6 +372,7 @@ int waitClick(Ui& ui, DevicePoint& point) {
 }
 
 int waitClickOrMove(Ui& ui, DevicePoint start, int tolerance, DevicePoint& point) {
+    HintScope hint(ui, kHintDrag);
     for (;;) {
         InputEvent e;
         const int code = pumpOne(ui, e);
@@ -231,6 +393,7 @@ int waitClickOrMove(Ui& ui, DevicePoint start, int tolerance, DevicePoint& point
 
 int trackLine(Ui& ui, DevicePoint start, DevicePoint& end) {
     RubberScope scope(ui);
+    HintScope hint(ui, kHintFigure);
     bool shown = false;
     DevicePoint last{};
     for (;;) {
@@ -263,6 +426,8 @@ int trackLine(Ui& ui, DevicePoint start, DevicePoint& end) {
 template <typename Figure>
 int trackTwoClicks(Ui& ui, Figure figure, DevicePoint& anchorOut, DevicePoint& endOut) {
     RubberScope scope(ui);
+    HintScope hint(ui, kHintFigure);
+    FollowScope follow;
     bool anchored = false;
     bool atAnchor = true;
     DevicePoint anchor{}, last{};
@@ -270,6 +435,14 @@ int trackTwoClicks(Ui& ui, Figure figure, DevicePoint& anchorOut, DevicePoint& e
         InputEvent e;
         const int code = pumpOne(ui, e);
         const DevicePoint p{e.x, e.y};
+        if (code == kInputViewMoved) {
+            if (!anchored) continue;
+            anchor = g.lastMove.apply(anchor);
+            last = g.lastMove.apply(last);
+            figure(anchor, last, atAnchor);
+            ui.flushView();
+            continue;
+        }
         if (code == kInputClosed || isCancelClick(code)) {
             if (anchored) figure(anchor, last, atAnchor);
             ui.flushView();

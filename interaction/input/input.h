@@ -9,8 +9,14 @@
 // them with deviceToWorld (engine/view/view_transform.h). The caller binds the screen drawing
 // surface around the loops (ScreenDrawing below, or beginScreenDrawing/endScreenDrawing).
 //
-// When Ui::pumpEvent reports that the application is closing, every loop ends at once with
-// kInputClosed (the waits) or -1 (the trackers), as if the user had cancelled.
+// When Ui::pumpEvent reports that the application is closing, or the user presses Esc, every
+// loop ends at once with kInputClosed (the waits) or -1 (the trackers), as if the user had
+// cancelled; nothing is kept. Each loop shows how it ends through Ui::setInputHint.
+//
+// The view gestures (middle-button drag, wheel) move the map. Under the polyline, rectangle and
+// circle trackers the figure entered so far follows the map; the waits and trackLine, whose
+// callers may hold device points of their own, leave the view alone unless the caller says it
+// holds none (MapFollowsPicks).
 
 #include "platform/types.h"
 #include "platform/ui.h"
@@ -94,6 +100,42 @@ void movePointerTo(Ui& ui, int x, int y);
 // The number of device points before the first one that equals its predecessor in both
 // coordinates; lists of 0 or 1 point keep their count.
 int cutAtRepeatedPoint(int count, const DevicePoint* points);
+
+// ---- View gestures ---------------------------------------------------------------------------
+
+// Lets the view gestures move the map during the waits of a pick loop that holds no device
+// points between its clicks (each click is turned into a world point at once).
+class MapFollowsPicks {
+public:
+    MapFollowsPicks();
+    ~MapFollowsPicks();
+    MapFollowsPicks(const MapFollowsPicks&) = delete;
+    MapFollowsPicks& operator=(const MapFollowsPicks&) = delete;
+
+private:
+    bool saved_;
+};
+
+// How device positions moved with a gesture: p' = centre + (p - centre) x scale + shift.
+struct ViewMove {
+    double scale = 1.0;
+    DevicePoint centre{};
+    DevicePoint shift{};
+    DevicePoint apply(DevicePoint p) const;
+    int applyLength(int pixels) const;
+};
+
+// Changes the view for a gesture event: kGesturePanStart only remembers the anchor,
+// kGesturePan moves the map by the pointer's way from the anchor, the wheel zooms by one step
+// about the pointer (the world point under it stays there). Reselects the meshes. True when the
+// view changed, with how device positions moved.
+bool applyViewGesture(int x, int y, int code, ViewMove& move);
+// The zoom factors of one wheel notch (the navigation rates install theirs); defaults 2 and 0.5.
+void setWheelZoomFactors(double in, double out);
+// Called after every view change by a gesture (the export range follows the view).
+void setGestureViewChangedHook(void (*hook)());
+// A gesture outside any input: changes the view and asks for a redraw. True when it changed.
+bool handleIdleGesture(Ui& ui, int x, int y, int code);
 
 // ---- Screen drawing and immediate redraws ---------------------------------------------------
 

@@ -208,6 +208,7 @@ bool ratesValid(const NavigationRates& r) {
 int setRates(const NavigationRates& rates) {
     if (!ratesValid(rates)) return -1;
     g.rates = rates;
+    setWheelZoomFactors(rates.zoomIn, rates.zoomOut);
     return 0;
 }
 
@@ -222,6 +223,7 @@ void setTransitionScale(double scale) {
 
 void resetNavigation() {
     g.rates = NavigationRates{};
+    setWheelZoomFactors(g.rates.zoomIn, g.rates.zoomOut);
 }
 
 void unrotateView() {
@@ -457,6 +459,9 @@ CommandEnd runPointMap(Ui& ui) {
 }
 
 void registerNavigationCommands() {
+    // The wheel zooms in the steps of the zoom commands; the export range follows every gesture.
+    setWheelZoomFactors(g.rates.zoomIn, g.rates.zoomOut);
+    setGestureViewChangedHook(resetConversionRange);
     registerCommand(kCmdZoomIn, runZoomIn);
     registerCommand(kCmdZoomOut, runZoomOut);
     registerCommand(kCmdZoomRect, runZoomRectangle);

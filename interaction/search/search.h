@@ -79,6 +79,11 @@ int showTownBlock(int index);
 // The common ending of every search: unrotate, centre on (x, y) at 1/2500, mark the scale as
 // changed (the layer visibility follows the new scale).
 void showSearchResult(double x, double y);
+// The place the last search found, marked on the screen until the next command starts.
+bool foundPlace(PlanePoint& where);
+void clearFoundPlace();
+// The mark's redraw step and the command observer that clears it.
+void registerFoundPlaceMark();
 
 // --- dialogs ---------------------------------------------------------------------------
 
@@ -109,6 +114,8 @@ private:
 
 class LatLonDialogHandler : public DialogHandler {
 public:
+    // The fields start with the view centre's latitude and longitude (Tokyo datum).
+    void onInit(DialogContext& ctx) override;
     void onOk(DialogContext& ctx) override;
     double latitude() const { return latitude_; } // decimal degrees, after a confirmed dialog
     double longitude() const { return longitude_; }
@@ -120,6 +127,8 @@ private:
 
 class PlaneCoordDialogHandler : public DialogHandler {
 public:
+    // The fields start with the view centre's X (north) and Y (east).
+    void onInit(DialogContext& ctx) override;
     void onOk(DialogContext& ctx) override;
     PlanePoint point() const { return point_; } // (x east, y north), after a confirmed dialog
 

@@ -4,10 +4,13 @@
 
 #include "core/coords/coords.h"
 #include "engine/catalog/catalog.h"
+#include "engine/view/view_transform.h"
 #include "platform/text.h"
 #include "platform/ui.h"
 
 #include <climits>
+#include <cstdio>
+#include <string>
 #include <cstdlib>
 
 namespace solvane {
@@ -208,6 +211,34 @@ void TownBlockDialogHandler::onOk(DialogContext& ctx) {
 
 // --- 111 -------------------------------------------------------------------------------
 
+namespace {
+
+bool viewShown() {
+    const ViewTransform& t = viewTransform();
+    return t.viewWidth > 0.0 && t.viewHeight > 0.0;
+}
+
+} // namespace
+
+void LatLonDialogHandler::onInit(DialogContext& ctx) {
+    if (!viewShown()) return;
+    const PlanePoint c = viewCentre();
+    double phi = 0.0, lambda = 0.0;
+    int iterations = 0;
+    const int kind = projectionState().kind;
+    if (kind != kBessel) setEllipsoid(kBessel);
+    const int rc = planeToGeographic(kMapZone, c.y, c.x, phi, lambda, iterations);
+    if (kind != kBessel) setEllipsoid(kind);
+    if (rc < 0) return;
+    const AngleDms a = radiansToDms(phi), b = radiansToDms(lambda);
+    const int lat[4] = {a.degrees, a.minutes, a.seconds, a.thousandths};
+    const int lon[4] = {b.degrees, b.minutes, b.seconds, b.thousandths};
+    for (int i = 0; i < 4; ++i) {
+        ctx.setText(kLatitudeFirst + i, std::to_string(lat[i]));
+        ctx.setText(kLongitudeFirst + i, std::to_string(lon[i]));
+    }
+}
+
 void LatLonDialogHandler::onOk(DialogContext& ctx) {
     int lat[4], lon[4];
     for (int i = 0; i < 4; ++i) {
@@ -227,6 +258,16 @@ void LatLonDialogHandler::onOk(DialogContext& ctx) {
 }
 
 // --- 140 -------------------------------------------------------------------------------
+
+void PlaneCoordDialogHandler::onInit(DialogContext& ctx) {
+    if (!viewShown()) return;
+    const PlanePoint c = viewCentre();
+    char text[48];
+    std::snprintf(text, sizeof text, "%.3f", c.y);
+    ctx.setText(kPlaneX, text);
+    std::snprintf(text, sizeof text, "%.3f", c.x);
+    ctx.setText(kPlaneY, text);
+}
 
 void PlaneCoordDialogHandler::onOk(DialogContext& ctx) {
     const double north = editNumber(ctx, kPlaneX);
@@ -267,6 +308,7 @@ CommandEnd searchPlaneCoord(Ui& ui) {
 }
 
 void registerSearchCommands() {
+    registerFoundPlaceMark();
     registerCommand(kCmdTownBlocks23, [](Ui& ui) { return searchTownBlock(ui, kArea23Wards); });
     registerCommand(kCmdTownBlocksTama, [](Ui& ui) { return searchTownBlock(ui, kAreaTama); });
     registerCommand(kCmdLatLon, searchLatLon);

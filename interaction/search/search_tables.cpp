@@ -8,7 +8,10 @@
 
 #include "core/config/fields.h"
 #include "engine/catalog/catalog.h"
+#include "engine/surface/surface.h"
+#include "engine/view/redraw.h"
 #include "engine/view/view_transform.h"
+#include "interaction/input/input.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -135,10 +138,56 @@ int readTownBlocks(int index) {
     return g_search.blockCount;
 }
 
+namespace {
+
+struct FoundPlace {
+    bool set = false;
+    PlanePoint where{};
+};
+FoundPlace g_found;
+
+// A red ring with a cross through it, drawn on top of the map.
+void drawFoundPlace(const RedrawContext&) {
+    if (!g_found.set) return;
+    Device* device = surfaceTargetDevice();
+    if (!device) return;
+    const DevicePoint c = worldToDevice(g_found.where.x, g_found.where.y);
+    const DevicePoint o = drawingOrigin();
+    const int x = c.x + o.x, y = c.y + o.y;
+    constexpr int r = 14, arm = 22;
+    device->setPen(Pen{PenStyle::Solid, 3, Rgb{230, 0, 0}});
+    DevicePoint ring[kCirclePointCapacity];
+    const int n = circlePoints({x, y}, r, ring);
+    device->polyline(ring, n + 1);
+    const DevicePoint h[2] = {{x - arm, y}, {x + arm, y}}, v[2] = {{x, y - arm}, {x, y + arm}};
+    device->polyline(h, 2);
+    device->polyline(v, 2);
+    resetPenAndBrush();
+}
+
+} // namespace
+
 void showSearchResult(double x, double y) {
     unrotateView();
     showAt(x, y, kSearchScale);
     setScaleChanged(true);
+    g_found = {true, {x, y}};
+}
+
+bool foundPlace(PlanePoint& where) {
+    where = g_found.where;
+    return g_found.set;
+}
+
+void clearFoundPlace() {
+    g_found = FoundPlace{};
+}
+
+void registerFoundPlaceMark() {
+    registerRedrawStep(RedrawStep::FoundPlace, drawFoundPlace);
+    setCommandObserver("found place", [](Ui&, int, bool starting) {
+        if (starting) clearFoundPlace();
+    });
 }
 
 int showTownBlock(int index) {
@@ -152,6 +201,7 @@ namespace {
 const StateReset kStateReset{"interaction/search", [] {
                                  releaseSearchTables();
                                  g_search = SearchTables{};
+                                 clearFoundPlace();
                              }};
 } // namespace
 

@@ -1,10 +1,10 @@
 // The picks on the DM layers and the changes of the deletion flags.
 
 #include "engine/catalog/catalog.h"
-
 #include "core/config/options.h"
 #include "core/config/tables.h"
 #include "core/geometry/plane_geometry.h"
+#include "core/undo/undo.h"
 #include "platform/module_state.h"
 #include "engine/dm/dm_map.h"
 #include "engine/view/view_transform.h"
@@ -132,7 +132,13 @@ int changePickedFlag(bool restore) {
     const int number = pick.record + 1;
     const int rc = restore ? markRestoredUnchecked(pick.meshDirectory, pick.layer, number)
                            : markDeletedUnchecked(pick.meshDirectory, pick.layer, number);
-    return rc < 0 ? -2 : 0;
+    if (rc < 0) return -2;
+    // The pick found a record in the other state, so the flag did change: undo flips it back.
+    const std::string dir(pick.meshDirectory), layer(pick.layer);
+    const auto del = [dir, layer, number] { return markDeletedUnchecked(dir, layer, number); };
+    const auto res = [dir, layer, number] { return markRestoredUnchecked(dir, layer, number); };
+    recordUndoStep(restore ? UndoStep{del, res} : UndoStep{res, del});
+    return 0;
 }
 
 const char* pickText(DmElementKind kind) {
@@ -241,6 +247,7 @@ std::string dmPickPrompt(DmElementKind kind, DmPickVerb verb) {
 }
 
 int pickDmElement(Ui& ui, DmElementKind kind, DmPickVerb verb) {
+    MapFollowsPicks follow; // each click becomes a world point at once
     resetDmPick();
     setPrompt(ui, dmPickPrompt(kind, verb));
     const bool deleted = verb == DmPickVerb::Restore;

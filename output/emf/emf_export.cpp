@@ -89,10 +89,14 @@ int exportMetafile(const std::string& path, double dotsPerMm) {
     return metafile.writeTo(path) == 0 ? 0 : -2;
 }
 
-CommandEnd runMetafileExport(Ui&) {
-    // No message when the metafile cannot be made; the view is painted again either way.
-    exportMetafile(metafilePath());
+CommandEnd runMetafileExportTo(Ui& ui, const std::string& path) {
+    // The view is painted again either way.
+    reportFileWritten(ui, path, exportMetafile(path) == 0);
     return CommandEnd::Redraw;
+}
+
+CommandEnd runMetafileExport(Ui& ui) {
+    return runMetafileExportTo(ui, metafilePath());
 }
 
 CommandEnd runClipboardCopy(Ui& ui) {

@@ -38,6 +38,8 @@ int exportMetafile(const std::string& path, double dotsPerMm = 0.0);
 std::string metafilePath();
 
 CommandEnd runMetafileExport(Ui& ui); // 30508
+// The same into a file of the user's choice; both report the file written and its size.
+CommandEnd runMetafileExportTo(Ui& ui, const std::string& path);
 CommandEnd runClipboardCopy(Ui& ui);  // 30501
 void registerMetafileCommands();
 

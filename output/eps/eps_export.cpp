@@ -280,23 +280,44 @@ int exportPostScript(Ui* ui, EpsFormat format, const EpsDrawingSize& size, bool 
     return rc;
 }
 
-CommandEnd runPostScriptExport(Ui& ui) {
+namespace {
+
+// What the export left: the file and its size, or that it could not be written. The whole-area
+// refusal has its own prompt already.
+void reportPostScript(Ui& ui, int rc, const std::string& path) {
+    if (rc == kEpsWholeAreaMode) return;
+    reportFileWritten(ui, path, rc == 0);
+}
+
+} // namespace
+
+CommandEnd runPostScriptExportTo(Ui& ui, const std::string& path) {
     const ConversionRange& range = currentRange();
     EpsDrawingHandler handler(range.width, range.height);
     if (ui.runDialog(kEpsDrawingDialog, handler) != kDialogOk) return CommandEnd::RefreshMetrics;
     bool buildings = true;
     if (!confirmLargeRange(ui, range, buildings)) return CommandEnd::RefreshMetrics;
-    exportPostScript(&ui, EpsFormat::Drawing, handler.size(), buildings, postScriptPath(EpsFormat::Drawing));
+    reportPostScript(ui, exportPostScript(&ui, EpsFormat::Drawing, handler.size(), buildings, path), path);
     return CommandEnd::RefreshMetrics;
 }
 
-CommandEnd runFixedPostScriptExport(Ui& ui) {
+CommandEnd runFixedPostScriptExportTo(Ui& ui, const std::string& path) {
     const ConversionRange& range = currentRange();
     bool buildings = true;
     if (!confirmLargeRange(ui, range, buildings)) return CommandEnd::RefreshMetrics;
-    exportPostScript(&ui, EpsFormat::Fixed, fixedEpsDrawingSize(range.width, range.height), buildings,
-                     postScriptPath(EpsFormat::Fixed));
+    reportPostScript(ui,
+                     exportPostScript(&ui, EpsFormat::Fixed, fixedEpsDrawingSize(range.width, range.height),
+                                      buildings, path),
+                     path);
     return CommandEnd::RefreshMetrics;
+}
+
+CommandEnd runPostScriptExport(Ui& ui) {
+    return runPostScriptExportTo(ui, postScriptPath(EpsFormat::Drawing));
+}
+
+CommandEnd runFixedPostScriptExport(Ui& ui) {
+    return runFixedPostScriptExportTo(ui, postScriptPath(EpsFormat::Fixed));
 }
 
 void registerPostScriptCommands() {

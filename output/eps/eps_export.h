@@ -123,6 +123,9 @@ void setEpsShadowWriter(EpsObjectsWriter writer);
 
 CommandEnd runPostScriptExport(Ui& ui);      // 30504, dialog 125
 CommandEnd runFixedPostScriptExport(Ui& ui); // 30505
+// The same into a file of the user's choice; both report the file written and its size.
+CommandEnd runPostScriptExportTo(Ui& ui, const std::string& path);
+CommandEnd runFixedPostScriptExportTo(Ui& ui, const std::string& path);
 void registerPostScriptCommands();
 
 } // namespace solvane

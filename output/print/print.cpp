@@ -213,6 +213,18 @@ std::string scaleTextFor(double scale) {
     return std::string(kScaleTextHead) + toFullWidth(number);
 }
 
+namespace {
+
+// The white ground of a decoration: the rectangle base + u x [u0, u1] + v x [v0, v1].
+void decorationGround(PlanePoint base, PlanePoint u, double u0, double u1, PlanePoint v, double v0,
+                      double v1) {
+    const PlanePoint g[4] = {add(add(base, u, u0), v, v0), add(add(base, u, u1), v, v0),
+                             add(add(base, u, u1), v, v1), add(add(base, u, u0), v, v1)};
+    drawWhiteGround(4, g, false);
+}
+
+} // namespace
+
 void drawScaleText(const PrintCorners& corners, double scale) {
     PaperAxes a;
     if (!paperAxes(corners, a)) return;
@@ -225,6 +237,9 @@ void drawScaleText(const PrintCorners& corners, double scale) {
     if (g.style.scaleBar == kPrintItemOn) gap += base * 0.3;
     PlanePoint origin = add(corners[1], a.w, height * (length + 4));
     origin = add(origin, a.n, gap);
+    // The text runs east from its origin, against a.w.
+    decorationGround(origin, a.w, 0.3 * height, -((length + 3) * 0.7 + 0.3) * height, a.n, -0.3 * height,
+                     1.3 * height);
     const std::string text = scaleTextFor(scale);
     drawKolText(decorationFont(height, height * 0.7), origin.x, origin.y, length + 3, text);
 }
@@ -241,6 +256,12 @@ int drawScaleBar(const PrintCorners& corners) {
     const PlanePoint p0 = add(add(corners[1], a.w, 2.0 * b), a.n, b);
     const PlanePoint top = add(p0, a.n, thickness);
 
+    const int chars = static_cast<int>(std::strlen(row.label));
+    const double height = allowance * 0.12;
+    const double width = height * 0.8;
+    decorationGround(p0, a.w, -0.5 * b, std::max(length, chars * width) + 0.5 * b, a.n, -0.5 * b,
+                     thickness + 1.5 * height + 0.5 * b);
+
     setLineColor(0);
     setLinePattern(0);
     const PlanePoint box[5] = {p0, top, add(top, a.w, length), add(p0, a.w, length), p0};
@@ -251,9 +272,6 @@ int drawScaleBar(const PrintCorners& corners) {
         drawLineSegment(q.x, q.y, r.x, r.y);
     }
 
-    const int chars = static_cast<int>(std::strlen(row.label));
-    const double height = allowance * 0.12;
-    const double width = height * 0.8;
     const PlanePoint origin = add(add(p0, a.w, chars * width), a.n, height * 0.5 + thickness);
     drawKolText(decorationFont(height, width), origin.x, origin.y, chars, toFullWidth(row.label));
     return 0;

@@ -46,6 +46,11 @@ public:
     std::string listItem(int id, int index) const;
     int listSelection(int id) const override;
     void setListSelection(int id, int index) override;
+    void setListPicture(int id, int index, const std::vector<PictureLine>& picture) override {
+        pictures[{id, index}] = picture;
+    }
+    // The pictures given to list items, by (list id, item index).
+    std::map<std::pair<int, int>, std::vector<PictureLine>> pictures;
     void end(int result) override;
     int messageBox(const std::string& text, const std::string& caption, int kind) override;
 
@@ -99,6 +104,7 @@ public:
     };
     std::vector<ShownMessage> messages;
     std::vector<std::string> prompts;
+    std::vector<std::string> hints; // input hints in the order shown
     std::string topPane[2];
     std::vector<int> dialogsOpened;
     std::vector<CursorKind> cursors;
@@ -110,6 +116,7 @@ public:
     bool commandUiEnabled = true;
     std::map<int, bool> commandEnabled;
     std::map<int, bool> commandChecked;
+    std::map<int, std::pair<std::string, std::string>> commandLabels; // text and tool tip
     int invalidations = 0;
     int clipboardCopies = 0;                // whole-view copies
     std::vector<DeviceRect> clipboardRects; // copies of a part of the view
@@ -117,9 +124,18 @@ public:
     int beeps = 0;
     int flushes = 0;
     bool closing = false; // pumpEvent returns false once set or once the mouse queue is empty
+    // Answers to the open-file dialogs, in order; an empty answer (or none left) cancels.
+    std::vector<std::string> fileAnswers;
+    std::vector<std::string> fileCaptions;
+    // Progress: the texts begun, the steps reported, and the step at which the user cancels (0: never).
+    std::vector<std::string> progressTexts;
+    std::vector<int> progressSteps;
+    int cancelProgressAt = 0;
+    int progressOpen = 0;
 
     // Ui
     void setPrompt(const std::string& text) override { prompts.push_back(text); }
+    void setInputHint(const std::string& text) override { hints.push_back(text); }
     void setTopPane(int pane, const std::string& text) override {
         if (pane >= 0 && pane < 2) topPane[pane] = text;
     }
@@ -132,6 +148,9 @@ public:
     void enableCommandUi(bool enabled) override { commandUiEnabled = enabled; }
     void setCommandEnabled(int id, bool enabled) override { commandEnabled[id] = enabled; }
     void setCommandChecked(int id, bool checked) override { commandChecked[id] = checked; }
+    void setCommandLabel(int id, const std::string& text, const std::string& toolTip) override {
+        commandLabels[id] = {text, toolTip};
+    }
     void invalidateView() override { ++invalidations; }
     void flushView() override { ++flushes; }
     Device* screenDevice() override { return screen_; }
@@ -144,10 +163,32 @@ public:
         return clipboardResult;
     }
     void beep() override { ++beeps; }
+    // The answer of the next save-file dialog: a path and the filter index ("" cancels).
+    std::string saveFileAnswer;
+    int saveFilterAnswer = 0;
+    std::vector<std::string> saveFileQuestions; // the initial paths offered
+    std::string chooseSaveFile(const std::string&, const std::string& initialPath,
+                               const std::vector<std::string>&, int& selectedFilter) override {
+        saveFileQuestions.push_back(initialPath);
+        selectedFilter = saveFileAnswer.empty() ? -1 : saveFilterAnswer;
+        return saveFileAnswer;
+    }
     int startProgram(const std::string& program, const std::vector<std::string>& arguments) override {
         startedPrograms.push_back({program, arguments});
         return startProgramResult;
     }
+    bool chooseOpenFile(const std::string& caption, const std::string&, std::string& path) override {
+        return nextFile(caption, path);
+    }
+    void beginProgress(const std::string& text, int) override {
+        progressTexts.push_back(text);
+        ++progressOpen;
+    }
+    bool stepProgress(int done) override {
+        progressSteps.push_back(done);
+        return cancelProgressAt <= 0 || done < cancelProgressAt;
+    }
+    void endProgress() override { --progressOpen; }
     int openDocument(const std::string& path) override {
         openedDocuments.push_back(path);
         return openDocumentResult;
@@ -160,6 +201,13 @@ private:
     struct MouseEvent {
         int x, y, code;
     };
+    bool nextFile(const std::string& caption, std::string& path) {
+        fileCaptions.push_back(caption);
+        if (fileAnswers.empty()) return false;
+        path = fileAnswers.front();
+        fileAnswers.erase(fileAnswers.begin());
+        return !path.empty();
+    }
     std::deque<DialogScript> dialogScripts_;
     std::deque<int> messageAnswers_;
     std::deque<MouseEvent> mouse_;

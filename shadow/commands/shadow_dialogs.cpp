@@ -46,6 +46,7 @@ DialogTemplate makeBuildingHeightsDialog() {
         const int y = 8 + row * 16;
         t.controls.push_back({kCtlBuildingLabelFirst + row, ControlKind::Label, "", 10, y + 2, 90, 8, 0});
         t.controls.push_back({kCtlBuildingHeightFirst + row, ControlKind::Edit, "", 106, y, 60, 12, 0});
+        t.controls.push_back({-1, ControlKind::Label, "ｍ", 169, y + 2, 9, 8, 0}); // the unit of the field
     }
     t.controls.push_back({kCtlBuildingHeightsOk, ControlKind::DefaultButton, "OK", 30, 174, 50, 14, 0});
     t.controls.push_back({kDialogCancel, ControlKind::Button, "キャンセル", 100, 174, 50, 14, 0});

@@ -1,12 +1,17 @@
 #include "shadow/diagram/diagram.h"
 
+#include "engine/font/stroke_font.h"
 #include "engine/primitives/primitives.h"
+#include "engine/surface/surface.h"
 #include "engine/view/redraw.h"
 #include "engine/view/view_transform.h"
 #include "core/geometry/plane_geometry.h"
+#include "platform/text.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <memory>
 #include <new>
 
@@ -271,6 +276,74 @@ void drawMain(const ShadowFigure& f) {
     drawHatched(f, kMainColour, kFillHatch, 90.0);
 }
 
+void keyHook(const RedrawContext&) {
+    drawDiagramKey();
+}
+
+// The unit of the key and the hour labels: a fortieth of the view's height, so that they keep
+// their size on the screen and on paper alike.
+double keyUnit() {
+    return viewTransform().viewHeight / 40.0;
+}
+
+// Digits and the point in full width, for the stroke font.
+std::string fullWidthDigits(const std::string& ascii) {
+    static const char* const digits[] = {"０", "１", "２", "３", "４", "５", "６", "７", "８", "９"};
+    std::string out;
+    for (char c : ascii) {
+        if (c >= '0' && c <= '9')
+            out += digits[c - '0'];
+        else if (c == '.')
+            out += "．";
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::string planeText(double metres) {
+    char text[32];
+    if (metres == std::floor(metres))
+        std::snprintf(text, sizeof text, "%.0f", metres);
+    else
+        std::snprintf(text, sizeof text, "%.1f", metres);
+    return fullWidthDigits(text) + "ｍ";
+}
+
+std::string hourText(int hour) {
+    return fullWidthDigits(std::to_string(hour)) + "時";
+}
+
+double viewAngleDegrees() {
+    const ViewTransform& t = viewTransform();
+    return t.rotated ? t.angle : 0.0;
+}
+
+// A line of the stroke font in a colour, the origin at the lower left of its first character.
+void keyText(PlanePoint at, double height, int colour, const std::string& utf8) {
+    if (!kolFontAvailable()) return;
+    const auto text = utf8ToCp932(utf8);
+    if (!text || text->empty()) return;
+    // A style of its own: the font's current attributes stay as they are.
+    TextAttributes style = kolTextAttributes();
+    style.fillKind = kFillSolid;
+    style.fillColour = colour;
+    style.outlineColour = colour;
+    style.outlinePenWidth = 1;
+    style.height = height;
+    style.width = height * 0.9;
+    style.spacing = 0.0;
+    style.direction = 0;
+    style.alignment = 1;
+    style.slant = false;
+    style.angle = viewAngleDegrees();
+    drawKolText(style, at.x, at.y, static_cast<int>(text->size() / 2), *text);
+}
+
+PlanePoint along(PlanePoint p, PlanePoint unit, double d) {
+    return {p.x + unit.x * d, p.y + unit.y * d};
+}
+
 void drawOutline(const StudyOutline& o) {
     if (!meetsView(o.points, o.count)) return;
     switch (o.kind) {
@@ -283,6 +356,11 @@ void drawOutline(const StudyOutline& o) {
         setOutlineOn();
         setOutlineWidth(1);
         drawArea(o.count, o.points);
+        // The time-change diagram names each building's hour at the far end of its shadow.
+        if (o.kind == StudyOutlineKind::Shadow && o.hour >= 0 && shadowStudy().settings.diagramKind == 1) {
+            const PlanePoint far = shadowFarEnd(shadowStudy(), o);
+            keyText(far, 0.45 * keyUnit(), o.colour, hourText(o.hour));
+        }
         break;
     case StudyOutlineKind::SiteH:
     case StudyOutlineKind::Site2H:
@@ -304,6 +382,87 @@ void redrawHook(const RedrawContext&) {
 }
 
 } // namespace
+
+bool diagramDrawn(const ShadowStudy& study) {
+    const ShadowSettings& s = study.settings;
+    return study.diagramShown >= 1 && (s.siteSet >= 1 || s.mainCount >= 1 || s.surroundingCount >= 1) &&
+           s.month >= 1 && s.day >= 1 && s.diagramKind >= 1 && s.diagramKind <= 3;
+}
+
+std::string diagramTitle(const ShadowStudy& study) {
+    if (!diagramDrawn(study)) return {};
+    const ShadowSettings& s = study.settings;
+    const std::string date =
+        fullWidthDigits(std::to_string(s.month)) + "月" + fullWidthDigits(std::to_string(s.day)) + "日";
+    switch (s.diagramKind) {
+    case 1:
+        return "時刻変化日影図　測定面" + planeText(s.diagramValue1) + "　" + date;
+    case 2:
+        return "高低変化日影図　" + hourText(s.diagramValue1) + "　" + date;
+    default:
+        return "時刻・高度指定日影図　" + hourText(s.diagramValue1) + "　測定面" +
+               planeText(s.diagramValue2) + "　" + date;
+    }
+}
+
+PlanePoint shadowFarEnd(const ShadowStudy& study, const StudyOutline& o) {
+    const ShadowFigure* f = nullptr;
+    if (o.set == StudyOutlineSet::Main && o.index >= 0 && o.index < kShadowMaxBuildings)
+        f = &study.main[o.index];
+    if (o.set == StudyOutlineSet::Surrounding && o.index >= 0 && o.index < kShadowMaxBuildings)
+        f = &study.surrounding[o.index];
+    PlanePoint c{};
+    const int n = f ? f->count() : 0;
+    for (int i = 0; i < n; ++i) c = {c.x + f->points[i].x / n, c.y + f->points[i].y / n};
+    if (n == 0 && o.count > 0) c = o.points[0];
+    PlanePoint far = o.count > 0 ? o.points[0] : c;
+    double best = -1.0;
+    for (int i = 0; i < o.count; ++i) {
+        const double d = std::hypot(o.points[i].x - c.x, o.points[i].y - c.y);
+        if (d > best) best = d, far = o.points[i];
+    }
+    return far;
+}
+
+void drawDiagramKey() {
+    const ShadowStudy& study = shadowStudy();
+    const std::string title = diagramTitle(study);
+    if (title.empty()) return;
+    const double u = keyUnit();
+    if (!(u > 0.0)) return;
+    const auto corners = viewCorners(); // lower left, lower right, upper right, upper left
+    const double w = std::hypot(corners[2].x - corners[3].x, corners[2].y - corners[3].y);
+    const double h = std::hypot(corners[0].x - corners[3].x, corners[0].y - corners[3].y);
+    if (!(w > 0.0) || !(h > 0.0)) return;
+    const PlanePoint right{(corners[2].x - corners[3].x) / w, (corners[2].y - corners[3].y) / w};
+    const PlanePoint down{(corners[0].x - corners[3].x) / h, (corners[0].y - corners[3].y) / h};
+    const PlanePoint up{-down.x, -down.y};
+    const bool hours = study.settings.diagramKind == 1;
+    const double textHeight = 0.6 * u;
+    // The title's length decides the width: characters of 0.9 times the text height.
+    const double titleWidth =
+        static_cast<double>(utf8ToCp932(title).value_or("").size() / 2) * textHeight * 0.9;
+    const double boxWidth = std::max(titleWidth + 0.8 * u, 6.0 * u);
+    const double boxHeight = (hours ? 1.4 + kDiagramHourCount : 1.0) * u + 0.4 * u;
+    const PlanePoint origin = along(along(corners[3], right, 0.5 * u), down, 0.5 * u);
+    const PlanePoint box[4] = {origin, along(origin, right, boxWidth),
+                               along(along(origin, right, boxWidth), down, boxHeight),
+                               along(origin, down, boxHeight)};
+    drawWhiteGround(4, box, true);
+    keyText(along(along(origin, right, 0.4 * u), down, 0.95 * u), textHeight, 0, title);
+    if (!hours) return;
+    for (int k = 0; k < kDiagramHourCount; ++k) {
+        const PlanePoint row = along(origin, down, (2.0 + k) * u);
+        const PlanePoint a = along(along(row, right, 0.4 * u), up, 0.25 * u);
+        const PlanePoint b = along(a, right, 2.0 * u);
+        setLinePattern(0);
+        setLineWidth(3);
+        setLineColor(kDiagramHourColours[k]);
+        drawLineSegment(a.x, a.y, b.x, b.y);
+        setLineWidth(1);
+        keyText(along(row, right, 2.8 * u), textHeight, kDiagramHourColours[k], hourText(kDiagramHours[k]));
+    }
+}
 
 void drawShadowStudy() {
     const ShadowStudy& study = shadowStudy();
@@ -344,6 +503,7 @@ void setShadowOverlay(void (*draw)()) {
 
 void registerShadowRedrawStep() {
     registerRedrawStep(RedrawStep::ShadowStudy, redrawHook);
+    registerRedrawStep(RedrawStep::DiagramKey, keyHook);
 }
 
 } // namespace solvane

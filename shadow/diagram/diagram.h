@@ -11,6 +11,7 @@
 #include "shadow/study/shadow_study.h"
 
 #include <functional>
+#include <string>
 
 namespace solvane {
 
@@ -62,7 +63,19 @@ void drawBuildingNow(int kind, int i);
 // Another drawing of the shadow menu that the shadow-study slot runs right after the study
 // (nullptr: none).
 void setShadowOverlay(void (*draw)());
-// Puts drawShadowStudy into the shadow-study slot of the map redraw.
+// The key of the shown diagram, over the map at the view's top-left corner on a white box: the
+// title with the kind, the plane height and the hour ("時刻変化日影図　測定面４ｍ　３月２１日"),
+// and for the time-change diagram one line per hour in its colour ("８時"). Nothing when no
+// diagram is drawn.
+void drawDiagramKey();
+// The title line of the key (UTF-8), "" when no diagram is drawn.
+std::string diagramTitle(const ShadowStudy& study);
+// Whether drawShadowStudy draws a diagram for the study.
+bool diagramDrawn(const ShadowStudy& study);
+// The point of a shadow outline farthest from its building: where the time-change diagram
+// writes the hour.
+PlanePoint shadowFarEnd(const ShadowStudy& study, const StudyOutline& outline);
+// Puts drawShadowStudy into the shadow-study slot of the map redraw, and the key into its own.
 void registerShadowRedrawStep();
 
 } // namespace solvane

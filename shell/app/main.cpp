@@ -7,14 +7,17 @@
 #include "engine/view/redraw.h"
 #include "engine/view/render_target.h"
 #include "engine/view/view_transform.h"
+#include "interaction/coordcmd/coordinate_commands.h"
 #include "interaction/input/input.h"
 #include "shell/qtprint/qt_print.h"
 #include "platform/files.h"
 #include "shadow/commands/shadow_commands.h"
 #include "core/frame/command_frame.h"
 #include "core/startup/engine.h"
+#include "shell/commands/shell_commands.h"
 #include "shell/window/solvane_app.h"
 #include "shell/wiring/modules.h"
+#include "shell/wiring/session_state.h"
 #include "usermap/category/category.h"
 
 namespace {
@@ -35,6 +38,8 @@ void firstPaint(const DeviceMeasurement& device, const ClientMetrics& client) {
     if (Ui* ui = viewUi()) setPrompt(*ui, " ");
     setDeviceViewport();
     showWholeMap();
+    // The view the last run ended with, when there is one.
+    restoreSessionView();
 }
 
 void paint(Device& device, const ClientMetrics& client) {
@@ -56,11 +61,15 @@ int main(int argc, char** argv) {
         registerAllModules();
         return initEngine();
     };
-    setup.releaseEngine = [] { releaseEngine(); };
+    setup.releaseEngine = [] {
+        saveSessionState();
+        releaseEngine();
+    };
     setup.frameSetup = [] {
         FrameSetup frame;
         frame.forecastProgramPresent = fileExists(kForecastProgram);
         frame.categoryCount = categoryCount();
+        restoreSessionCategory();
         return frame;
     };
     setup.viewHooks.firstPaint = firstPaint;
@@ -69,10 +78,15 @@ int main(int argc, char** argv) {
         registerQtPrintCommands();
         QtUi& ui = frame.ui();
         ui.mouseSink = postInputEvent;
+        ui.idleGestureSink = [&ui](int x, int y, int code) { handleIdleGesture(ui, x, y, code); };
+        ui.pointerReadout = [&frame](int x, int y) {
+            return pointerReadoutText(x, y, frame.readoutWorldGeodetic());
+        };
         setSurfaceUi(&ui);
         setViewUi(&ui);
         setClientMetricsSink(applyClientMetrics);
         setMainWindowMinimiser([&frame] { frame.showMinimized(); });
+        refreshUndoCommands(ui);
     };
     return runSolvane(argc, argv, setup);
 }

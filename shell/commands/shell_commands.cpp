@@ -1,8 +1,10 @@
 #include "shell/commands/shell_commands.h"
 
-#include "platform/module_state.h"
+#include "core/frame/prompts.h"
+#include "core/undo/undo.h"
 
 #include "platform/files.h"
+#include "platform/module_state.h"
 #include "platform/text.h"
 #include "resources/command_ids.h"
 #include "resources/dialogs.h"
@@ -95,7 +97,63 @@ void confirmExit(Ui& ui) {
     if (answer == kIdYes && hooks.purge) hooks.purge();
 }
 
+namespace {
+
+void observeCommand(Ui& ui, int id, bool starting) {
+    if (id == kCmdUndo || id == kCmdRedo) return;
+    if (starting) {
+        beginUndoEntry(commandLabel(id));
+        return;
+    }
+    endUndoEntry();
+    refreshUndoCommands(ui);
+}
+
+// Undo or redo of the last entry, with its result on pane 0.
+CommandEnd replayLast(Ui& ui, bool undo) {
+    const std::string label = undo ? undoLabel() : redoLabel();
+    const int rc = undo ? undoLast() : redoLast();
+    if (rc == kUndoNothing) {
+        setCommandText(ui, undo ? "元に戻す操作はありません" : "やり直す操作はありません");
+        refreshUndoCommands(ui);
+        return CommandEnd::Nothing;
+    }
+    if (rc < 0) {
+        ui.messageBox(std::string(undo ? "元に戻せませんでした" : "やり直せませんでした") +
+                          "（ユーザマップのファイルに書き込めません）",
+                      undo ? "元に戻す" : "やり直し", kMbOk | kMbIconWarning);
+        refreshUndoCommands(ui);
+        return CommandEnd::Nothing;
+    }
+    setCommandText(ui, std::string(undo ? "元に戻しました: " : "やり直しました: ") + label);
+    refreshUndoCommands(ui);
+    return CommandEnd::Redraw;
+}
+
+} // namespace
+
+CommandEnd runUndo(Ui& ui) {
+    return replayLast(ui, true);
+}
+
+CommandEnd runRedo(Ui& ui) {
+    return replayLast(ui, false);
+}
+
+void refreshUndoCommands(Ui& ui) {
+    const bool undo = canUndo(), redo = canRedo();
+    ui.setCommandEnabled(kCmdUndo, undo);
+    ui.setCommandEnabled(kCmdRedo, redo);
+    ui.setCommandLabel(kCmdUndo, undo ? "元に戻す: " + undoLabel() : std::string("元に戻す"),
+                       undo ? std::string() : std::string("元に戻せる操作はまだありません"));
+    ui.setCommandLabel(kCmdRedo, redo ? "やり直し: " + redoLabel() : std::string("やり直し"),
+                       redo ? std::string() : std::string("やり直せる操作はありません"));
+}
+
 void registerShellCommands() {
+    registerCommand(kCmdUndo, runUndo);
+    registerCommand(kCmdRedo, runRedo);
+    setCommandObserver("undo", observeCommand);
     registerCommand(kCmdProductDescription, runProductDescription);
     // The about box belongs to the application, outside the command frame.
     registerCommand(kCmdAbout, runAbout, kRouteUnframed);

@@ -42,7 +42,16 @@ void setExitHooks(ExitHooks hooks);
 // Runs the question of the exit command; the caller then quits.
 void confirmExit(Ui& ui);
 
-// Routes 30402 and 57664 (framed) to the handlers above.
+// Undo and redo of the changes to the user map, the category maps and the DM elements'
+// deletion flags (core/undo/undo.h): every framed command opens one journal entry named after
+// its menu item; "元に戻す: <name>" takes the last one back, "やり直し: <name>" makes it again.
+CommandEnd runUndo(Ui& ui);
+CommandEnd runRedo(Ui& ui);
+// The texts and greying of the two items after the journal changed.
+void refreshUndoCommands(Ui& ui);
+
+// Routes 30402, 57643, 57644 and 57664 (framed) to the handlers above, and lets the frame open
+// and close the journal entry of every other command.
 void registerShellCommands();
 
 } // namespace solvane

@@ -15,7 +15,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QIcon>
 #include <QPainter>
+#include <QPixmap>
+#include <QPolygonF>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -129,6 +132,7 @@ public:
     int listCount(int id) const override;
     int listSelection(int id) const override;
     void setListSelection(int id, int index) override;
+    void setListPicture(int id, int index, const std::vector<PictureLine>& picture) override;
     void end(int result) override;
     int messageBox(const std::string& text, const std::string& caption, int kind) override;
 
@@ -168,7 +172,7 @@ private:
 };
 
 QWidget* HostContext::make(const DialogControl& c, QButtonGroup*& radioGroup) {
-    const QString text = QString::fromStdString(c.text);
+    const QString text = QtDialogHost::displayText(c.text);
     if (c.kind != ControlKind::Radio) radioGroup = nullptr;
     switch (c.kind) {
     case ControlKind::Label: {
@@ -219,6 +223,10 @@ QWidget* HostContext::make(const DialogControl& c, QButtonGroup*& radioGroup) {
         w->setSelectionMode(QAbstractItemView::SingleSelection);
         if (c.kind == ControlKind::OwnerDrawList) w->setItemDelegate(new SwatchDelegate(w));
         QObject::connect(w, &QListWidget::itemSelectionChanged, page_, [this, id = c.id] { command(id); });
+        // A double click chooses the item and confirms the dialog, as its OK button would.
+        if (!sheetPage_ && std::any_of(template_.controls.begin(), template_.controls.end(),
+                                       [this](const DialogControl& d) { return d.id == template_.okId; }))
+            QObject::connect(w, &QListWidget::itemDoubleClicked, page_, [this] { command(template_.okId); });
         return w;
     }
     case ControlKind::ComboBox: {
@@ -379,6 +387,31 @@ int HostContext::listSelection(int id) const {
     return -1;
 }
 
+void HostContext::setListPicture(int id, int index, const std::vector<PictureLine>& picture) {
+    auto* list = qobject_cast<QListWidget*>(widget(id));
+    if (!list || index < 0 || index >= list->count()) return;
+    constexpr int kSide = 32, kMargin = 3;
+    QPixmap pixmap(kSide, kSide);
+    pixmap.fill(Qt::white);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::black, 1.2));
+    const double span = kSide - 2.0 * kMargin;
+    for (const PictureLine& line : picture) {
+        QPolygonF poly;
+        for (const PlanePoint& pt : line.points)
+            poly << QPointF(kMargin + pt.x * span, kMargin + (1.0 - pt.y) * span);
+        p.setBrush(line.filled ? QBrush(Qt::black) : QBrush(Qt::NoBrush));
+        if (line.filled)
+            p.drawPolygon(poly);
+        else
+            p.drawPolyline(poly);
+    }
+    p.end();
+    list->setIconSize(QSize(kSide, kSide));
+    list->item(index)->setIcon(QIcon(pixmap));
+}
+
 void HostContext::setListSelection(int id, int index) {
     Quiet q(*this);
     if (auto* list = qobject_cast<QListWidget*>(widget(id))) {
@@ -427,6 +460,12 @@ QRect QtDialogHost::toPixels(const QFont& font, int x, int y, int width, int hei
     auto hx = [&](int v) { return (v * base.x() + 2) / 4; };
     auto vy = [&](int v) { return (v * base.y() + 4) / 8; };
     return QRect(hx(x), vy(y), hx(width), vy(height));
+}
+
+QString QtDialogHost::displayText(const std::string& text) {
+    // Templates name the cancel button as the framework did; the window speaks Japanese.
+    if (text == "Cancel") return QStringLiteral("キャンセル");
+    return QString::fromStdString(text);
 }
 
 int QtDialogHost::run(QWidget* parent, const DialogTemplate& dialog, DialogHandler& handler) {

@@ -34,6 +34,9 @@ public:
     static QPoint dialogBaseUnits(const QFont& font);
     static QRect toPixels(const QFont& font, int x, int y, int width, int height);
 
+    // The text a control shows for its template text (the framework's "Cancel" reads "キャンセル").
+    static QString displayText(const std::string& text);
+
     static QString controlName(int id) { return QStringLiteral("ctl%1").arg(id); }
 };
 

@@ -13,6 +13,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QAbstractSpinBox>
 #include <QCursor>
 #include <QEvent>
 #include <QFileDialog>
@@ -50,7 +54,10 @@ CMainFrame::CMainFrame(CSolvaneDoc& document, const FrameSetup& setup, QWidget* 
     setCentralWidget(central);
 
     ui_.attach(this, view_);
-    view_->setMouseForward([this](int x, int y, int code) { ui_.postMouse(x, y, code); });
+    view_->setMouseForward([this](int x, int y, int code) {
+        ui_.postMouse(x, y, code);
+        updateReadout(x, y);
+    });
     setClientMetricsSource([this] { return view_->clientMetrics(); });
 
     buildMenus();
@@ -83,6 +90,8 @@ CMainFrame::CMainFrame(CSolvaneDoc& document, const FrameSetup& setup, QWidget* 
     setRouteListener([this](int id) { refreshCommandState(id); });
     // Input loops still running when the application quits end cancelled.
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { ui_.setClosing(true); });
+    // Esc and the navigation keys act wherever the focus is in the window.
+    qApp->installEventFilter(this);
     refreshAllCommandStates();
 }
 
@@ -156,7 +165,8 @@ void CMainFrame::buildMenus() {
         case MenuEntryKind::Popup: {
             const QString text = QString::fromUtf8(e.text);
             QMenu* menu = stack.empty() ? bar->addMenu(text) : stack.back()->addMenu(text);
-            menu->setToolTipsVisible(false);
+            // The edit menu's greyed items say why in their tool tips.
+            menu->setToolTipsVisible(stack.empty() && topMenus_.size() == 1);
             if (stack.empty()) topMenus_.push_back(menu);
             stack.push_back(menu);
             break;
@@ -182,12 +192,29 @@ void CMainFrame::buildMenus() {
         action->setShortcut(QKeySequence(QString::fromLatin1(a.keys)));
         action->setShortcutContext(Qt::WindowShortcut);
     }
-    if (static_cast<int>(topMenus_.size()) > kCategoryMenuPosition)
-        topMenus_[kCategoryMenuPosition]->menuAction()->setEnabled(categoryMenuUsable());
+    if (static_cast<int>(topMenus_.size()) > kCategoryMenuPosition) {
+        QAction* category = topMenus_[kCategoryMenuPosition]->menuAction();
+        category->setEnabled(categoryMenuUsable());
+        // A greyed item says why.
+        if (!categoryMenuUsable()) {
+            const QString why = QStringLiteral("カテゴリーが定義されていません（category.def）");
+            category->setToolTip(why);
+            category->setStatusTip(why);
+        }
+    }
     if (static_cast<int>(topMenus_.size()) > kShadowMenuPosition) {
-        const auto items = topMenus_[kShadowMenuPosition]->actions();
-        if (items.size() > kForecastItemPosition)
+        QMenu* shadow = topMenus_[kShadowMenuPosition];
+        const auto items = shadow->actions();
+        if (items.size() > kForecastItemPosition) {
             items[kForecastItemPosition]->setEnabled(setup_.forecastProgramPresent);
+            if (!setup_.forecastProgramPresent) {
+                const QString why = QStringLiteral("日影分布予想プログラム（%1）が見つかりません")
+                                        .arg(QString::fromLatin1(kForecastProgram));
+                items[kForecastItemPosition]->setToolTip(why);
+                items[kForecastItemPosition]->setStatusTip(why);
+                shadow->setToolTipsVisible(true);
+            }
+        }
     }
 }
 
@@ -238,6 +265,52 @@ void CMainFrame::buildStatusBars() {
     }
     topBar_->addWidget(panes_[0], 1);
     topBar_->addPermanentWidget(panes_[1]);
+
+    hintLabel_ = new QLabel(QStringLiteral(" "), promptBar_);
+    hintLabel_->setObjectName(QStringLiteral("inputHintPane"));
+    hintLabel_->setTextFormat(Qt::PlainText);
+    promptBar_->addPermanentWidget(hintLabel_);
+    readoutLabel_ = new QLabel(QStringLiteral(" "), promptBar_);
+    readoutLabel_->setObjectName(QStringLiteral("coordinatePane"));
+    readoutLabel_->setTextFormat(Qt::PlainText);
+    readoutLabel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    readoutLabel_->setMinimumWidth(560);
+    promptBar_->addPermanentWidget(readoutLabel_);
+    datumBox_ = new QComboBox(promptBar_);
+    datumBox_->setObjectName(QStringLiteral("datumChoice"));
+    datumBox_->addItem(QStringLiteral("日本測地系"));
+    datumBox_->addItem(QStringLiteral("世界測地系"));
+    datumBox_->setToolTip(QStringLiteral("緯度経度の測地系"));
+    datumBox_->setFocusPolicy(Qt::NoFocus);
+    connect(datumBox_, &QComboBox::currentIndexChanged, this,
+            [this](int index) { setReadoutWorldGeodetic(index == 1); });
+    promptBar_->addPermanentWidget(datumBox_);
+}
+
+void CMainFrame::setInputHintText(const QString& text) {
+    if (hintLabel_) hintLabel_->setText(text);
+}
+
+QString CMainFrame::inputHintText() const {
+    return hintLabel_ ? hintLabel_->text() : QString();
+}
+
+QString CMainFrame::readoutText() const {
+    return readoutLabel_ ? readoutLabel_->text() : QString();
+}
+
+void CMainFrame::setReadoutWorldGeodetic(bool world) {
+    readoutWorld_ = world;
+    if (datumBox_ && datumBox_->currentIndex() != (world ? 1 : 0)) datumBox_->setCurrentIndex(world ? 1 : 0);
+    if (readoutX_ >= 0) updateReadout(readoutX_, readoutY_);
+}
+
+void CMainFrame::updateReadout(int x, int y) {
+    readoutX_ = x;
+    readoutY_ = y;
+    if (!readoutLabel_ || !ui_.pointerReadout) return;
+    const std::string text = ui_.pointerReadout(x, y);
+    readoutLabel_->setText(text.empty() ? QStringLiteral(" ") : QString::fromStdString(text));
 }
 
 void CMainFrame::setPromptText(const QString& text) {
@@ -269,7 +342,14 @@ void CMainFrame::refreshCommandState(int id) {
     QAction* action = commandAction(id);
     if (!action) return;
     bool enabled = isCommandRouted(id) && disabledIds_.count(id) == 0;
-    if (toolbarIds_.count(id)) enabled = enabled && commandUiEnabled_;
+    if (toolbarIds_.count(id)) {
+        enabled = enabled && commandUiEnabled_;
+        // A button greyed by a running command says so.
+        if (const auto tip = commandToolTip(id)) {
+            const QString base = QString::fromStdString(*tip);
+            action->setToolTip(commandUiEnabled_ ? base : base + QStringLiteral("（コマンドの実行中：Escで取消）"));
+        }
+    }
     action->setEnabled(enabled);
 }
 
@@ -301,6 +381,13 @@ void CMainFrame::setCommandChecked(int id, bool checked) {
     action->setChecked(checked);
 }
 
+void CMainFrame::setCommandLabel(int id, const QString& text, const QString& toolTip) {
+    QAction* action = commandAction(id);
+    if (!action) return;
+    action->setText(text);
+    action->setToolTip(toolTip.isEmpty() ? text : toolTip);
+}
+
 void CMainFrame::executeCommand(int id) {
     // A checkable button shows the state its command sets, not the toggle of the click.
     if (auto it = checkedIds_.find(id); it != checkedIds_.end()) {
@@ -308,6 +395,8 @@ void CMainFrame::executeCommand(int id) {
     }
     if (commandRunning()) return;
     runCommand(ui_, id);
+    // The view may have moved under a pointer that did not.
+    if (readoutX_ >= 0) updateReadout(readoutX_, readoutY_);
     QTimer::singleShot(0, this, &CMainFrame::dropStaleHoverPrompt);
     if (closePending_) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
@@ -338,7 +427,60 @@ void CMainFrame::moveEvent(QMoveEvent* event) {
     if (!isMinimized()) refreshClientMetrics(ui_);
 }
 
+bool CMainFrame::handleKey(QKeyEvent* event) {
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) return false;
+    if (QApplication::activeWindow() != this) return false;
+    const int key = event->key();
+    if (commandRunning()) {
+        // Esc ends the running input as its cancel gesture does.
+        if (key != Qt::Key_Escape || !ui_.pumping()) return false;
+        const QPoint at = view_->mapFromGlobal(QCursor::pos());
+        ui_.postMouse(at.x(), at.y(), kInputEscape);
+        return true;
+    }
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    // Typing into a field of a toolbar or dock keeps its keys.
+    QWidget* focus = QApplication::focusWidget();
+    if (qobject_cast<QLineEdit*>(focus) || qobject_cast<QAbstractSpinBox*>(focus)) return false;
+    int id = 0;
+    switch (key) {
+    case Qt::Key_Left:
+        id = kCmdScrollLeft;
+        break;
+    case Qt::Key_Right:
+        id = kCmdScrollRight;
+        break;
+    case Qt::Key_Up:
+        id = kCmdScrollUp;
+        break;
+    case Qt::Key_Down:
+        id = kCmdScrollDown;
+        break;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+        id = kCmdZoomIn;
+        break;
+    case Qt::Key_Minus:
+        id = kCmdZoomOut;
+        break;
+    case Qt::Key_Home:
+        id = kCmdWholeMap;
+        break;
+    default:
+        return false;
+    }
+    if (!isCommandRouted(id) || !commandUiEnabled_) return false;
+    // As from a menu item: the command runs once the key has been handled.
+    QMetaObject::invokeMethod(
+        this, [this, id] { executeCommand(id); }, Qt::QueuedConnection);
+    return true;
+}
+
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this) {
+        if (handleKey(static_cast<QKeyEvent*>(event))) return true;
+    }
     if (watched == menuBar() && !commandUiEnabled_) {
         switch (event->type()) {
         case QEvent::MouseButtonPress:

@@ -12,6 +12,8 @@
 #include <vector>
 
 class QAction;
+class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QMenu;
 class QStatusBar;
@@ -30,8 +32,8 @@ struct FrameSetup {
 };
 
 // Positions in the menu bar and in the shadow menu that the frame greys.
-inline constexpr int kCategoryMenuPosition = 5;
-inline constexpr int kShadowMenuPosition = 7;
+inline constexpr int kCategoryMenuPosition = 6;
+inline constexpr int kShadowMenuPosition = 8;
 inline constexpr int kForecastItemPosition = 8;
 inline constexpr int kScalePaneWidth = 180;
 inline constexpr const char* kForecastProgram = "Varivaro.exe";
@@ -50,6 +52,13 @@ public:
     void setPromptText(const QString& text);
     QString promptText() const;
     void setTopPaneText(int pane, const QString& text);
+    // How the running input ends, beside the prompt.
+    void setInputHintText(const QString& text);
+    QString inputHintText() const;
+    // The live coordinates of the pointer, and whether they are on the world geodetic system.
+    QString readoutText() const;
+    void setReadoutWorldGeodetic(bool world);
+    bool readoutWorldGeodetic() const { return readoutWorld_; }
     QString topPaneText(int pane) const;
     QStatusBar* promptBar() const { return promptBar_; }
     QStatusBar* topBar() const { return topBar_; }
@@ -61,6 +70,8 @@ public:
     // An explicit enable state for one command (routed commands only ever become enabled).
     void setCommandEnabled(int id, bool enabled);
     void setCommandChecked(int id, bool checked);
+    // The item's text and the tool tip shown while it is greyed.
+    void setCommandLabel(int id, const QString& text, const QString& toolTip);
 
     // The action of a menu item or toolbar button; nullptr for an unknown id.
     QAction* commandAction(int id) const;
@@ -92,6 +103,9 @@ private:
     // After a command: clears a highlight prompt whose button or item is no longer under the
     // pointer.
     void dropStaleHoverPrompt();
+    void updateReadout(int x, int y);
+    // Esc during a command's input, and the navigation keys while no command runs.
+    bool handleKey(QKeyEvent* event);
 
     CSolvaneDoc& document_;
     FrameSetup setup_;
@@ -101,6 +115,11 @@ private:
     QLabel* promptLabel_ = nullptr;
     QStatusBar* topBar_ = nullptr;
     QLabel* panes_[2] = {nullptr, nullptr};
+    QLabel* hintLabel_ = nullptr;
+    QLabel* readoutLabel_ = nullptr;
+    QComboBox* datumBox_ = nullptr;
+    bool readoutWorld_ = false;
+    int readoutX_ = -1, readoutY_ = -1;
     std::vector<QMenu*> topMenus_;
     std::vector<QToolBar*> toolbars_;
     std::map<int, QAction*> actions_;

@@ -1,5 +1,6 @@
 #include "shell/window/qt_ui.h"
 
+#include "core/frame/command_frame.h"
 #include "shell/window/dialog_host.h"
 #include "shell/window/main_frame.h"
 #include "shell/window/solvane_view.h"
@@ -10,10 +11,12 @@
 #include <QCursor>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QUrl>
 
 namespace solvane {
@@ -90,11 +93,16 @@ QWidget* QtUi::dialogParent() const {
 
 void QtUi::postMouse(int x, int y, int code) {
     if (pumping_ == 0) {
+        if (isViewGesture(code) && idleGestureSink && !commandRunning()) {
+            idleGestureSink(x, y, code);
+            return;
+        }
         if (mouseSink) mouseSink(x, y, code);
         return;
     }
-    // Only the newest pointer position matters between two buttons.
-    if (code == kMouseMove && !pending_.empty() && pending_.back().code == kMouseMove) {
+    // Only the newest pointer position matters between two buttons (also while dragging the map:
+    // the pan goes from the last anchor to the newest position).
+    if ((code == kMouseMove || code == kGesturePan) && !pending_.empty() && pending_.back().code == code) {
         pending_.back() = MouseEvent{x, y, code};
         return;
     }
@@ -119,6 +127,10 @@ bool QtUi::pumpEvent() {
 
 void QtUi::setPrompt(const std::string& text) {
     if (frame_) frame_->setPromptText(QString::fromStdString(text));
+}
+
+void QtUi::setInputHint(const std::string& text) {
+    if (frame_) frame_->setInputHintText(QString::fromStdString(text));
 }
 
 void QtUi::setTopPane(int pane, const std::string& text) {
@@ -168,6 +180,11 @@ void QtUi::setCommandChecked(int commandId, bool checked) {
     if (frame_) frame_->setCommandChecked(commandId, checked);
 }
 
+void QtUi::setCommandLabel(int commandId, const std::string& text, const std::string& toolTip) {
+    if (frame_)
+        frame_->setCommandLabel(commandId, QString::fromStdString(text), QString::fromStdString(toolTip));
+}
+
 void QtUi::invalidateView() {
     if (view_) view_->requestRedraw();
 }
@@ -201,6 +218,18 @@ bool QtUi::copyViewRectToClipboard(const DeviceRect& rect) {
     return true;
 }
 
+std::string QtUi::chooseSaveFile(const std::string& caption, const std::string& initialPath,
+                                 const std::vector<std::string>& filters, int& selectedFilter) {
+    QStringList list;
+    for (const auto& f : filters) list << QString::fromStdString(f);
+    QString chosen = list.isEmpty() ? QString() : list.front();
+    const QString path = QFileDialog::getSaveFileName(dialogParent(), QString::fromStdString(caption),
+                                                      QString::fromStdString(initialPath),
+                                                      list.join(QStringLiteral(";;")), &chosen);
+    selectedFilter = path.isEmpty() ? -1 : static_cast<int>(list.indexOf(chosen));
+    return path.toStdString();
+}
+
 void QtUi::beep() {
     QApplication::beep();
 }
@@ -219,6 +248,42 @@ int QtUi::openDocument(const std::string& path) {
     QFileInfo info(QString::fromStdString(path));
     if (!info.exists()) return -1;
     return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath())) ? 0 : -1;
+}
+
+bool QtUi::chooseOpenFile(const std::string& caption, const std::string& filter, std::string& path) {
+    const QString chosen = QFileDialog::getOpenFileName(dialogParent(), QString::fromStdString(caption),
+                                                        QString(), QString::fromStdString(filter));
+    if (chosen.isEmpty()) return false;
+    path = chosen.toStdString();
+    return true;
+}
+
+void QtUi::beginProgress(const std::string& text, int total) {
+    endProgress();
+    progress_ = new QProgressDialog(QString::fromStdString(text), QStringLiteral("キャンセル"), 0,
+                                    total > 0 ? total : 1, dialogParent());
+    progress_->setWindowModality(Qt::WindowModal);
+    progress_->setMinimumDuration(500);
+    progress_->setAutoClose(false);
+    progress_->setAutoReset(false);
+    progress_->setValue(0);
+    // The dialog's own flag is cleared again when it resets itself after a cancel: keep ours.
+    progressCancelled_ = false;
+    QObject::connect(progress_, &QProgressDialog::canceled, progress_, [this] { progressCancelled_ = true; });
+}
+
+bool QtUi::stepProgress(int done) {
+    if (!progress_) return !progressCancelled_;
+    if (progressCancelled_) return false;
+    progress_->setValue(done);
+    QCoreApplication::processEvents(); // the dialog is window-modal: only its cancel button takes input
+    return !progressCancelled_ && !progress_->wasCanceled();
+}
+
+void QtUi::endProgress() {
+    if (!progress_) return;
+    progress_->close();
+    delete progress_;
 }
 
 } // namespace solvane

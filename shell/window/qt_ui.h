@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 
+class QProgressDialog;
 class QWidget;
 
 namespace solvane {
@@ -29,12 +30,18 @@ public:
     std::function<void(int x, int y, int code)> mouseSink;
     // Called by the view for every mouse event it forwards.
     void postMouse(int x, int y, int code);
+    // Receives the view gestures (wheel, middle-button drag) while no command runs.
+    std::function<void(int x, int y, int code)> idleGestureSink;
+    // The text of the coordinate readout for a pointer position in the view ("" for none).
+    std::function<std::string(int x, int y)> pointerReadout;
+    bool pumping() const { return pumping_ > 0; }
 
     // Set when the main window is being closed: pumpEvent then returns false at once.
     void setClosing(bool closing) { closing_ = closing; }
     bool closing() const { return closing_; }
 
     void setPrompt(const std::string& text) override;
+    void setInputHint(const std::string& text) override;
     void setTopPane(int pane, const std::string& text) override;
     int messageBox(const std::string& text, const std::string& caption, int kindAndIcon) override;
     int runDialog(const DialogTemplate& dialog, DialogHandler& handler) override;
@@ -45,14 +52,21 @@ public:
     void enableCommandUi(bool enabled) override;
     void setCommandEnabled(int commandId, bool enabled) override;
     void setCommandChecked(int commandId, bool checked) override;
+    void setCommandLabel(int commandId, const std::string& text, const std::string& toolTip) override;
     void invalidateView() override;
     void flushView() override;
     Device* screenDevice() override;
     bool copyViewToClipboard() override;
     bool copyViewRectToClipboard(const DeviceRect& rect) override;
     void beep() override;
+    std::string chooseSaveFile(const std::string& caption, const std::string& initialPath,
+                               const std::vector<std::string>& filters, int& selectedFilter) override;
     int startProgram(const std::string& program, const std::vector<std::string>& arguments) override;
     int openDocument(const std::string& path) override;
+    bool chooseOpenFile(const std::string& caption, const std::string& filter, std::string& path) override;
+    void beginProgress(const std::string& text, int total) override;
+    bool stepProgress(int done) override;
+    void endProgress() override;
 
     // The window that owns dialogs and message boxes.
     QWidget* dialogParent() const;
@@ -65,6 +79,8 @@ private:
     QPointer<CSolvaneView> view_;
     std::deque<MouseEvent> pending_;
     int pumping_ = 0;
+    QPointer<QProgressDialog> progress_;
+    bool progressCancelled_ = false;
     bool closing_ = false;
 };
 

@@ -8,7 +8,10 @@
 #include "shell/window/solvane_doc.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QScreen>
+#include <QTranslator>
 
 namespace solvane {
 
@@ -16,8 +19,24 @@ void applyUiFont() {
     QApplication::setFont(QtDialogHost::dialogFont());
 }
 
+bool installJapaneseTranslation() {
+    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+    static QTranslator* qtbase = nullptr;
+    if (qtbase) return true;
+    auto* translator = new QTranslator(qApp);
+    const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!translator->load(QStringLiteral("qtbase_ja"), dir) ||
+        !QCoreApplication::installTranslator(translator)) {
+        delete translator;
+        return false;
+    }
+    qtbase = translator;
+    return true;
+}
+
 int runSolvane(int argc, char** argv, const AppSetup& setup) {
     QApplication app(argc, argv);
+    installJapaneseTranslation();
     QApplication::setApplicationName(QStringLiteral("Solvane"));
     QApplication::setOrganizationName(QStringLiteral("Solvane"));
     QApplication::setWindowIcon(applicationIcon());

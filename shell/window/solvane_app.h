@@ -30,4 +30,9 @@ int runSolvane(int argc, char** argv, const AppSetup& setup);
 // The application-wide font: the desktop's Japanese UI font.
 void applyUiFont();
 
+// Qt's own texts (message box buttons, the file, print and page set-up dialogs) in Japanese:
+// installs Qt's Japanese translation and makes Japanese the default locale. False when the
+// translation is not installed (the texts then stay as Qt has them).
+bool installJapaneseTranslation();
+
 } // namespace solvane

@@ -7,6 +7,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QWheelEvent>
 #include <algorithm>
 
 namespace solvane {
@@ -175,6 +176,9 @@ void CSolvaneView::mousePressEvent(QMouseEvent* event) {
     case Qt::RightButton:
         forward(pos.x(), pos.y(), kMouseRight);
         break;
+    case Qt::MiddleButton:
+        forward(pos.x(), pos.y(), kGesturePanStart);
+        break;
     default:
         QWidget::mousePressEvent(event);
         break;
@@ -183,7 +187,23 @@ void CSolvaneView::mousePressEvent(QMouseEvent* event) {
 
 void CSolvaneView::mouseMoveEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
-    forward(pos.x(), pos.y(), kMouseMove);
+    forward(pos.x(), pos.y(), (event->buttons() & Qt::MiddleButton) ? int(kGesturePan) : int(kMouseMove));
+}
+
+void CSolvaneView::wheelEvent(QWheelEvent* event) {
+    // One zoom step per notch (120 eighths of a degree); fine-grained wheels add up to a notch.
+    constexpr int kNotch = 120;
+    const QPoint pos = event->position().toPoint();
+    wheelRemainder_ += event->angleDelta().y();
+    while (wheelRemainder_ >= kNotch) {
+        wheelRemainder_ -= kNotch;
+        forward(pos.x(), pos.y(), kGestureWheelIn);
+    }
+    while (wheelRemainder_ <= -kNotch) {
+        wheelRemainder_ += kNotch;
+        forward(pos.x(), pos.y(), kGestureWheelOut);
+    }
+    event->accept();
 }
 
 } // namespace solvane

@@ -66,6 +66,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void ensureBacking();
@@ -82,6 +83,7 @@ private:
     bool firstPaintDone_ = false;
     bool rendering_ = false;
     int renderCount_ = 0;
+    int wheelRemainder_ = 0; // eighths of a degree short of a whole notch
 };
 
 } // namespace solvane

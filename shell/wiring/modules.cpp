@@ -5,6 +5,7 @@
 #include "engine/marker/markers.h"
 #include "engine/surface/surface.h"
 #include "engine/view/redraw.h"
+#include "exchange/commands/gis_commands.h"
 #include "interaction/coordcmd/coordinate_commands.h"
 #include "core/coords/coords.h"
 #include "core/frame/command_frame.h"
@@ -92,6 +93,7 @@ void registerAllModules() {
     registerPrintStyleCommand();
     registerLegendSteps();
     registerLegendCommands();
+    registerGisCommands();
 }
 
 } // namespace solvane

@@ -97,6 +97,23 @@ protected:
         return out;
     }
 
+    static bool isWhiteGround(const RecordedCall& c) {
+        return c.kind == RecordedCall::Polygon && c.brush.style == BrushStyle::Solid &&
+               c.brush.colour == Rgb{255, 255, 255};
+    }
+    // The polygons drawn in ink: everything but the white grounds under the decorations.
+    std::vector<RecordedCall> inkPolygons() const {
+        std::vector<RecordedCall> out;
+        for (const RecordedCall& c : callsOf(RecordedCall::Polygon))
+            if (!isWhiteGround(c)) out.push_back(c);
+        return out;
+    }
+    int whiteGrounds() const {
+        int n = 0;
+        for (const RecordedCall& c : screen.calls()) n += isWhiteGround(c);
+        return n;
+    }
+
     // The world point of a device point of the screen.
     static PlanePoint world(DevicePoint p) { return deviceToWorld(p.x, p.y); }
 

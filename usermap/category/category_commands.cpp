@@ -11,6 +11,7 @@
 #include "platform/dialog.h"
 #include "platform/text.h"
 #include "platform/ui.h"
+#include "usermap/journal/journal.h"
 
 #include <cstdio>
 #include <string>
@@ -218,6 +219,7 @@ DialogTemplate attributeTemplate() {
 // Waits for left clicks until test hits (true) or the user cancels (false). Modified clicks
 // are ignored.
 template <typename Test> bool pickLoop(Ui& ui, const std::string& prompt, Test test) {
+    MapFollowsPicks follow; // each click becomes a world point at once
     ScreenDrawing screen(ui);
     setPrompt(ui, prompt);
     bool hit = false;
@@ -272,8 +274,8 @@ CommandEnd runLinkKey(Ui& ui) {
     if (readKeyList(dir, number, keys) < 0) return CommandEnd::RefreshMetrics;
     const int selected = chooseKey(ui, keys);
     if (selected < 0) return CommandEnd::RefreshMetrics;
-    if (usermap::replaceKeyRecord(dir, categoryLayerName(number, kind), pick.recordNumber, 0,
-                                  keys[static_cast<size_t>(selected)]) < 0)
+    if (undoable::replaceKeyRecord(dir, categoryLayerName(number, kind), pick.recordNumber, 0,
+                                   keys[static_cast<size_t>(selected)]) < 0)
         return CommandEnd::RefreshMetrics;
     return CommandEnd::Redraw;
 }

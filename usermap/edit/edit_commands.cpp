@@ -10,6 +10,7 @@
 #include "resources/command_ids.h"
 #include "usermap/edit/edit_internal.h"
 #include "usermap/store/record_codes.h"
+#include "usermap/journal/journal.h"
 #include "usermap/store/user_map.h"
 
 #include <algorithm>
@@ -70,7 +71,7 @@ bool storeLine(const EditLayerSet& set, EditObject kind, LineRecordHeader h,
     const std::string& layer = editLayerName(set, kind);
     if (!ensureLayer(dir, layer, kGeometryLine)) return false;
     h.pointCount = static_cast<std::int16_t>(pts.size());
-    if (usermap::appendLineRecord(dir, layer, h, pts) < 0) return false;
+    if (undoable::appendLineRecord(dir, layer, h, pts) < 0) return false;
     appendEmptyKey(set, kind);
     return true;
 }
@@ -359,7 +360,7 @@ bool clickPosition(Ui& ui, const std::string& prompt, PlanePoint& p) {
 
 bool storeText(const EditLayerSet& set, const TextRecord& r) {
     const std::string dir = editDirectory(set);
-    return ensureLayer(dir, set.text, kGeometryText) && usermap::appendTextRecord(dir, set.text, r) >= 0;
+    return ensureLayer(dir, set.text, kGeometryText) && undoable::appendTextRecord(dir, set.text, r) >= 0;
 }
 
 CommandEnd placeText(Ui& ui, const EditLayerSet& set, const std::string& cp932, bool symbol) {
@@ -476,7 +477,7 @@ CommandEnd runSymbolInput(Ui& ui, const EditLayerSet& set, bool onExisting) {
     r.angle = 0.0f;
     r.symbolNumber = static_cast<std::int16_t>(number);
     const std::string dir = editDirectory(set);
-    if (!ensureLayer(dir, set.symbol, kGeometryPoint) || usermap::appendPointRecord(dir, set.symbol, r) < 0)
+    if (!ensureLayer(dir, set.symbol, kGeometryPoint) || undoable::appendPointRecord(dir, set.symbol, r) < 0)
         return CommandEnd::Nothing;
     appendEmptyKey(set, EditObject::Symbol);
     return CommandEnd::Redraw;
@@ -488,7 +489,7 @@ CommandEnd runDeleteObject(Ui& ui, const EditLayerSet& set, EditObject kind) {
     if (editLayerName(set, kind).empty()) return CommandEnd::Nothing;
     if (pickEditObject(ui, set, kind, "削除", false) < 0) return CommandEnd::Nothing;
     noteObjectDeleted();
-    if (usermap::markDeleted(editDirectory(set), editLayerName(set, kind), editPick().record) < 0)
+    if (undoable::markDeleted(editDirectory(set), editLayerName(set, kind), editPick().record) < 0)
         return CommandEnd::Nothing;
     return CommandEnd::Redraw;
 }
@@ -503,7 +504,7 @@ CommandEnd runRestoreObject(Ui& ui, const EditLayerSet& set, EditObject kind) {
         }
     }
     if (pickEditObject(ui, set, kind, "復活", true) == 0)
-        usermap::markRestored(editDirectory(set), editLayerName(set, kind), editPick().record);
+        undoable::markRestored(editDirectory(set), editLayerName(set, kind), editPick().record);
     return CommandEnd::Redraw;
 }
 
@@ -528,20 +529,20 @@ CommandEnd runMoveObject(Ui& ui, const EditLayerSet& set, EditObject kind) {
         const PlanePoint origin = movedBy(outline.front(), dx, dy);
         r.x = origin.x;
         r.y = origin.y;
-        rc = usermap::replaceFixedRecord(dir, layer, pick.record, r);
+        rc = undoable::replaceFixedRecord(dir, layer, pick.record, r);
     } else if (kind == EditObject::Symbol) {
         PointRecord r = pick.symbol;
         const PlanePoint c = movedBy({r.x, r.y}, dx, dy);
         r.x = c.x;
         r.y = c.y;
-        rc = usermap::replaceFixedRecord(dir, layer, pick.record, r);
+        rc = undoable::replaceFixedRecord(dir, layer, pick.record, r);
     } else {
         const DevicePoint start = toDevice(outline.front());
         const PlanePoint a = deviceToWorld(start.x, start.y), b = deviceToWorld(start.x + dx, start.y + dy);
         std::vector<PlanePoint> pts = pick.points;
         const size_t moved = pts.size() >= 6 ? 6 : std::min<size_t>(5, pts.size());
         for (size_t i = 0; i < moved; ++i) pts[i] = {pts[i].x + b.x - a.x, pts[i].y + b.y - a.y};
-        rc = usermap::replaceLineRecord(dir, layer, pick.record, pick.header, pts);
+        rc = undoable::replaceLineRecord(dir, layer, pick.record, pick.header, pts);
     }
     return rc < 0 ? CommandEnd::Nothing : CommandEnd::Redraw;
 }
@@ -563,7 +564,7 @@ CommandEnd runVertexMove(Ui& ui, const EditLayerSet& set, EditObject kind) {
         pts[k] = target;
         if (isRingKind(kind) && k == 0) pts.back() = pts.front();
     }
-    usermap::replaceLineRecord(editDirectory(set), editLayerName(set, kind), pick.record, pick.header, pts);
+    undoable::replaceLineRecord(editDirectory(set), editLayerName(set, kind), pick.record, pick.header, pts);
     return CommandEnd::Redraw;
 }
 
@@ -591,7 +592,7 @@ CommandEnd runArrowReshape(Ui& ui, const EditLayerSet& set) {
     LineRecordHeader h = pick.header;
     h.pointCount = static_cast<std::int16_t>(std::min<size_t>(pts.size(), 32767));
     // The store refuses a result beyond its point capacity and leaves the arrow as it was.
-    usermap::replaceLineRecord(editDirectory(set), set.arrow, pick.record, h, pts);
+    undoable::replaceLineRecord(editDirectory(set), set.arrow, pick.record, h, pts);
     return CommandEnd::Redraw;
 }
 
@@ -611,8 +612,8 @@ CommandEnd runArrowMerge(Ui& ui, const EditLayerSet& set) {
     const std::vector<PlanePoint> joined = mergeArrowPoints(a.points, b.points);
     if (!storeLine(set, EditObject::Arrow, a.header, joined)) return CommandEnd::Nothing;
     const std::string dir = editDirectory(set);
-    usermap::markDeleted(dir, set.arrow, a.record);
-    usermap::markDeleted(dir, set.arrow, b.record);
+    undoable::markDeleted(dir, set.arrow, a.record);
+    undoable::markDeleted(dir, set.arrow, b.record);
     return CommandEnd::Redraw;
 }
 
@@ -626,16 +627,16 @@ CommandEnd runDisplayChange(Ui& ui, const EditLayerSet& set, EditObject kind) {
     int rc = -1;
     if (kind == EditObject::Text) {
         if (!sv.textSheet || sv.textSheet(ui, set, pick.text) != kDialogOk) return CommandEnd::RefreshMetrics;
-        rc = usermap::replaceFixedRecord(dir, layer, pick.record, pick.text);
+        rc = undoable::replaceFixedRecord(dir, layer, pick.record, pick.text);
     } else if (kind == EditObject::Symbol) {
         if (!sv.symbolSheet || sv.symbolSheet(ui, set, pick.symbol) != kDialogOk)
             return CommandEnd::RefreshMetrics;
-        rc = usermap::replaceFixedRecord(dir, layer, pick.record, pick.symbol);
+        rc = undoable::replaceFixedRecord(dir, layer, pick.record, pick.symbol);
     } else {
         if (!sv.lineSheet || sv.lineSheet(ui, set, kind, pick.header) != kDialogOk)
             return CommandEnd::RefreshMetrics;
         pick.header.pointCount = static_cast<std::int16_t>(pick.points.size());
-        rc = usermap::replaceLineRecord(dir, layer, pick.record, pick.header, pick.points);
+        rc = undoable::replaceLineRecord(dir, layer, pick.record, pick.header, pick.points);
     }
     return rc < 0 ? CommandEnd::Nothing : CommandEnd::Redraw;
 }

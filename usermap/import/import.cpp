@@ -3,16 +3,23 @@
 #include "usermap/import/import.h"
 
 #include "engine/catalog/catalog.h"
+#include "engine/view/view_transform.h"
 #include "engine/font/stroke_font.h"
 #include "engine/layerfile/layer_file.h"
 #include "platform/files.h"
+#include "platform/module_state.h"
 #include "platform/text.h"
 #include "platform/ui.h"
 #include "core/config/fields.h"
 #include "usermap/category/category.h"
+#include "usermap/journal/journal.h"
 #include "usermap/store/record_codes.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <functional>
+#include <set>
 #include <optional>
 
 namespace solvane {
@@ -87,7 +94,8 @@ public:
             const auto section = sectionOf(header.field(0));
             if (!section) {
                 // An unlisted header is a fault; any other stray line ends the reading.
-                if (sections == 0 || header.field(0).starts_with("[")) return fail(header.number);
+                if (sections == 0 || header.field(0).starts_with("["))
+                    return fail(header.number, "知らない見出しです");
                 break;
             }
             if (*section == Section::End) break;
@@ -95,10 +103,14 @@ public:
             const int rc = runSection(*section, header.number);
             if (rc != 0) return rc;
         }
-        if (sections == 0) return fail(0);
+        if (sections == 0) return fail(0, "取り込む項目がありません");
         return 0;
     }
     int failedLine = 0;
+    std::string failedReason;
+    ImportCounts counts;
+    bool any = false;
+    ImportExtent box;
 
 private:
     bool next(Line& out) {
@@ -112,9 +124,19 @@ private:
         }
         return false;
     }
-    int fail(int line) {
+    int fail(int line, const char* why) {
         failedLine = line;
+        failedReason = why;
         return kImportInvalid;
+    }
+    // The box around everything registered.
+    void take(PlanePoint p) {
+        if (!any) box = {p.x, p.y, p.x, p.y};
+        box.minX = std::min(box.minX, p.x);
+        box.minY = std::min(box.minY, p.y);
+        box.maxX = std::max(box.maxX, p.x);
+        box.maxY = std::max(box.maxY, p.y);
+        any = true;
     }
     bool inside(PlanePoint p) const {
         return p.x >= extent_.minX && p.x <= extent_.maxX && p.y >= extent_.minY && p.y <= extent_.maxY;
@@ -124,9 +146,11 @@ private:
         switch (s) {
         case Section::Origin: {
             Line l;
-            if (!next(l) || l.fields.count < 2) return fail(l.number ? l.number : headerLine);
+            if (!next(l) || l.fields.count < 2)
+                return fail(l.number ? l.number : headerLine, "原点の座標がありません");
             const PlanePoint o{parseReal(l.field(0)), parseReal(l.field(1))};
-            if ((o.x != 0.0 || o.y != 0.0) && !inside(o)) return fail(l.number);
+            if ((o.x != 0.0 || o.y != 0.0) && !inside(o))
+                return fail(l.number, "原点が地図データの範囲外です");
             origin_ = o;
             return 0;
         }
@@ -152,22 +176,26 @@ private:
 
     int dataSection(Section s, int headerLine) {
         Line c;
-        if (!next(c) || c.fields.count < 2) return fail(c.number ? c.number : headerLine);
+        if (!next(c) || c.fields.count < 2)
+            return fail(c.number ? c.number : headerLine, "個数と入力形式の行がありません");
         const long long count = parseDecimal(c.field(0));
         const long long mode = parseDecimal(c.field(1));
-        if (count < 1 || (mode != 0 && mode != 1)) return fail(c.number);
-        if (s == Section::Polyline && count < 2) return fail(c.number);
-        if (s == Section::Polygon && count < 3) return fail(c.number);
+        if (count < 1 || (mode != 0 && mode != 1))
+            return fail(c.number, "個数か入力形式（0または1）が不正です");
+        if (s == Section::Polyline && count < 2) return fail(c.number, "矢線には2点以上が必要です");
+        if (s == Section::Polygon && count < 3) return fail(c.number, "形状には3点以上が必要です");
         // A line record holds at most 356 points (a shape repeats its first point).
-        if (s == Section::Polyline && count > kUserLinePointCapacity) return fail(c.number);
-        if (s == Section::Polygon && count > kUserLinePointCapacity - 1) return fail(c.number);
+        if (s == Section::Polyline && count > kUserLinePointCapacity)
+            return fail(c.number, "点の数が多すぎます");
+        if (s == Section::Polygon && count > kUserLinePointCapacity - 1)
+            return fail(c.number, "点の数が多すぎます");
         std::vector<PlanePoint> points;
         PlanePoint previous = origin_;
         double direction = 0.0;
         for (long long i = 0; i < count; ++i) {
             Line l;
-            if (!next(l)) return fail(static_cast<int>(lines_.size()));
-            if (l.fields.count < 2) return fail(l.number);
+            if (!next(l)) return fail(static_cast<int>(lines_.size()), "個数より行が足りません");
+            if (l.fields.count < 2) return fail(l.number, "座標が足りません");
             const double a = parseReal(l.field(0)), b = parseReal(l.field(1));
             PlanePoint p;
             if (mode == 0) {
@@ -175,7 +203,7 @@ private:
             } else {
                 // A turn that is not finite is a fault; a huge one is reduced in one step, so that
                 // no value can keep the reduction looping.
-                if (!std::isfinite(b)) return fail(l.number);
+                if (!std::isfinite(b)) return fail(l.number, "方向角が数ではありません");
                 direction += b;
                 if (direction > 360.0) {
                     direction = std::fmod(direction, 360.0);
@@ -185,14 +213,21 @@ private:
                      previous.y + a * std::sin(direction * kDegreeToRadian)};
             }
             previous = p;
-            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !inside(p)) return fail(l.number);
+            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !inside(p))
+                return fail(l.number, "座標が地図データの範囲外です");
             const std::string third = l.field(2);
             if (s == Section::Point || s == Section::Kanji || s == Section::Text) {
-                if (l.fields.count < 3) return fail(l.number);
-                if (s == Section::Point && parseDecimal(third) < 1) return fail(l.number);
-                if (s == Section::Point && parseDecimal(third) > 32767) return fail(l.number);
-                if (s == Section::Kanji && third.size() > 40) return fail(l.number);
-                if (s == Section::Text && third.size() > 20) return fail(l.number);
+                if (l.fields.count < 3)
+                    return fail(l.number,
+                                s == Section::Point ? "記号番号がありません" : "文字列がありません");
+                if (s == Section::Point && parseDecimal(third) < 1)
+                    return fail(l.number, "記号番号が不正です");
+                if (s == Section::Point && parseDecimal(third) > 32767)
+                    return fail(l.number, "記号番号が不正です");
+                if (s == Section::Kanji && third.size() > 40)
+                    return fail(l.number, "文字列が40バイトを超えています");
+                if (s == Section::Text && third.size() > 20)
+                    return fail(l.number, "文字列が20バイトを超えています");
             }
             if (!target_) continue;
             if (s == Section::Point && writeSymbol(p, static_cast<int>(parseDecimal(third))) != 0)
@@ -200,13 +235,20 @@ private:
             if ((s == Section::Kanji || s == Section::Text) &&
                 writeText(p, s == Section::Kanji ? third : toFullWidth(third)) != 0)
                 return kImportWriteFailed;
+            if (s == Section::Point) ++counts.symbols;
+            if (s == Section::Kanji || s == Section::Text) ++counts.texts;
+            take(p);
             points.push_back(p);
         }
         if (!target_) return 0;
-        if (s == Section::Polyline && writeArrow(points) != 0) return kImportWriteFailed;
+        if (s == Section::Polyline) {
+            if (writeArrow(points) != 0) return kImportWriteFailed;
+            ++counts.arrows;
+        }
         if (s == Section::Polygon) {
             points.push_back(points.front());
             if (writeShape(points) != 0) return kImportWriteFailed;
+            ++counts.shapes;
         }
         return 0;
     }
@@ -237,15 +279,16 @@ private:
         ImportStyles updated = styles_;
         for (int i = 0; i < keyLines; ++i) {
             Line l;
-            if (!next(l)) return fail(static_cast<int>(lines_.size()));
-            if (l.fields.count < 2) return fail(l.number);
+            if (!next(l)) return fail(static_cast<int>(lines_.size()), "様式の行が足りません");
+            if (l.fields.count < 2) return fail(l.number, "様式の値がありません");
             const std::string k = l.field(0), v = l.field(1);
             int which = -1;
             for (size_t r = 0; r < rules.size(); ++r)
                 if (rules[r].name == k) which = static_cast<int>(r);
-            if (which < 0 || rules[static_cast<size_t>(which)].seen) return fail(l.number);
+            if (which < 0 || rules[static_cast<size_t>(which)].seen)
+                return fail(l.number, "様式の項目名が不正か重複しています");
             rules[static_cast<size_t>(which)].seen = true;
-            if (!takeValue(s, which, v, updated)) return fail(l.number);
+            if (!takeValue(s, which, v, updated)) return fail(l.number, "様式の値が範囲外です");
         }
         styles_ = updated;
         (void)headerLine;
@@ -314,7 +357,7 @@ private:
         r.y = p.y;
         r.angle = 0.0f;
         r.symbolNumber = static_cast<std::int16_t>(symbolNumber);
-        if (usermap::appendPointRecord(target_->directory, layer, r) != 0) return -1;
+        if (undoable::appendPointRecord(target_->directory, layer, r) != 0) return -1;
         return target_->symbolKeys ? key0(layer) : 0;
     }
 
@@ -325,7 +368,7 @@ private:
         h.first = arrowStyleCode(styles_.arrow.lineNumber, styles_.arrow.lineType, styles_.arrow.arrowKind);
         h.second = styles_.arrow.colour;
         h.pointCount = static_cast<std::int16_t>(points.size());
-        if (usermap::appendLineRecord(target_->directory, layer, h, points) != 0) return -1;
+        if (undoable::appendLineRecord(target_->directory, layer, h, points) != 0) return -1;
         return target_->arrowKeys ? key0(layer) : 0;
     }
 
@@ -336,7 +379,7 @@ private:
         h.first = shapeStyleCode(styles_.shape.paintCode, styles_.shape.outlineLineNumber);
         h.second = styles_.shape.colour;
         h.pointCount = static_cast<std::int16_t>(points.size());
-        if (usermap::appendLineRecord(target_->directory, layer, h, points) != 0) return -1;
+        if (undoable::appendLineRecord(target_->directory, layer, h, points) != 0) return -1;
         return target_->shapeKeys ? key0(layer) : 0;
     }
 
@@ -357,7 +400,7 @@ private:
         r.width = static_cast<float>(t.widthMm * 2.5);
         r.spacing = static_cast<float>(t.spacingMm * 2.5);
         r.text = text;
-        return usermap::appendTextRecord(target_->directory, layer, r) != 0 ? -1 : 0;
+        return undoable::appendTextRecord(target_->directory, layer, r) != 0 ? -1 : 0;
     }
 
     const std::vector<std::string>& lines_;
@@ -401,12 +444,47 @@ int checkImportLines(const std::vector<std::string>& lines, const ImportExtent& 
 }
 
 int importMapFile(const std::string& path, const ImportTarget& target, const ImportStyles& styles,
-                  const ImportExtent& extent) {
+                  const ImportExtent& extent, ImportReport* report) {
+    ImportReport local;
+    ImportReport& r = report ? *report : local;
+    r = ImportReport{};
     const auto lines = readTextLines(path, kImportLineBytes);
-    if (!lines) return kImportUnreadable;
-    if (checkImportLines(*lines, extent) != 0) return kImportInvalid;
+    if (!lines) {
+        r.failedReason = "ファイルを開けません";
+        return kImportUnreadable;
+    }
+    {
+        Walker check(*lines, extent, nullptr, ImportStyles{});
+        if (check.run() != 0) {
+            r.failedLine = check.failedLine;
+            r.failedReason = check.failedReason;
+            if (r.failedLine >= 1 && r.failedLine <= static_cast<int>(lines->size()))
+                r.failedText = (*lines)[static_cast<size_t>(r.failedLine - 1)].substr(0, kImportLineBytes);
+            return kImportInvalid;
+        }
+    }
     Walker w(*lines, extent, &target, styles);
-    return w.run() == 0 ? 0 : kImportWriteFailed;
+    const int rc = w.run();
+    r.counts = w.counts;
+    r.any = w.any;
+    r.box = w.box;
+    if (rc != 0) r.failedReason = "ユーザマップのファイルに書き込めません";
+    return rc == 0 ? 0 : kImportWriteFailed;
+}
+
+std::string importCountsText(const ImportCounts& c) {
+    char text[160];
+    std::snprintf(text, sizeof text, "取り込みました: 記号 %d、矢線 %d、形状 %d、注記 %d", c.symbols,
+                  c.arrows, c.shapes, c.texts);
+    return text;
+}
+
+std::string importFaultText(const ImportReport& r) {
+    std::string text;
+    if (r.failedLine > 0) text = std::to_string(r.failedLine) + "行目: ";
+    text += r.failedReason;
+    if (!r.failedText.empty()) text += "\n「" + cp932ToUtf8Lossy(r.failedText) + "」";
+    return text;
 }
 
 void setImportStyleSource(std::function<ImportStyles(bool category)> source) {
@@ -422,14 +500,61 @@ ImportExtent mapDataExtent() {
     return {r.minX, r.minY, r.maxX, r.maxY};
 }
 
+namespace {
+
+// The files imported in this run, by target and content.
+std::set<std::size_t>& importHistory() {
+    static std::set<std::size_t> seen;
+    return seen;
+}
+
+// The view moves to what was registered: centred on it, zoomed out when it does not fit.
+void showImported(const ImportReport& r) {
+    if (!r.any) return;
+    centreOn((r.box.minX + r.box.maxX) / 2.0, (r.box.minY + r.box.maxY) / 2.0);
+    const ViewTransform& t = viewTransform();
+    const double w = r.box.maxX - r.box.minX, h = r.box.maxY - r.box.minY;
+    if (t.viewWidth > 0.0 && t.viewHeight > 0.0 && (w > t.viewWidth * 0.9 || h > t.viewHeight * 0.9)) {
+        const double f = std::min(t.viewWidth / w, t.viewHeight / h) * 0.9;
+        zoomBy(static_cast<float>(f));
+        setScaleChanged(true);
+    }
+    refreshSelection(1);
+}
+
+// One import command: the question before a second import of the same file, the import, and
+// its report.
+CommandEnd runImport(Ui& ui, const std::string& path, const ImportTarget& target, bool category,
+                     const char* refusal) {
+    const auto content = readWholeFile(path);
+    const std::size_t key =
+        std::hash<std::string>{}(target.directory + '\n' + target.shapeLayer + '\n' + content.value_or(""));
+    if (content && importHistory().count(key) &&
+        ui.messageBox("このファイルは既に取り込まれています。\nもう一度取り込みますか？", kCaption,
+                      kMbYesNo | kMbIconQuestion) != kIdYes)
+        return CommandEnd::RefreshMetrics;
+    ImportReport report;
+    const int rc = importMapFile(path, target, importStartStyles(category), mapDataExtent(), &report);
+    if (rc == 0) {
+        importHistory().insert(key);
+        setCommandText(ui, importCountsText(report.counts));
+        showImported(report);
+        return CommandEnd::Redraw;
+    }
+    ui.messageBox(std::string(refusal) + "\n\n" + importFaultText(report), kCaption, kMbOk | kMbIconError);
+    return rc == kImportWriteFailed ? CommandEnd::Redraw : CommandEnd::RefreshMetrics;
+}
+
+} // namespace
+
+void resetImportHistory() {
+    importHistory().clear();
+}
+
 CommandEnd runImportUserFile(Ui& ui) {
     const std::string& dir = userMapDirectory();
-    const int rc = importMapFile(joinPath(dir, "userfile.dat"), userImportTarget(dir),
-                                 importStartStyles(false), mapDataExtent());
-    if (rc == 0) return CommandEnd::Redraw;
-    ui.messageBox("ユーザデータファイルに不整合があります。\nデータは登録されませんでした。", kCaption,
-                  kMbOk | kMbIconError);
-    return rc == kImportWriteFailed ? CommandEnd::Redraw : CommandEnd::RefreshMetrics;
+    return runImport(ui, joinPath(dir, "userfile.dat"), userImportTarget(dir), false,
+                     "ユーザデータファイルに不整合があります。\nデータは登録されませんでした。");
 }
 
 CommandEnd runImportCategoryFile(Ui& ui) {
@@ -439,17 +564,18 @@ CommandEnd runImportCategoryFile(Ui& ui) {
         return CommandEnd::Redraw;
     }
     const std::string& dir = userMapDirectory();
-    const int rc = importMapFile(joinPath(dir, "catgfile.dat"), categoryImportTarget(dir, c->number, c->kind),
-                                 importStartStyles(true), mapDataExtent());
-    if (rc == 0) return CommandEnd::Redraw;
-    ui.messageBox("カテゴリーデータファイルに不整合があります。\nデータは登録されませんでした。", kCaption,
-                  kMbOk | kMbIconError);
-    return rc == kImportWriteFailed ? CommandEnd::Redraw : CommandEnd::RefreshMetrics;
+    return runImport(ui, joinPath(dir, "catgfile.dat"), categoryImportTarget(dir, c->number, c->kind), true,
+                     "カテゴリーデータファイルに不整合があります。\nデータは登録されませんでした。");
 }
 
 void registerImportCommands() {
     registerCommand(30700, runImportUserFile);
     registerCommand(30750, runImportCategoryFile);
 }
+
+namespace {
+// Back to the state before start-up (tests run it around every case).
+const StateReset kStateReset{"usermap/import", [] { resetImportHistory(); }};
+} // namespace
 
 } // namespace solvane

@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace solvane {
 
@@ -72,6 +73,21 @@ struct ImportExtent {
     double minX = 0.0, minY = 0.0, maxX = 0.0, maxY = 0.0;
 };
 
+// What an import registered, by kind, and the box around it.
+struct ImportCounts {
+    int symbols = 0, arrows = 0, shapes = 0, texts = 0;
+};
+struct ImportReport {
+    ImportCounts counts;
+    bool any = false; // box holds every registered point
+    ImportExtent box;
+    // Of a refused file: the 1-based line (0 for the file as a whole), what is wrong with it
+    // (UTF-8) and the line as read (CP932).
+    int failedLine = 0;
+    std::string failedReason;
+    std::string failedText;
+};
+
 // Result of an import: 0 registered; -1 the file does not open; -2 the file is inconsistent
 // (nothing registered); -3 a layer write failed during registration (what came before it stays).
 inline constexpr int kImportUnreadable = -1;
@@ -84,7 +100,14 @@ int checkImportLines(const std::vector<std::string>& lines, const ImportExtent& 
                      int* failedLine = nullptr);
 // Pass 1 and, when it succeeds, pass 2 into target with the given starting styles.
 int importMapFile(const std::string& path, const ImportTarget& target, const ImportStyles& styles,
-                  const ImportExtent& extent);
+                  const ImportExtent& extent, ImportReport* report = nullptr);
+
+// The commands' texts: "取り込みました: 記号 2、矢線 1、形状 0、注記 3", and the lines added to the
+// refusal message ("12行目: 座標が地図データの範囲外です" and the line itself).
+std::string importCountsText(const ImportCounts& counts);
+std::string importFaultText(const ImportReport& report);
+// Forgets which files were imported in this run (tests).
+void resetImportHistory();
 
 // The starting styles of an import (true: category import). Without a source the defaults of
 // ImportStyles are used; the style module installs the current styles.

@@ -274,7 +274,8 @@ const DialogTemplate& shapePage() {
         static const char* names[kPaintChoiceCount] = {"輪郭のみ",   "塗りつぶし",   "垂直ハッチ",
                                                        "水平ハッチ", "右上りハッチ", "右下りハッチ",
                                                        "格子",       "斜め格子",     "模様パターン"};
-        for (int i = 0; i < kPaintChoiceCount; ++i) c.push_back(radio(1231 + i, names[i], 10, 15 + 10 * i));
+        for (int i = 0; i < kPaintChoiceCount; ++i)
+            c.push_back(radio(1231 + i, names[i], 10, 17 + 10 * i)); // clear of the frame's title
         c.push_back(ctl(1240, ControlKind::ListBox, "", 72, 15, 50, 105, kControlDisabled));
         c.push_back(group("輪郭線号", 130, 5, 65, 50));
         c.push_back(radio(1431, "細線", 135, 15));
@@ -365,6 +366,40 @@ const DialogTemplate& symbolChoiceDialog() {
     }();
     return t;
 }
+
+} // namespace
+
+std::vector<PictureLine> symbolPicture(int symbolNumber) {
+    double designSize = 0.0;
+    std::vector<UserSymbolPolyline> lines;
+    if (!userSymbolShape(symbolNumber, designSize, lines)) return {};
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    bool any = false;
+    for (const auto& l : lines)
+        for (const PlanePoint& p : l.points) {
+            if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
+            if (!any) minX = maxX = p.x, minY = maxY = p.y, any = true;
+            minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+            minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+        }
+    if (!any) return {};
+    // Into the unit square, centred, keeping the symbol's proportions.
+    const double side = std::max(maxX - minX, maxY - minY);
+    const double scale = side > 0.0 ? 1.0 / side : 1.0;
+    const double ox = (1.0 - (maxX - minX) * scale) / 2.0, oy = (1.0 - (maxY - minY) * scale) / 2.0;
+    std::vector<PictureLine> out;
+    for (const auto& l : lines) {
+        PictureLine line;
+        line.filled = l.filled;
+        for (const PlanePoint& p : l.points)
+            if (std::isfinite(p.x) && std::isfinite(p.y))
+                line.points.push_back({ox + (p.x - minX) * scale, oy + (p.y - minY) * scale});
+        if (!line.points.empty()) out.push_back(std::move(line));
+    }
+    return out;
+}
+
+namespace {
 
 std::string format3(double v) {
     char buf[64];
@@ -587,6 +622,9 @@ public:
         std::vector<std::string> names;
         for (const UserSymbolEntry& e : listUserSymbols()) names.push_back(cp932ToUtf8Lossy(e.name));
         if (!fillListOrCancel(ctx, 1482, names, "シンボル選択", 0)) return;
+        const auto& list = listUserSymbols();
+        for (size_t i = 0; i < list.size(); ++i)
+            ctx.setListPicture(1482, static_cast<int>(i), symbolPicture(list[i].number));
         ctx.setEnabled(1481, false);
     }
     void onCommand(DialogContext& ctx, int id) override {

@@ -10,6 +10,7 @@
 
 #include "engine/layerfile/layer_file.h"
 #include "core/config/options.h"
+#include "platform/dialog.h"
 
 #include <cstdint>
 #include <string>
@@ -147,5 +148,8 @@ int enterNewMarkLook(Ui& ui, bool category, std::int32_t& markCode, std::int32_t
 
 // Dialog 131: the symbol number of the chosen user symbol, or -1 when cancelled.
 int chooseUserSymbol(Ui& ui);
+// The picture of user symbol symbolNumber for its item in the chooser: its polylines fitted
+// into the unit square; empty when the symbol is unknown.
+std::vector<PictureLine> symbolPicture(int symbolNumber);
 
 } // namespace solvane

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 namespace solvane {
 namespace {
 
@@ -63,6 +66,38 @@ TEST_F(CoordinateCommands, TextsOnTheTokyoDatumAndTheWorldGeodeticSystem) {
     // The world geodetic latitude of this point is 35°40'59.6".
     EXPECT_EQ(texts[1].rfind("世界測地系：(北緯35°40'59\"", 0), 0u) << texts[1];
     EXPECT_EQ(projectionState().kind, kBessel);
+}
+
+TEST_F(CoordinateCommands, PointerReadoutAgreesWithTheCoordinateConversion) {
+    setViewPhysicalWidth(0.32); // 800 m on 32 cm: 1/2500
+    updateScale();
+    const PlanePoint w = deviceToWorld(400, 300);
+    double phi = 0.0, lambda = 0.0;
+    int iterations = 0;
+    planeToGeographic(kMapZone, w.y, w.x, phi, lambda, iterations);
+    const AngleDms lat = radiansToDms(phi), lon = radiansToDms(lambda);
+    char expected[160];
+    std::snprintf(expected, sizeof expected, "X %.2f m  Y %.2f m  北緯%d°%02d'%02d.%03d\"", w.y, w.x,
+                  lat.degrees, lat.minutes, lat.seconds, lat.thousandths);
+    const std::string tokyo = pointerReadoutText(400, 300, false);
+    EXPECT_EQ(tokyo.rfind(expected, 0), 0u) << tokyo;
+    std::snprintf(expected, sizeof expected, "東経%d°%02d'%02d.%03d\"（日本測地系）  縮尺 1/2500  回転 0.0度",
+                  lon.degrees, lon.minutes, lon.seconds, lon.thousandths);
+    EXPECT_NE(tokyo.find(expected), std::string::npos) << tokyo;
+
+    planeToWorldGeographic(w.y, w.x, phi, lambda);
+    const AngleDms wlat = radiansToDms(phi);
+    std::snprintf(expected, sizeof expected, "北緯%d°%02d'%02d.%03d\"", wlat.degrees, wlat.minutes,
+                  wlat.seconds, wlat.thousandths);
+    const std::string world = pointerReadoutText(400, 300, true);
+    EXPECT_NE(world.find(expected), std::string::npos) << world;
+    EXPECT_NE(world.find("世界測地系"), std::string::npos);
+    EXPECT_NE(world, tokyo);
+    // The Tokyo readout stays on the Tokyo datum while a command has the world ellipsoid on.
+    setEllipsoid(kGrs80);
+    EXPECT_EQ(pointerReadoutText(400, 300, false), tokyo);
+    EXPECT_EQ(projectionState().kind, kGrs80);
+    setEllipsoid(kBessel);
 }
 
 } // namespace

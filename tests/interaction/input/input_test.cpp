@@ -231,5 +231,127 @@ TEST_F(InputTest, RubberModeAndPointerMovesUseTheDrawingOrigin) {
     EXPECT_EQ(invertedSegments(), (std::set{seg(15, 17, 35, 37)}));
 }
 
+TEST_F(InputTest, EscAtEveryStepOfAPolygonEntryCancelsAndRemovesWhatWasDrawn) {
+    const std::vector<InputEvent> entry = {{10, 10, kMouseLeft}, {40, 10, kMouseMove}, {40, 10, kMouseLeft},
+                                           {60, 50, kMouseMove}, {60, 50, kMouseLeft}, {20, 70, kMouseMove}};
+    for (size_t step = 0; step <= entry.size(); ++step) {
+        SCOPED_TRACE(step);
+        screen.clear();
+        for (size_t i = 0; i < step; ++i) ui.queueMouse(entry[i].x, entry[i].y, entry[i].code);
+        ui.queueMouse(0, 0, kInputEscape);
+        ui.queueMouse(5, 5, kMouseLeft); // never read: the input has ended
+        DevicePoint pts[8];
+        EXPECT_EQ(trackPolyline(ui, 8, pts), -1);
+        EXPECT_TRUE(invertedSegments().empty());
+        EXPECT_EQ(screen.rasterOp(), RasterOp::Copy);
+        EXPECT_TRUE(ui.pumpEvent());
+    }
+}
+
+TEST_F(InputTest, EscEndsEveryWaitAndTrackerAsItsCancel) {
+    DevicePoint p, q;
+    int r = 0;
+    const auto esc = [&] {
+        click(10, 10);
+        move(30, 40);
+        ui.queueMouse(0, 0, kInputEscape);
+    };
+    esc();
+    EXPECT_EQ(waitClickOrMove(ui, {10, 10}, 100, p), kMouseLeft);
+    EXPECT_EQ(waitClickOrMove(ui, {10, 10}, 100, p), kInputClosed);
+    esc();
+    EXPECT_EQ(trackRectangle(ui, p, q), -1);
+    esc();
+    EXPECT_EQ(trackCircle(ui, p, r), -1);
+    ui.queueMouse(0, 0, kInputEscape);
+    EXPECT_EQ(waitClick(ui, p), kInputClosed);
+    move(30, 40);
+    ui.queueMouse(0, 0, kInputEscape);
+    EXPECT_EQ(trackLine(ui, {10, 10}, p), -1);
+    DevicePoint pts[4];
+    PlanePoint world[4];
+    click(10, 10);
+    ui.queueMouse(0, 0, kInputEscape);
+    EXPECT_EQ(trackPolylineWithPan(ui, 4, pts, world), -1);
+    EXPECT_TRUE(invertedSegments().empty());
+}
+
+TEST_F(InputTest, EveryInputShowsHowItEndsAndClearsTheHintAfterwards) {
+    ui.hints.clear();
+    click(10, 10, kMouseRight);
+    DevicePoint pts[4];
+    ASSERT_EQ(trackPolyline(ui, 4, pts), 1);
+    ASSERT_EQ(ui.hints.size(), 2u);
+    EXPECT_NE(ui.hints[0].find("右クリックで確定"), std::string::npos);
+    EXPECT_NE(ui.hints[0].find("Escで取消"), std::string::npos);
+    EXPECT_EQ(ui.hints[1], " ");
+}
+
+TEST_F(InputTest, WheelZoomsByOneStepAboutThePointer) {
+    setWheelZoomFactors(2.0, 0.5);
+    setViewPhysicalWidth(0.2);
+    updateScale();
+    const double before = scaleDenominator();
+    const PlanePoint under = deviceToWorld(200, 150);
+    ViewMove m;
+    ASSERT_TRUE(applyViewGesture(200, 150, kGestureWheelIn, m));
+    EXPECT_NEAR(scaleDenominator(), before / 2.0, 1e-6);
+    const PlanePoint still = deviceToWorld(200, 150);
+    EXPECT_NEAR(still.x, under.x, 1e-6);
+    EXPECT_NEAR(still.y, under.y, 1e-6);
+    EXPECT_EQ(m.apply({210, 150}), (DevicePoint{220, 150}));
+    ASSERT_TRUE(applyViewGesture(200, 150, kGestureWheelOut, m));
+    EXPECT_NEAR(scaleDenominator(), before, 1e-6);
+    EXPECT_NEAR(deviceToWorld(200, 150).x, under.x, 1e-6);
+
+    // The drag moves the world point under the press to the pointer.
+    const PlanePoint grabbed = deviceToWorld(100, 100);
+    EXPECT_FALSE(applyViewGesture(100, 100, kGesturePanStart, m));
+    ASSERT_TRUE(applyViewGesture(130, 80, kGesturePan, m));
+    EXPECT_NEAR(deviceToWorld(130, 80).x, grabbed.x, 1e-6);
+    EXPECT_NEAR(deviceToWorld(130, 80).y, grabbed.y, 1e-6);
+    EXPECT_EQ(m.apply({0, 0}), (DevicePoint{30, -20}));
+}
+
+TEST_F(InputTest, WheelStopsAtTheZoomLimits) {
+    setWheelZoomFactors(2.0, 0.5);
+    setViewPhysicalWidth(testing_support::kAreaWidth / kMaxScaleDenominator);
+    updateScale();
+    ViewMove m;
+    EXPECT_FALSE(applyViewGesture(10, 10, kGestureWheelOut, m));
+    EXPECT_NEAR(scaleDenominator(), kMaxScaleDenominator, 1e-6);
+}
+
+TEST_F(InputTest, PolylinePointsFollowTheMapWhenItIsDraggedDuringTheInput) {
+    click(10, 10);
+    click(50, 10);
+    ui.queueMouse(100, 100, kGesturePanStart);
+    ui.queueMouse(120, 90, kGesturePan);
+    click(70, 30, kMouseRight);
+    DevicePoint pts[8];
+    ASSERT_EQ(trackPolyline(ui, 8, pts), 3);
+    EXPECT_EQ(pts[0], (DevicePoint{30, 0}));
+    EXPECT_EQ(pts[1], (DevicePoint{70, 0}));
+    EXPECT_EQ(pts[2], (DevicePoint{70, 30}));
+}
+
+TEST_F(InputTest, WaitsMoveTheMapOnlyForPickLoopsThatAskForIt) {
+    const PlanePoint before = viewCentre();
+    DevicePoint p;
+    ui.queueMouse(100, 100, kGesturePanStart);
+    ui.queueMouse(130, 100, kGesturePan);
+    click(5, 5);
+    EXPECT_EQ(waitClick(ui, p), kMouseLeft);
+    EXPECT_EQ(viewCentre(), before) << "a plain wait leaves the view alone";
+
+    MapFollowsPicks follow;
+    ui.queueMouse(100, 100, kGesturePanStart);
+    ui.queueMouse(130, 100, kGesturePan);
+    click(5, 5);
+    EXPECT_EQ(waitClick(ui, p), kMouseLeft);
+    EXPECT_EQ(p, (DevicePoint{5, 5}));
+    EXPECT_NEAR(viewCentre().x, before.x - 30.0, 1e-9);
+}
+
 } // namespace
 } // namespace solvane

@@ -253,10 +253,31 @@ TEST_F(SearchTest, LatLonSearchCentresOnThePlanePoint) {
     EXPECT_EQ(searchLatLon(ui), CommandEnd::Redraw);
     expectShownAt(-6637.157, -35496.135);
 
-    ui.scriptDialog([](ScriptedDialog& d) { d.pressOk(); }); // empty fields are refused
+    ui.scriptDialog([](ScriptedDialog& d) {
+        for (int i = 0; i < 8; ++i) d.type(1202 + i, ""); // empty fields are refused
+        d.pressOk();
+    });
     const PlanePoint before = viewCentre();
     EXPECT_EQ(searchLatLon(ui), CommandEnd::RefreshMetrics);
     EXPECT_EQ(viewCentre(), before);
+
+    // Both searches start with the view centre in their fields: OK at once stays where it is
+    // (within the thousandth of a second the fields hold).
+    std::string planeX;
+    ui.scriptDialog([](ScriptedDialog& d) { d.pressOk(); });
+    ui.scriptDialog([&](ScriptedDialog& d) {
+        planeX = d.text(1572);
+        d.pressCancel();
+    });
+    EXPECT_EQ(searchLatLon(ui), CommandEnd::Redraw);
+    EXPECT_NEAR(viewCentre().x, before.x, 0.05);
+    EXPECT_NEAR(viewCentre().y, before.y, 0.05);
+    PlanePoint mark;
+    ASSERT_TRUE(foundPlace(mark));
+    EXPECT_NEAR(mark.x, before.x, 0.05);
+    searchPlaneCoord(ui);
+    ASSERT_FALSE(planeX.empty());
+    EXPECT_NEAR(std::stod(planeX), viewCentre().y, 0.0005);
 }
 
 TEST_F(SearchTest, PlaneCoordDialogBoundsAreInclusive) {

@@ -1,5 +1,7 @@
 #include "mapoptions/dmedit/dm_edit.h"
 
+#include "core/undo/undo.h"
+
 #include "engine/font/stroke_font.h"
 #include "engine/marker/markers.h"
 #include "engine/view/view_transform.h"
@@ -156,6 +158,33 @@ TEST_F(DmEdit, DeletionsPersistInTheFlagFilesAcrossARestartAndRestoresBringThemB
     clickAt(150, 150);
     ASSERT_EQ(runCommand(ui, kCmdDmBuildingDelete), 0);
     EXPECT_EQ(buildingAt({150, 150}, h, pts), 0);
+}
+
+TEST_F(DmEdit, UndoTakesADeletionOrARestoreBackAndRedoMakesItAgain) {
+    resetUndo();
+    const std::vector<int> before = flagsOf(kDmAreaLayer);
+    clickAt(150, 150);
+    beginUndoEntry("建物削除");
+    EXPECT_EQ(pickDmElement(ui, DmElementKind::Building, DmPickVerb::Delete), 0);
+    EXPECT_EQ(deletePickedDmElement(), 0);
+    endUndoEntry();
+    std::vector<int> deleted = before;
+    deleted[0] += 10;
+    EXPECT_EQ(flagsOf(kDmAreaLayer), deleted);
+    ASSERT_EQ(undoLast(), 0);
+    EXPECT_EQ(flagsOf(kDmAreaLayer), before);
+    ASSERT_EQ(redoLast(), 0);
+    EXPECT_EQ(flagsOf(kDmAreaLayer), deleted);
+
+    clickAt(150, 150);
+    beginUndoEntry("削除建物復活");
+    EXPECT_EQ(pickDmElement(ui, DmElementKind::Building, DmPickVerb::Restore), 0);
+    EXPECT_EQ(restorePickedDmElement(), 0);
+    endUndoEntry();
+    EXPECT_EQ(flagsOf(kDmAreaLayer), before);
+    ASSERT_EQ(undoLast(), 0);
+    EXPECT_EQ(flagsOf(kDmAreaLayer), deleted);
+    resetUndo();
 }
 
 TEST_F(DmEdit, CancelledPicksChangeNothingButRestoresStillRedraw) {

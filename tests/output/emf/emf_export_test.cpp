@@ -1,5 +1,8 @@
 #include "output/emf/emf_export.h"
 
+#include "output/commands/output_commands.h"
+#include "platform/files.h"
+
 #include "engine/dm/dm_map.h"
 #include "output/range/conversion_range.h"
 #include "platform/binio.h"
@@ -149,6 +152,35 @@ TEST_F(EmfExportTest, ClipboardCopiesTheViewOrTheRangeRectangleAndBeepsOnFailure
     ui.clipboardResult = false;
     run(kCmdExportClipboard);
     EXPECT_EQ(ui.beeps, 1);
+}
+
+TEST_F(EmfExportTest, ExportsNameTheFileWrittenAndItsSizeAndExportAsTakesTheChosenFile) {
+    ASSERT_EQ(runCommand(ui, kCmdExportEmf), 0);
+    const long long size = fileSize(metafilePath());
+    ASSERT_GT(size, 0);
+    EXPECT_EQ(ui.topPane[0], "Zade.emf を書き出しました (" + fileSizeText(size) + ")");
+
+    // The dialog offers the fixed name; a name without extension gets the chosen format's.
+    ui.saveFileAnswer = joinPath(work, "mine");
+    ui.saveFilterAnswer = 2;
+    EXPECT_EQ(runExportAs(ui), CommandEnd::Redraw);
+    ASSERT_EQ(ui.saveFileQuestions.size(), 1u);
+    EXPECT_EQ(ui.saveFileQuestions[0], joinPath(work, "Zade.eps"));
+    EXPECT_GT(fileSize(joinPath(work, "mine.emf")), 0);
+    EXPECT_EQ(ui.topPane[0].rfind("mine.emf を書き出しました (", 0), 0u) << ui.topPane[0];
+
+    ui.saveFileAnswer = "/nonexistent/there.emf";
+    runExportAs(ui);
+    EXPECT_EQ(ui.topPane[0], "there.emf を書き出せませんでした");
+    ui.saveFileAnswer.clear();
+    EXPECT_EQ(runExportAs(ui), CommandEnd::RefreshMetrics);
+
+    struct Case {
+        long long bytes;
+        const char* text;
+    };
+    for (const Case& c : {Case{850, "850 バイト"}, Case{12595, "12.3 KB"}, Case{1258291, "1.2 MB"}})
+        EXPECT_EQ(fileSizeText(c.bytes), c.text);
 }
 
 } // namespace

@@ -100,7 +100,7 @@ TEST_F(PrintTest, OnARotatedViewTheNorthMarkPointsNorthWhileTheScaleTextFollowsT
     engineSettings().scaleNotationFactor = 10.0;
     setRotatedWindow(1000.0, 1000.0, 800.0, 600.0, 30.0);
     drawScaleText(viewCorners(), 2500.0);
-    const auto glyphs = callsOf(RecordedCall::Polygon);
+    const auto glyphs = inkPolygons();
     ASSERT_EQ(glyphs.size(), 9u);
     const PlanePoint a = world(glyphs[0].points[0]), b = world(glyphs[0].points[1]);
     EXPECT_NEAR(std::atan2(b.y - a.y, b.x - a.x) * 180.0 / M_PI, 30.0, 1.0);
@@ -125,7 +125,10 @@ TEST_F(PrintTest, ScaleTextReadsInFullWidthAndStandsAboveTheBarWhenBothArePrinte
         style.scaleBar = k.scaleBar;
         ASSERT_EQ(setPrintStyle(style), 0);
         drawScaleText(viewCorners(), 2500.0);
-        const auto glyphs = callsOf(RecordedCall::Polygon);
+        // The text stands on a white ground drawn before it.
+        ASSERT_EQ(whiteGrounds(), 1);
+        EXPECT_TRUE(isWhiteGround(callsOf(RecordedCall::Polygon).front()));
+        const auto glyphs = inkPolygons();
         ASSERT_EQ(glyphs.size(), 9u);
         expectNear(glyphs[0].points[0], 710.0, 600.0 - k.gap);
         expectNear(glyphs[0].points[2], 716.3, 600.0 - k.gap - 9.0);
@@ -175,7 +178,7 @@ TEST_F(PrintTest, ScaleBarPicksTheFirstLongerBarWithItsTicksAndLabel) {
                        600.0 - b);
         EXPECT_EQ(ticks, k.ticks);
         // The label ends above the bar's right end.
-        const auto glyphs = callsOf(RecordedCall::Polygon);
+        const auto glyphs = inkPolygons();
         const int chars = static_cast<int>(std::strlen(k.label));
         ASSERT_EQ(static_cast<int>(glyphs.size()), chars);
         const double height = k.allowance * 0.12, width = height * 0.8;
@@ -298,8 +301,9 @@ TEST_F(PrintPageTest, DefaultPageCarriesLegendScaleTextAndNorthMarkButNoScaleBar
     const std::vector<DevicePoint> box = {{0, 1000}, {100, 1000}, {100, 900}, {0, 900}, {0, 1000}};
     EXPECT_EQ(polygons[0].points, box);
     EXPECT_EQ(polygons[0].brush.colour, (Rgb{255, 255, 255}));
-    // Scale text (9 cells) and north mark (8 polygons) follow.
-    EXPECT_EQ(polygons.size(), 1u + 9u + 8u);
+    // The scale text on its white ground (9 cells) and the north mark (8 polygons) follow.
+    ASSERT_EQ(polygons.size(), 1u + 1u + 9u + 8u);
+    EXPECT_TRUE(isWhiteGround(polygons[1]));
     EXPECT_FALSE(hasBar());
 
     PrintStyle style;
@@ -309,7 +313,7 @@ TEST_F(PrintPageTest, DefaultPageCarriesLegendScaleTextAndNorthMarkButNoScaleBar
     ASSERT_EQ(setPrintStyle(style), 0);
     ASSERT_EQ(print(), 0);
     EXPECT_TRUE(hasBar());
-    EXPECT_EQ(callsOf(RecordedCall::Polygon).size(), 9u + 3u); // scale text and the bar's label
+    EXPECT_EQ(inkPolygons().size(), 9u + 3u); // scale text and the bar's label
 }
 
 TEST_F(PrintPageTest, TheViewAndTheDrawingAreaComeBackAfterThePage) {

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -251,6 +253,61 @@ TEST_F(DiagramDrawTest, OrderAndStyles) {
     d = dev.drawCalls();
     ASSERT_EQ(d.size(), 2u);
     EXPECT_EQ(d[0].brush.hatch, HatchStyle::Horizontal);
+}
+
+TEST_F(DiagramDrawTest, KeyNamesTheDiagramAndGivesEachHourItsColour) {
+    // Every hour colour in the table (colour number n shows as grey n).
+    releaseSurface();
+    std::vector<SurfaceColour> colours;
+    for (int n : {0, 1, 2, 3, 4, 5, 16, 30, 42, 66})
+        colours.push_back({n, Rgb{static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n),
+                                  static_cast<std::uint8_t>(n)}});
+    initSurfaceWithColours(colours);
+    bindPaintDevice(&dev);
+    setDeviceViewportSize(640, 480);
+    EXPECT_EQ(diagramTitle(shadowStudy()), "");
+    dev.clear();
+    drawDiagramKey();
+    EXPECT_TRUE(dev.drawCalls().empty()) << "no diagram, no key";
+
+    beginMainBuildings();
+    addMain(box(0, 0, 10, 10), 25);
+    setDiagram(1, 4, 0);
+    setDiagramShown(1);
+    EXPECT_EQ(diagramTitle(shadowStudy()), "時刻変化日影図　測定面４ｍ　１２月２２日");
+    dev.clear();
+    drawDiagramKey();
+    std::vector<int> swatches;
+    bool whiteGround = false;
+    for (const RecordedCall& c : dev.drawCalls()) {
+        if (c.kind == RecordedCall::Polygon && c.brush.colour == Rgb{255, 255, 255}) whiteGround = true;
+        if (c.kind == RecordedCall::Polyline && c.pen.width == 3) swatches.push_back(c.pen.colour.r);
+    }
+    EXPECT_TRUE(whiteGround);
+    EXPECT_EQ(swatches, (std::vector<int>{1, 66, 5, 4, 42, 30, 3, 16, 2}));
+
+    setDiagram(2, 12, 0);
+    EXPECT_EQ(diagramTitle(shadowStudy()), "高低変化日影図　１２時　１２月２２日");
+    chooseTimeHeightDiagram(4, 0);
+    EXPECT_EQ(diagramTitle(shadowStudy()).rfind("時刻・高度指定日影図　", 0), 0u);
+
+    // The hour goes at the far end of each shadow: a point of the outline beyond the building.
+    setDiagram(1, 0, 0);
+    int seen = 0;
+    forEachDiagramOutline(shadowStudy(), [&](const StudyOutline& o) {
+        const PlanePoint far = shadowFarEnd(shadowStudy(), o);
+        bool onOutline = false;
+        double farthest = 0.0;
+        for (int i = 0; i < o.count; ++i) {
+            onOutline = onOutline || o.points[i] == far;
+            farthest = std::max(farthest, std::hypot(o.points[i].x - 5.0, o.points[i].y - 5.0));
+        }
+        EXPECT_TRUE(onOutline);
+        EXPECT_DOUBLE_EQ(std::hypot(far.x - 5.0, far.y - 5.0), farthest);
+        EXPECT_GT(farthest, 10.0);
+        ++seen;
+    });
+    EXPECT_EQ(seen, 9);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "platform/test/scripted_ui.h"
 #include "resources/command_ids.h"
 #include "shell/commands/shell_commands.h"
+#include "core/frame/command_frame.h"
+#include "core/undo/undo.h"
 
 #include <gtest/gtest.h>
 
@@ -122,6 +124,47 @@ TEST(ExitQuestion, AskedOnlyWhenObjectsWereDeletedAndPurgesOnYes) {
     ScriptedUi ui;
     confirmExit(ui); // without hooks: nothing to ask
     EXPECT_TRUE(ui.messages.empty());
+}
+
+// Commands leave one journal entry each, named after their menu item; the edit menu says what
+// it will take back or make again, greys what it cannot, and a failing step is reported.
+TEST(UndoCommands, MenuNamesTheEntryAndUndoRedoReplayIt) {
+    clearCommandRoutes();
+    resetUndo();
+    registerShellCommands();
+    int value = 0;
+    bool refuse = false;
+    registerCommand(kCmdUserShapePolygon, [&](Ui&) {
+        value = 1;
+        recordUndoStep({[&] { return refuse ? -1 : (value = 0, 0); }, [&] { return value = 1, 0; }});
+        return CommandEnd::Redraw;
+    });
+    ScriptedUi ui;
+    refreshUndoCommands(ui);
+    EXPECT_FALSE(ui.commandEnabled[kCmdUndo]);
+    EXPECT_EQ(ui.commandLabels[kCmdUndo].second, "元に戻せる操作はまだありません");
+
+    ASSERT_EQ(runCommand(ui, kCmdUserShapePolygon), 0);
+    EXPECT_TRUE(ui.commandEnabled[kCmdUndo]);
+    EXPECT_EQ(ui.commandLabels[kCmdUndo].first, "元に戻す: ユーザマップ・多角形入力");
+
+    ASSERT_EQ(runCommand(ui, kCmdUndo), 0);
+    EXPECT_EQ(value, 0);
+    EXPECT_EQ(ui.topPane[0], "元に戻しました: ユーザマップ・多角形入力");
+    EXPECT_FALSE(ui.commandEnabled[kCmdUndo]);
+    EXPECT_EQ(ui.commandLabels[kCmdRedo].first, "やり直し: ユーザマップ・多角形入力");
+    ASSERT_EQ(runCommand(ui, kCmdRedo), 0);
+    EXPECT_EQ(value, 1);
+
+    refuse = true;
+    ASSERT_EQ(runCommand(ui, kCmdUndo), 0);
+    EXPECT_EQ(value, 1);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "元に戻せませんでした（ユーザマップのファイルに書き込めません）");
+    EXPECT_TRUE(canUndo());
+    clearCommandRoutes();
+    setCommandObserver("undo", nullptr);
+    resetUndo();
 }
 
 } // namespace

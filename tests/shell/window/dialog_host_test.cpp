@@ -6,10 +6,13 @@
 #include "shell/window/dialog_host.h"
 #include "shell/window/main_frame.h"
 #include "shell/window/qt_ui.h"
+#include "shell/window/solvane_app.h"
 #include "shell/window/solvane_doc.h"
 
 #include <QCheckBox>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -257,6 +260,41 @@ TEST(MessageBoxes, ClassicKindsOfferTheirButtonsAndAnswers) {
         EXPECT_EQ(offered, c.buttons) << c.kind;
         EXPECT_EQ(title, "Solvane");
     }
+}
+
+// Qt's own dialogs and the templates' framework buttons read Japanese.
+TEST(DialogHost, CommonDialogsSpeakJapanese) {
+    ASSERT_TRUE(installJapaneseTranslation());
+    QStringList buttons;
+    onNextModal([&](QWidget* box) {
+        for (QPushButton* b : box->findChildren<QPushButton*>())
+            buttons << b->text().remove(QLatin1Char('&'));
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    EXPECT_EQ(showMessageBox(nullptr, "保存しますか", "", kMbYesNoCancel | kMbIconQuestion), kDialogCancel);
+    buttons.sort();
+    for (const char* expected : {"はい", "いいえ", "キャンセル"})
+        EXPECT_TRUE(std::any_of(buttons.begin(), buttons.end(),
+                                [&](const QString& b) { return b.startsWith(QString::fromUtf8(expected)); }))
+            << expected << " in " << buttons.join(QLatin1Char(',')).toStdString();
+
+    QString cancelText;
+    ScaleHandler handler;
+    onNextModal([&](QWidget* dialog) {
+        cancelText = control<QPushButton>(dialog, 2)->text();
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    QtDialogHost::run(nullptr, kScaleDialog, handler);
+    EXPECT_EQ(cancelText, QStringLiteral("キャンセル"));
+
+    QFileDialog files(nullptr, QStringLiteral("名前を付けて書出"));
+    files.setOption(QFileDialog::DontUseNativeDialog);
+    const QDialogButtonBox* box = files.findChild<QDialogButtonBox*>();
+    ASSERT_NE(box, nullptr);
+    const QPushButton* cancel = box->button(QDialogButtonBox::Cancel);
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_TRUE(cancel->text().remove(QLatin1Char('&')).startsWith(QStringLiteral("キャンセル")))
+        << cancel->text().toStdString();
 }
 
 } // namespace

@@ -83,9 +83,9 @@ TEST_F(FrameTest, MenuBarHoldsTheMenusInTheirPlaces) {
     open();
     QStringList titles;
     for (QAction* a : frame->menuBar()->actions()) titles << a->text();
-    EXPECT_EQ(titles,
-              (QStringList{"ファイル", "表示", "地図検索", "図上検索", "ユーザマップ", "カテゴリーマップ",
-                           "ＤＭ地形図編集", "影響日影図", "固有地域表示", "地図データ変換", "ヘルプ"}));
+    EXPECT_EQ(titles, (QStringList{"ファイル", "編集", "表示", "地図検索", "図上検索", "ユーザマップ",
+                                   "カテゴリーマップ", "ＤＭ地形図編集", "影響日影図", "固有地域表示",
+                                   "地図データ変換", "ヘルプ"}));
     const QList<QAction*> shadow = frame->topMenus()[kShadowMenuPosition]->actions();
     ASSERT_GT(shadow.size(), kForecastItemPosition);
     EXPECT_EQ(shadow[kForecastItemPosition]->text(), "日影分布予想");

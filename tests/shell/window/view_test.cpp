@@ -5,10 +5,15 @@
 #include "shell/window/solvane_doc.h"
 #include "shell/window/solvane_view.h"
 
+#include <QMouseEvent>
 #include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -67,6 +72,59 @@ TEST_F(ViewTest, MouseButtonsAndMovesReachTheMailboxWithTheirCodes) {
     EXPECT_EQ(events.back(), std::make_tuple(40, 50, static_cast<int>(kMouseMove)));
     // With another button held a modified left press is a plain one.
     EXPECT_EQ(CSolvaneView::leftButtonCode(Qt::LeftButton | Qt::RightButton, Qt::ShiftModifier), kMouseLeft);
+}
+
+// The wheel gives one event per notch; the middle button drags the map. Outside a command they
+// go to the gesture sink, the coordinate readout follows the pointer, and Esc does nothing.
+TEST_F(ViewTest, WheelAndMiddleDragReachTheGestureSinkAndTheReadoutFollows) {
+    std::vector<std::tuple<int, int, int>> gestures;
+    frame->ui().idleGestureSink = [&](int x, int y, int code) { gestures.emplace_back(x, y, code); };
+    frame->ui().pointerReadout = [](int x, int y) {
+        return "X " + std::to_string(x) + " Y " + std::to_string(y);
+    };
+    start();
+    const QPointF at(30, 40);
+    QWheelEvent up(at, view->mapToGlobal(at), QPoint(), QPoint(0, 240), Qt::NoButton, Qt::NoModifier,
+                   Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view, &up);
+    QWheelEvent half(at, view->mapToGlobal(at), QPoint(), QPoint(0, -60), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view, &half); // half a notch: nothing yet
+    QApplication::sendEvent(view, &half);
+    QTest::mousePress(view, Qt::MiddleButton, Qt::NoModifier, QPoint(50, 60));
+    QMouseEvent drag(QEvent::MouseMove, QPointF(70, 65), view->mapToGlobal(QPointF(70, 65)), Qt::NoButton,
+                     Qt::MiddleButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &drag);
+    QTest::mouseRelease(view, Qt::MiddleButton, Qt::NoModifier, QPoint(70, 65));
+    const std::vector<std::tuple<int, int, int>> expected = {{30, 40, kGestureWheelIn},
+                                                             {30, 40, kGestureWheelIn},
+                                                             {30, 40, kGestureWheelOut},
+                                                             {50, 60, kGesturePanStart},
+                                                             {70, 65, kGesturePan}};
+    EXPECT_EQ(gestures, expected);
+    EXPECT_TRUE(events.empty()) << "no gesture reaches the input mailbox outside a command";
+    EXPECT_EQ(frame->readoutText(), QStringLiteral("X 70 Y 65"));
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_TRUE(events.empty());
+}
+
+// Esc during a command's input reaches the running loop as its cancel, wherever the focus is.
+TEST_F(ViewTest, EscDuringAnInputEndsItThroughTheMailbox) {
+    start();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    bool cancelled = false;
+    registerCommand(kCmdRedraw, [&](Ui& ui) {
+        QTimer::singleShot(
+            0, [&] { QTest::keyClick(static_cast<QWidget*>(frame->toolbar(0)), Qt::Key_Escape); });
+        for (int rounds = 0; rounds < 200 && !cancelled; ++rounds) {
+            if (!ui.pumpEvent()) break;
+            for (const auto& e : events) cancelled = cancelled || std::get<2>(e) == kInputEscape;
+        }
+        return CommandEnd::Nothing;
+    });
+    frame->executeCommand(kCmdRedraw);
+    EXPECT_TRUE(cancelled);
 }
 
 TEST_F(ViewTest, PumpHandsOverOneEventAtATimeAndKeepsClicks) {

@@ -128,6 +128,13 @@ TEST_F(CommandLine, DrawingAndExportCommandsWriteTheirFiles) {
          out("page.pdf"),
          "%PDF"},
         {{"study", "--data", tree_, "--export", out("study.json")}, out("study.json"), "{"},
+        {{"gis", "export", "--data", tree_, "--box", "-17000,-34000,-15000,-33000", "-o", out("box.gpkg")},
+         out("box.gpkg"),
+         "SQLite format 3"},
+        {{"gis", "export", "--data", tree_, "--box", "-17000,-34000,-15000,-33000", "--layers", "dm", "--crs",
+          "EPSG:4326", "-o", out("box.dxf")},
+         out("box.dxf"),
+         "  0\nSECTION"},
     };
     for (const Case& c : cases) {
         const ToolRun run = runTool(c.args);
@@ -175,6 +182,9 @@ TEST_F(CommandLine, RenderAtAScaleLimitDrawsTheMapOfThatScale) {
 
 TEST_F(CommandLine, CommandsPrintTheirResultsAndRefuseWhatTheyCannotDo) {
     ASSERT_EQ(generated_.exitCode, 0);
+    const std::string point = work_->writeBytes(
+        "point.geojson", R"({"type":"Feature","properties":{"label":"駅"},"geometry":{"type":"Point",)"
+                         R"("coordinates":[139.6423,35.7011]}})");
     struct Case {
         std::vector<std::string> args;
         int exitCode;
@@ -191,6 +201,19 @@ TEST_F(CommandLine, CommandsPrintTheirResultsAndRefuseWhatTheyCannotDo) {
         {{"no-such-command"}, 2, "usage"},
         {{"render", "--data", tree_, "--whole"}, 2, "usage"},
         {{"info", "--data", out("missing")}, 1, "missing"},
+        {{"gis", "import", "--data", tree_, point, "--into", "user", "--text-field", "label"},
+         0,
+         "took 1 features"},
+        {{"gis", "import", "--data", tree_, point, "--into", "category:99"},
+         1,
+         "カテゴリー 99 は定義されていません"},
+        {{"gis", "import", "--data", tree_, point}, 2, "--into"},
+        {{"gis", "layers", point}, 0, "label"},
+        {{"gis", "export", "--data", tree_, "-o", out("map.kml")}, 2, ".gpkg, .geojson, .shp or .dxf"},
+        {{"gis", "export", "--data", tree_, "--crs", "EPSG:999999", "-o", out("map.gpkg")}, 1, "EPSG:999999"},
+        {{"gis", "export", "--data", tree_, "--box", "0,0,10,10", "-o", out("empty.gpkg")},
+         1,
+         "書き出す地物がありません"},
     };
     for (const Case& c : cases) {
         const ToolRun run = runTool(c.args);

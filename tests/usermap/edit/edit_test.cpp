@@ -3,6 +3,7 @@
 #include "engine/layerfile/layer_file.h"
 #include "platform/text.h"
 #include "core/frame/command_frame.h"
+#include "core/undo/undo.h"
 #include "tests/interaction/screen_fixture.h"
 #include "usermap/store/record_codes.h"
 #include "usermap/store/user_map.h"
@@ -47,8 +48,10 @@ protected:
         setEditStyleSource({});
         setEditServices({});
         releaseUserMap();
+        resetUndo();
     }
     void TearDown() override {
+        resetUndo();
         tearDownScreen();
         setEditServices({});
         releaseUserMap();
@@ -543,6 +546,106 @@ TEST_F(UserEdit, DisplayChangeRewritesOnlyTheHeaderAndCancelOnlyRefreshes) {
     EXPECT_EQ(stored[0].header.first, shapeStyleCode(kPaintGrid, 2));
     EXPECT_EQ(stored[0].header.second, 9);
     EXPECT_EQ(stored[0].points.size(), 5u);
+}
+
+// Every record of the layers with its flag, as bytes.
+struct LayerState {
+    std::vector<std::pair<std::int8_t, std::string>> records;
+    bool operator==(const LayerState&) const = default;
+};
+
+TEST_F(UserEdit, UndoingMixedEditsGivesBackTheRecordsAndFlagsAndRedoMakesThemAgain) {
+    ASSERT_EQ(initUserMap(dir), 0);
+    addLine(kUserShapeLayer, {{100, 100}, {200, 100}, {200, 200}, {100, 200}, {100, 100}});
+    addLine(kUserArrowLayer, {{300, 100}, {400, 100}});
+    addLine(kUserArrowLayer, {{500, 100}, {400.2, 100.1}});
+    addText(text(100, 400));
+    const auto snapshot = [&] {
+        std::vector<LayerState> out;
+        for (const char* layer : {kUserShapeLayer, kUserArrowLayer}) {
+            LayerState st;
+            for (const Line& l : lines(layer))
+                st.records.push_back(
+                    {l.flag, encodeLineRecord(l.header, l.points.data(), l.header.pointCount)});
+            out.push_back(st);
+        }
+        LayerState t;
+        readTextLayer(dir, kUserTextLayer, RecordFilter::All, [&](int, std::int8_t f, const TextRecord& r) {
+            t.records.push_back({f, encodeTextRecord(r)});
+            return true;
+        });
+        out.push_back(t);
+        return out;
+    };
+    const auto before = snapshot();
+    const auto step = [&](const char* label, auto&& run) {
+        beginUndoEntry(label);
+        run();
+        endUndoEntry();
+    };
+
+    step("形状入力", [&] {
+        clickAt(250, 250);
+        clickAt(350, 250);
+        clickAt(300, 350, kMouseRight);
+        EXPECT_EQ(runShapePolygonInput(ui, set), CommandEnd::Redraw);
+    });
+    step("頂点移動", [&] {
+        clickAt(150, 150);
+        clickAt(101, 102);
+        clickAt(50, 60);
+        EXPECT_EQ(runVertexMove(ui, set, EditObject::Shape), CommandEnd::Redraw);
+    });
+    step("移動", [&] {
+        clickAt(105, 405);
+        click(dev(111, 405).x + 50, dev(111, 405).y - 20);
+        EXPECT_EQ(runMoveObject(ui, set, EditObject::Text), CommandEnd::Redraw);
+    });
+    step("統合", [&] {
+        clickAt(350, 101);
+        clickAt(450, 100);
+        EXPECT_EQ(runArrowMerge(ui, set), CommandEnd::Redraw);
+    });
+    step("削除", [&] {
+        clickAt(300, 300);
+        EXPECT_EQ(runDeleteObject(ui, set, EditObject::Shape), CommandEnd::Redraw);
+    });
+    step("復活", [&] {
+        clickAt(300, 300);
+        EXPECT_EQ(runRestoreObject(ui, set, EditObject::Shape), CommandEnd::Redraw);
+    });
+    step("取消", [&] { // a cancelled entry leaves no entry
+        clickAt(10, 10, kMouseRight);
+        runDeleteObject(ui, set, EditObject::Shape);
+    });
+    const auto after = snapshot();
+    ASSERT_NE(after, before);
+    EXPECT_EQ(undoEntryCount(), 6);
+    EXPECT_EQ(undoLabel(), "復活");
+
+    while (canUndo()) ASSERT_EQ(undoLast(), 0);
+    const auto undone = snapshot();
+    // The records there before are as they were, flags included; those added are deleted ones.
+    for (size_t layer = 0; layer < before.size(); ++layer) {
+        SCOPED_TRACE(layer);
+        const auto& was = before[layer].records;
+        const auto& now = undone[layer].records;
+        ASSERT_GE(now.size(), was.size());
+        for (size_t i = 0; i < was.size(); ++i) EXPECT_EQ(now[i], was[i]) << i;
+        for (size_t i = was.size(); i < now.size(); ++i) EXPECT_FALSE(isLiveFlag(now[i].first)) << i;
+    }
+
+    while (canRedo()) ASSERT_EQ(redoLast(), 0);
+    EXPECT_EQ(snapshot(), after);
+    EXPECT_EQ(redoLast(), kUndoNothing);
+
+    // A new edit after an undo drops what could be redone.
+    ASSERT_EQ(undoLast(), 0);
+    step("削除", [&] {
+        clickAt(150, 150);
+        EXPECT_EQ(runDeleteObject(ui, set, EditObject::Shape), CommandEnd::Redraw);
+    });
+    EXPECT_FALSE(canRedo());
 }
 
 } // namespace

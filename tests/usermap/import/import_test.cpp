@@ -5,6 +5,7 @@
 #include "platform/files.h"
 #include "platform/test/scripted_ui.h"
 #include "platform/text.h"
+#include "engine/view/view_transform.h"
 #include "usermap/category/category.h"
 
 #include <gtest/gtest.h>
@@ -165,11 +166,40 @@ TEST_F(ImportRun, CommandsAndTheirMessages) {
     EXPECT_EQ(ui.topPane[0], "入力カテゴリーが設定されていません");
     EXPECT_TRUE(ui.messages.empty());
     ASSERT_EQ(runCommand(ui, 30700), 0); // no userfile.dat
-    EXPECT_EQ(ui.lastMessage(), "ユーザデータファイルに不整合があります。\nデータは登録されませんでした。");
+    EXPECT_EQ(ui.lastMessage(), "ユーザデータファイルに不整合があります。\nデータは登録されませんでした。\n\n"
+                                "ファイルを開けません");
     setInputCategory(0);
     ASSERT_EQ(runCommand(ui, 30750), 0);
-    EXPECT_EQ(ui.lastMessage(),
-              "カテゴリーデータファイルに不整合があります。\nデータは登録されませんでした。");
+    EXPECT_EQ(ui.lastMessage().rfind(
+                  "カテゴリーデータファイルに不整合があります。\nデータは登録されませんでした。", 0),
+              0u);
+
+    // A faulty file names its line and what is wrong with it.
+    resetImportHistory();
+    const std::string userFile = joinPath(dir, "userfile.dat");
+    std::ofstream(userFile, std::ios::binary) << cp("[Point]\n1 0\n5 5 1\n");
+    ASSERT_EQ(runCommand(ui, 30700), 0);
+    EXPECT_EQ(ui.lastMessage(), "ユーザデータファイルに不整合があります。\nデータは登録されませんでした。\n\n"
+                                "3行目: 座標が地図データの範囲外です\n「5 5 1」");
+
+    // A good one reports what it took and shows it; the same file again is asked about first.
+    setWindow(1000.0, 1000.0, 1100.0, 1100.0);
+    std::ofstream(userFile, std::ios::binary) << cp("[Point]\n2 0\n0 0 1\n0 0 2\n[Kanji]\n1 0\n0 0 漢字\n");
+    ASSERT_EQ(runCommand(ui, 30700), 0);
+    EXPECT_EQ(ui.topPane[0], "取り込みました: 記号 2、矢線 0、形状 0、注記 1");
+    EXPECT_NEAR(viewCentre().x, 0.0, 1e-9);
+    EXPECT_NEAR(viewCentre().y, 0.0, 1e-9);
+    const size_t asked = ui.messages.size();
+    ui.answerMessageBox(kIdNo);
+    ASSERT_EQ(runCommand(ui, 30700), 0);
+    ASSERT_EQ(ui.messages.size(), asked + 1);
+    EXPECT_EQ(ui.lastMessage(), "このファイルは既に取り込まれています。\nもう一度取り込みますか？");
+    EXPECT_EQ(readLayerCount(dir, "Usym", kGeometryPoint), 2);
+    ui.answerMessageBox(kIdYes);
+    ASSERT_EQ(runCommand(ui, 30700), 0);
+    EXPECT_EQ(readLayerCount(dir, "Usym", kGeometryPoint), 4);
+    resetImportHistory();
+    resetView();
     clearCommandRoutes();
     releaseCategories();
     releaseUserMap();

@@ -1,0 +1,31 @@
+#pragma once
+// The store's writing operations with their undo steps: each calls the operation of the same
+// name of the user-map store (usermap/store/user_map.h) and, when it succeeded and changed the
+// files, records in the undo journal (core/undo/undo.h) how to take the change back and make
+// it again through the store's own operations:
+//   an append  -> undo: the new record is flagged deleted; redo: restored
+//   a deletion -> undo: restored; redo: deleted again (only when the record was live)
+//   a restore  -> the other way round (only when the record was deleted)
+//   a replacement of a record or a key -> the old record or key written back, and the new one
+// Return codes are the store's.
+
+#include "usermap/store/user_map.h"
+
+namespace solvane::undoable {
+
+int appendLineRecord(std::string_view dir, std::string_view layer, const LineRecordHeader& header,
+                     const std::vector<PlanePoint>& points);
+int appendPointRecord(std::string_view dir, std::string_view layer, const PointRecord& record);
+int appendTextRecord(std::string_view dir, std::string_view layer, const TextRecord& record);
+int replaceKeyRecord(std::string_view dir, std::string_view layer, int recordNumber, std::int32_t keyNumber,
+                     std::string_view keyText);
+int replaceFixedRecord(std::string_view dir, std::string_view layer, int recordNumber,
+                       const PointRecord& record);
+int replaceFixedRecord(std::string_view dir, std::string_view layer, int recordNumber,
+                       const TextRecord& record);
+int replaceLineRecord(std::string_view dir, std::string_view layer, int recordNumber,
+                      const LineRecordHeader& header, const std::vector<PlanePoint>& points);
+int markDeleted(std::string_view dir, std::string_view layer, int recordNumber);
+int markRestored(std::string_view dir, std::string_view layer, int recordNumber);
+
+} // namespace solvane::undoable
