@@ -89,51 +89,91 @@ void drawRegion(const Region& region, int colour, int pattern, int width) {
     setLineWidth(1);
 }
 
-// A small legend in the view's upper left corner: the diagram, the plane and the clock, then one
-// coloured stroke and the hours per line.
-void drawLegend(const RegulationResult& r) {
-    const LegendUnits u = legendUnits();
-    if (!(u.metres > 0)) return;
-    const double h = 13 * u.metres, angle = u.angle;
+PlanePoint along(PlanePoint p, PlanePoint unit, double d) {
+    return {p.x + unit.x * d, p.y + unit.y * d};
+}
+
+// The title line of the key: the diagram, the plane, the clock and the window.
+std::string keyTitle(const RegulationResult& r) {
     const RegulationSettings& s = r.settings;
-    auto at = [&](double x, double y) { return deviceToWorld(x * u.pixels, y * u.pixels); };
-    const char* title = r.kind == RegulationDiagram::Verdict ? "日影規制の判定" : "等時間日影図";
+    const char* title = r.kind == RegulationDiagram::Verdict  ? "日影規制の判定"
+                        : r.kind == RegulationDiagram::Points ? "指定点日影"
+                                                              : "等時間日影図";
     char plane[64];
     std::snprintf(plane, sizeof plane, " %.1fm ", s.planeHeight);
-    const std::string clock = s.trueSolar ? "真太陽時" : "標準時";
-    char window[32];
-    std::snprintf(window, sizeof window, " %s-%s", hoursText(s.startHour).c_str(),
-                  hoursText(s.endHour).c_str());
-    drawText(at(12, 24), strokeText(title + std::string(plane) + clock + window + "時"), h, angle, 0);
-    double y = 46;
-    for (size_t k = 0; k < r.regions.size(); ++k, y += 20) {
-        setLinePattern(0);
-        setLineWidth(2);
-        setLineColor(equalTimeColour(static_cast<int>(k)));
-        const PlanePoint a = at(12, y - 5), b = at(40, y - 5);
-        drawLineSegment(a.x, a.y, b.x, b.y);
-        drawText(at(46, y), strokeText(hoursText(r.regions[k].hours) + "時間"), h, angle, 0);
-    }
+    return title + std::string(plane) + (s.trueSolar ? "真太陽時 " : "標準時 ") + hoursText(s.startHour) +
+           "-" + hoursText(s.endHour) + "時";
+}
+
+// The key in the view's upper right corner on a white box (the shadow diagram's own key keeps
+// the upper left one), in the same unit, a fortieth of the view's height, on screen and paper: the
+// title, one stroke in its colour per equal-time line, the two dashed lines, the verdict.
+void drawKey(const RegulationResult& r) {
+    const double u = viewTransform().viewHeight / 40.0;
+    if (!(u > 0.0)) return;
+    const auto corners = viewCorners(); // lower left, lower right, upper right, upper left
+    const double w = std::hypot(corners[2].x - corners[3].x, corners[2].y - corners[3].y);
+    const double h = std::hypot(corners[0].x - corners[3].x, corners[0].y - corners[3].y);
+    if (!(w > 0.0) || !(h > 0.0)) return;
+    const PlanePoint right{(corners[2].x - corners[3].x) / w, (corners[2].y - corners[3].y) / w};
+    const PlanePoint down{(corners[0].x - corners[3].x) / h, (corners[0].y - corners[3].y) / h};
+    const PlanePoint up{-down.x, -down.y};
+    const double angle = std::atan2(right.y, right.x) * 180.0 / kPi;
+    const double textHeight = 0.6 * u;
+
+    struct Row {
+        std::string text;
+        int colour;  // stroke colour, -1: no stroke
+        int pattern; // stroke pattern
+    };
+    std::vector<Row> rows;
+    for (size_t k = 0; k < r.regions.size(); ++k)
+        rows.push_back({hoursText(r.regions[k].hours) + "時間", equalTimeColour(static_cast<int>(k)), 0});
     if (r.hasLines) {
-        const char* names[2] = {"5mライン", "10mライン"};
-        const int patterns[2] = {kLine5mPattern, kLine10mPattern};
-        for (int k = 0; k < 2; ++k, y += 20) {
-            setLinePattern(patterns[k]);
-            setLineWidth(kRegulationLineWidth);
-            setLineColor(kRegulationLineColour);
-            const PlanePoint a = at(12, y - 5), b = at(40, y - 5);
-            drawLineSegment(a.x, a.y, b.x, b.y);
-            drawText(at(46, y), strokeText(names[k]), h, angle, 0);
-        }
-        setLinePattern(0);
-        setLineWidth(1);
+        rows.push_back({"5mライン", kRegulationLineColour, kLine5mPattern});
+        rows.push_back({"10mライン", kRegulationLineColour, kLine10mPattern});
     }
-    if (r.hasVerdict) drawText(at(12, y + 4), strokeText(verdictText(r.verdict)), h, angle, 0);
+    const std::string title = keyTitle(r);
+    std::vector<std::string> notes;
+    if (r.hasVerdict) {
+        // The verdict and the hours found, one line each.
+        const RegulationVerdict& v = r.verdict;
+        notes.push_back(v.ok() ? "適合" : "不適合");
+        notes.push_back("5mライン超 " + hoursText(v.max5m) + "時間（規制 " + hoursText(v.limit5m) + "時間）");
+        notes.push_back("10mライン超 " + hoursText(v.max10m) + "時間（規制 " + hoursText(v.limit10m) +
+                        "時間）");
+    }
+    size_t longest = strokeText(title).size() / 2;
+    for (const std::string& n : notes) longest = std::max(longest, strokeText(n).size() / 2);
+    const double boxWidth = std::max(static_cast<double>(longest) * textHeight * 1.05 + 0.8 * u, 6.0 * u);
+    const double boxHeight = (1.4 + rows.size() + notes.size()) * u + 0.4 * u;
+    const PlanePoint origin = along(along(corners[2], right, -0.5 * u - boxWidth), down, 0.5 * u);
+    const PlanePoint box[4] = {origin, along(origin, right, boxWidth),
+                               along(along(origin, right, boxWidth), down, boxHeight),
+                               along(origin, down, boxHeight)};
+    drawWhiteGround(4, box, true);
+    drawText(along(along(origin, right, 0.4 * u), down, 0.95 * u), strokeText(title), textHeight, angle, 0);
+    double line = 2.0;
+    for (const Row& row : rows) {
+        const PlanePoint at = along(origin, down, line * u);
+        const PlanePoint a = along(along(at, right, 0.4 * u), up, 0.25 * u);
+        const PlanePoint b = along(a, right, 2.0 * u);
+        setLinePattern(row.pattern);
+        setLineWidth(row.pattern == 0 ? 3 : kRegulationLineWidth);
+        setLineColor(row.colour);
+        drawLineSegment(a.x, a.y, b.x, b.y);
+        drawText(along(at, right, 2.8 * u), strokeText(row.text), textHeight, angle, 0);
+        line += 1.0;
+    }
+    for (const std::string& n : notes) {
+        drawText(along(along(origin, down, line * u), right, 0.4 * u), strokeText(n), textHeight, angle,
+                 n == "不適合" ? kPointColour : 0);
+        line += 1.0;
+    }
 }
 
 void drawPoints(const RegulationResult& r) {
     const LegendUnits u = legendUnits();
-    const double angle = u.angle;
     for (const PointShadow& p : r.points) {
         if (!boxMeetsView(p.at.x, p.at.y, p.at.x, p.at.y)) continue;
         const DevicePoint d = worldToDevice(p.at.x, p.at.y);
@@ -141,20 +181,16 @@ void drawPoints(const RegulationResult& r) {
                       1);
         drawSquareMark(static_cast<int>(std::lround(d.x)), static_cast<int>(std::lround(d.y)), kPointColour);
         drawText(deviceToWorld(d.x + 8 * u.pixels, d.y - 6 * u.pixels),
-                 strokeText(hoursText(p.total) + "時間"), 12 * u.metres, angle, kPointColour);
+                 strokeText(hoursText(p.total) + "時間"), 12 * u.metres, u.angle, kPointColour);
     }
-    const PlanePoint at = deviceToWorld(12 * u.pixels, 24 * u.pixels);
-    const RegulationSettings& s = r.settings;
-    char plane[32];
-    std::snprintf(plane, sizeof plane, " %.1fm ", s.planeHeight);
-    drawText(at,
-             strokeText("指定点日影" + std::string(plane) + (s.trueSolar ? "真太陽時 " : "標準時 ") +
-                        hoursText(s.startHour) + "-" + hoursText(s.endHour) + "時"),
-             13 * u.metres, angle, 0);
 }
 
 void overlay() {
     drawRegulationDiagram();
+}
+
+void keyOverlay() {
+    drawRegulationKey();
 }
 
 void writeRegion(const Region& region, int code, int id, int lineType) {
@@ -245,6 +281,13 @@ bool regulationExtent(const RegulationResult& r, double& x0, double& y0, double&
     return x0 <= x1;
 }
 
+void drawRegulationKey() {
+    if (const RegulationResult* r = shownRegulation()) {
+        PrimitiveAttributeScope keep;
+        drawKey(*r);
+    }
+}
+
 void drawRegulationDiagram() {
     const RegulationResult* r = shownRegulation();
     if (!r) return;
@@ -259,7 +302,6 @@ void drawRegulationDiagram() {
         drawRegion(r->line5m, kRegulationLineColour, kLine5mPattern, kRegulationLineWidth);
         drawRegion(r->line10m, kRegulationLineColour, kLine10mPattern, kRegulationLineWidth);
     }
-    drawLegend(*r);
 }
 
 void writeRegulationEps() {
@@ -295,7 +337,7 @@ void writeRegulationEps() {
 }
 
 void registerRegulationDrawing() {
-    setShadowOverlay(overlay);
+    setShadowOverlay(overlay, keyOverlay);
     setEpsShadowWriter(epsWriter);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The regulation diagram on the map: which one is shown (equal-time, verdict, point shadows),
 // its computed result, and its drawing after the shadow study in the redraw's shadow slot: the
-// equal-time lines in the hour colours with a small legend, the 5 m and 10 m lines dashed, the
-// points marked and labelled with their hours.
+// equal-time lines in the hour colours, the 5 m and 10 m lines dashed, the points marked and
+// labelled with their hours; and its key (with the verdict) in the key slot.
 //
 // The computation takes about a second, so the result is kept and computed again only when the
 // study or the settings it came from have changed.
@@ -35,8 +35,10 @@ void hideRegulationDiagram();
 
 // The extent of what drawRegulationDiagram draws (false when nothing).
 bool regulationExtent(const RegulationResult& r, double& x0, double& y0, double& x1, double& y1);
-// Draws the shown diagram with the primitives on the current drawing surface.
+// Draws the shown diagram with the primitives on the current drawing surface; its key goes in
+// the view's upper right corner, over the map.
 void drawRegulationDiagram();
+void drawRegulationKey();
 // Feature codes of its records in the EPS export.
 inline constexpr int kEpsEqualTimeCode = 9610;
 inline constexpr int kEpsRegulationLineCode = 9620;
@@ -44,7 +46,8 @@ inline constexpr int kEpsPointShadowCode = 9630;
 // Writes the shown diagram into the running EPS export: its lines as line records (the 5 m and
 // 10 m lines dashed), the hours of the points and the legend texts as text records.
 void writeRegulationEps();
-// Draws it after the shadow study in the redraw's shadow slot, and writes it into EPS exports.
+// Draws it after the shadow study in the redraw's shadow slot and its key after the diagram key,
+// and writes it into EPS exports.
 void registerRegulationDrawing();
 
 } // namespace solvane

@@ -232,6 +232,7 @@ int drawPicture(const Request& r, bool withMap) {
         fillWhite();
         drawShadowStudy();
         drawRegulationDiagram();
+        drawRegulationKey();
         unbindPaintDevice();
     }
     device->finish();
@@ -257,8 +258,8 @@ int drawStudyPicture(const std::string& output, const std::string& size, bool wi
     if (!size.empty()) {
         const size_t x = size.find('x');
         long w = 0, h = 0;
-        if (x == std::string::npos || !parseWhole(size.substr(0, x), w) || !parseWhole(size.substr(x + 1), h) ||
-            w < 16 || h < 16 || w > 20000 || h > 20000)
+        if (x == std::string::npos || !parseWhole(size.substr(0, x), w) ||
+            !parseWhole(size.substr(x + 1), h) || w < 16 || h < 16 || w > 20000 || h > 20000)
             return fail("--size takes WxH, each 16..20000", 2);
         r.width = static_cast<int>(w);
         r.height = static_cast<int>(h);
