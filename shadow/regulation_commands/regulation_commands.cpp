@@ -291,6 +291,27 @@ void EdgeWidthHandler::onOk(DialogContext& ctx) {
     ctx.end(kDialogOk);
 }
 
+std::string clockText(double hours) {
+    const int minutes = static_cast<int>(std::lround(hours * 60.0));
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%d:%02d", minutes / 60, minutes % 60);
+    return buf;
+}
+
+std::string pointShadowText(const RegulationResult& r) {
+    std::string text = "指定点日影";
+    for (size_t k = 0; k < r.points.size(); ++k) {
+        const PointShadow& p = r.points[k];
+        text += "　" + std::to_string(k + 1) + ": " + hoursText(p.total) + "時間";
+        if (p.intervals.empty()) continue;
+        text += "（";
+        for (size_t i = 0; i < p.intervals.size(); ++i)
+            text += (i ? "、" : "") + clockText(p.intervals[i].start) + "-" + clockText(p.intervals[i].end);
+        text += "）";
+    }
+    return text;
+}
+
 int nearestSiteEdge(const std::vector<PlanePoint>& site, PlanePoint p, double tolerance) {
     int best = -1;
     double bestDistance = tolerance;
@@ -369,10 +390,7 @@ CommandEnd regulationPointsCommand(Ui& ui) {
     save(ui);
     if (!show(ui, RegulationDiagram::Points)) return CommandEnd::Redraw;
     if (const RegulationResult* r = shownRegulation()) {
-        std::string text = "指定点日影";
-        for (size_t k = 0; k < r->points.size(); ++k)
-            text += "　" + std::to_string(k + 1) + ": " + hoursText(r->points[k].total) + "時間";
-        setCommandText(ui, text);
+        setCommandText(ui, pointShadowText(*r));
     }
     return CommandEnd::Redraw;
 }

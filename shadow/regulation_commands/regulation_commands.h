@@ -38,7 +38,8 @@ inline constexpr const char* kEdgePrompt =
 inline constexpr const char* kNoSiteEdge = "敷地の辺が見つかりません";
 inline constexpr const char* kRegulationNotSet = "日影規制の条件は設定されませんでした";
 inline constexpr const char* kSettingsNotSaved = "日影規制の設定を保存できませんでした";
-inline constexpr const char* kSettingsRefused = "日影規制の設定ファイルが壊れているため、既定の設定を使います。";
+inline constexpr const char* kSettingsRefused =
+    "日影規制の設定ファイルが壊れているため、既定の設定を使います。";
 
 // The limit pairs offered in the verdict dialog, in list order; the Hokkaido ones also set the
 // window to 9-15.
@@ -79,6 +80,11 @@ private:
     int edge_;
     double& width_;
 };
+
+// "9:05" for 9.0833 hours.
+std::string clockText(double hours);
+// The command text of the point shadows: "指定点日影　1: 2.5時間（10:15-12:45）　2: 0時間".
+std::string pointShadowText(const RegulationResult& r);
 
 // The edge of the site (point k to k + 1) nearest to p within tolerance metres, or -1.
 int nearestSiteEdge(const std::vector<PlanePoint>& site, PlanePoint p, double tolerance);

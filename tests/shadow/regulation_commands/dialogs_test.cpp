@@ -130,3 +130,17 @@ TEST(RegulationCommands, ARefusedSettingsFileIsToldOnce) {
 
 } // namespace
 } // namespace solvane
+
+namespace solvane {
+namespace {
+
+TEST(RegulationCommands, PointShadowTextGivesTotalsAndIntervals) {
+    RegulationResult r;
+    r.points.push_back({{0, 0}, 2.5, {{10.25, 11.25}, {12.0, 13.5}}});
+    r.points.push_back({{0, 9}, 0.0, {}});
+    EXPECT_EQ(pointShadowText(r), "指定点日影　1: 2.5時間（10:15-11:15、12:00-13:30）　2: 0時間");
+    EXPECT_EQ(clockText(15.9999), "16:00");
+}
+
+} // namespace
+} // namespace solvane
