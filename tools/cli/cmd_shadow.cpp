@@ -32,7 +32,7 @@ namespace {
 constexpr const char* kUsage =
     "shadow (--study FILE.json | --data DIR) --diagram time|height|timeheight "
     "[--plane M] [--hour H] [--size WxH] -o FILE.geojson|FILE.png|FILE.pdf|FILE.svg\n"
-    "       shadow (--study FILE.json | --data DIR) --diagram equaltime|points [--plane M] "
+    "  solvane-tool shadow (--study FILE.json | --data DIR) --diagram equaltime|points [--plane M] "
     "[--hours 1,2,2.5,3,4,5] [--limits A,B] [--window 8-16] [--with-surrounding] [--points \"X,Y;X,Y\"] "
     "[--size WxH] -o FILE.geojson|FILE.png|FILE.pdf|FILE.svg";
 

@@ -20,6 +20,11 @@ namespace {
 
 using nlohmann::json;
 
+constexpr const char* kUsage =
+    "shadow (--study FILE.json | --data DIR) --diagram equaltime|points [--plane M] [--hours 1,2,2.5,3,4,5] "
+    "[--limits A,B] [--window 8-16] [--with-surrounding] [--points \"X,Y;X,Y\"] [--size WxH] "
+    "-o FILE.geojson|FILE.png|FILE.pdf|FILE.svg";
+
 struct Request {
     std::string study, data, output, size;
     RegulationDiagram kind = RegulationDiagram::EqualTime;
@@ -215,7 +220,7 @@ int runRegulationShadow(const CliArgs& args) {
     RegulationSettings s;
     // The settings come from the study first, then the options change them: parse twice.
     std::string problem = parse(args, r, s);
-    if (!problem.empty()) return fail(problem + "\nusage: solvane-tool help (see \"shadow\")", 2);
+    if (!problem.empty()) return fail(problem + "\nusage: solvane-tool " + kUsage, 2);
     const std::string output = absolutePath(r.output);
     r.output = output;
 
