@@ -2,6 +2,7 @@
 
 #include "engine/dm/dm_map.h"
 
+#include "engine/dm/dm_layer_cache.h"
 #include "platform/module_state.h"
 
 #include "core/config/options.h"
@@ -25,7 +26,6 @@ using Emphasis = DmStyleOverride;
 
 struct DmModule {
     DmEmphasisSource emphasisSource = nullptr;
-    std::vector<double> xy;               // world points of the record being drawn, reused
     std::vector<std::string> directories; // of the meshes in view, reused per redraw
 };
 
@@ -36,21 +36,6 @@ DmModule g;
 const FeatureStyle* symbolSource(const FeatureStyle& row) {
     if (row.symbolRow > 0) return featureStyleRow(row.symbolRow);
     return &row;
-}
-
-bool lineRecordInView(int n, const PlanePoint* pts) {
-    if (n < 1) return false;
-    const PlaneBox b = boundingBox(n, pts);
-    return boxMeetsView(b.xmin, b.ymin, b.xmax, b.ymax) != 0;
-}
-
-void drawWorldPolyline(int n, const PlanePoint* pts) {
-    if (g.xy.size() < static_cast<size_t>(n) * 2) g.xy.resize(static_cast<size_t>(n) * 2);
-    for (int i = 0; i < n; ++i) {
-        g.xy[2 * static_cast<size_t>(i)] = pts[i].x;
-        g.xy[2 * static_cast<size_t>(i) + 1] = pts[i].y;
-    }
-    drawPolyline(n, g.xy.data());
 }
 
 bool monochrome() {
@@ -70,17 +55,18 @@ std::string wholeMapDirectory() {
 
 // Lines and areas ("lin" layers): one polyline per record.
 int lineLoop(const std::string& dir, const char* layer, bool area, const Emphasis* emphasis) {
-    LayerSummary summary;
-    if (readLayerSummary(dir, layer, summary) < 0) return -1;
-    if (summary.lineCount < 1 || summary.maxPointCount < 2) return -11;
-    auto visit = [&](int, std::int8_t, const LineRecordHeader& h, const PlanePoint* pts) {
-        const FeatureStyle* row = dmDrawnRow(h.second);
-        if (!row || (emphasis && !row->emphasised)) return true;
-        if (!lineRecordInView(h.pointCount, pts)) return true;
-        drawDmLineRecord(*row, h, pts, area, emphasis);
-        return true;
-    };
-    int rc = readLineLayer(dir, layer, RecordFilter::Live, visit, {}, 2);
+    const std::shared_ptr<const CachedLayer> c = cachedDmLayer(dir, layer, CachedLayerKind::Lines);
+    if (c->summaryResult < 0) return -1;
+    if (c->summary.lineCount < 1 || c->summary.maxPointCount < 2) return -11;
+    for (const CachedLineRecord& r : c->lines) {
+        if (!isLiveFlag(r.flag)) continue;
+        const FeatureStyle* row = dmDrawnRow(r.header.second);
+        if (!row || (emphasis && !row->emphasised)) continue;
+        if (r.header.pointCount < 1 || !boxMeetsView(r.box.xmin, r.box.ymin, r.box.xmax, r.box.ymax))
+            continue;
+        drawDmLineRecord(*row, r.header, c->points.data() + r.first, area, emphasis);
+    }
+    const int rc = c->readResult;
     setLineWidth(1);
     setLinePattern(0);
     if (rc == -1) return -1;
@@ -90,18 +76,18 @@ int lineLoop(const std::string& dir, const char* layer, bool area, const Emphasi
 }
 
 int pointLoop(const std::string& dir, const Emphasis* emphasis) {
-    LayerSummary summary;
-    if (readLayerSummary(dir, kDmPointLayer, summary) < 0) return -1;
-    if (summary.pointCount < 1) return 0;
+    const std::shared_ptr<const CachedLayer> c = cachedDmLayer(dir, kDmPointLayer, CachedLayerKind::Points);
+    if (c->summaryResult < 0) return -1;
+    if (c->summary.pointCount < 1) return 0;
     setMarkerScale(engineSettings().mapSymbolFactor);
-    auto visit = [&](int, std::int8_t, const PointRecord& r) {
+    for (const auto& [flag, r] : c->pointRecords) {
+        if (!isLiveFlag(flag)) continue;
         const FeatureStyle* row = dmDrawnRow(r.second);
-        if (!row || (emphasis && !row->emphasised)) return true;
-        if (!pointInView(r.x, r.y)) return true;
+        if (!row || (emphasis && !row->emphasised)) continue;
+        if (!pointInView(r.x, r.y)) continue;
         drawDmPointRecord(*row, r, emphasis);
-        return true;
-    };
-    int rc = readPointLayer(dir, kDmPointLayer, RecordFilter::Live, visit);
+    }
+    const int rc = c->readResult;
     setMarkerPenWidth(1);
     setMarkerAngle(0.0);
     setMarkerScale(1.0);
@@ -110,17 +96,17 @@ int pointLoop(const std::string& dir, const Emphasis* emphasis) {
 }
 
 int textLoop(const std::string& dir, const Emphasis* emphasis) {
-    LayerSummary summary;
-    if (readLayerSummary(dir, kDmTextLayer, summary) < 0) return -1;
-    if (summary.textCount < 1) return 0;
-    auto visit = [&](int, std::int8_t, const TextRecord& r) {
+    const std::shared_ptr<const CachedLayer> c = cachedDmLayer(dir, kDmTextLayer, CachedLayerKind::Texts);
+    if (c->summaryResult < 0) return -1;
+    if (c->summary.textCount < 1) return 0;
+    for (const auto& [flag, r] : c->textRecords) {
+        if (!isLiveFlag(flag)) continue;
         const FeatureStyle* row = dmDrawnRow(r.second);
-        if (!row || (emphasis && !row->emphasised)) return true;
-        if (!pointInView(r.x, r.y)) return true;
+        if (!row || (emphasis && !row->emphasised)) continue;
+        if (!pointInView(r.x, r.y)) continue;
         drawDmTextRecord(*row, r, emphasis);
-        return true;
-    };
-    int rc = readTextLayer(dir, kDmTextLayer, RecordFilter::Live, visit);
+    }
+    const int rc = c->readResult;
     setKanjiAngle(0.0);
     setKanjiPenWidth(1);
     setKanjiSlantOff();
@@ -165,7 +151,7 @@ void drawDmLineRecord(const FeatureStyle& row, const LineRecordHeader& header, c
     setLinePattern(override || area ? 0 : row.linePattern);
     setLineColor(override ? override->colour : row.workColour);
     setLineWidth(override ? override->width : row.workLineWidth);
-    drawWorldPolyline(header.pointCount, points);
+    drawPolyline(header.pointCount, points);
 }
 
 bool drawDmPointRecord(const FeatureStyle& row, const PointRecord& r, const DmStyleOverride* override) {
@@ -246,18 +232,17 @@ int drawEmphasisTexts(const std::string& dir) {
 
 int drawWardBoundaries() {
     const std::string dir = wholeMapDirectory();
-    LayerSummary summary;
-    if (readLayerSummary(dir, kWardBoundaryLayer, summary) < 0) return -1;
-    if (summary.lineCount < 1 || summary.maxPointCount < 2) return -11;
+    const std::shared_ptr<const CachedLayer> c =
+        cachedDmLayer(dir, kWardBoundaryLayer, CachedLayerKind::WholeAreaLines);
+    if (c->summaryResult < 0) return -1;
+    if (c->summary.lineCount < 1 || c->summary.maxPointCount < 2) return -11;
     setLinePattern(0);
     setLineWidth(1);
     setLineColor(wholeAreaColour(kWardBoundaryScreenColour));
-    auto visit = [&](int, std::int8_t, const LineRecordHeader& h, const PlanePoint* pts) {
-        if (lineRecordInView(h.pointCount, pts)) drawWorldPolyline(h.pointCount, pts);
-        return true;
-    };
-    int rc = readWholeAreaLines(dir, kWardBoundaryLayer, visit);
-    return rc;
+    for (const CachedLineRecord& r : c->lines)
+        if (r.header.pointCount >= 1 && boxMeetsView(r.box.xmin, r.box.ymin, r.box.xmax, r.box.ymax))
+            drawPolyline(r.header.pointCount, c->points.data() + r.first);
+    return c->readResult;
 }
 
 int drawWardNames() {
@@ -403,7 +388,11 @@ int bindDmMap() {
 
 namespace {
 // Back to the state before start-up (tests run it around every case).
-const StateReset kStateReset{"engine/dm", [] { g = DmModule{}; }};
+const StateReset kStateReset{"engine/dm", [] {
+                                 g = DmModule{};
+                                 clearDmLayerCache();
+                                 setDmLayerCacheLimit(kDefaultDmLayerCacheLimit);
+                             }};
 } // namespace
 
 } // namespace solvane

@@ -3,6 +3,7 @@
 #include "core/config/syspath.h"
 #include "core/startup/engine.h"
 #include "engine/catalog/catalog.h"
+#include "engine/dm/dm_layer_cache.h"
 #include "engine/dm/dm_map.h"
 #include "engine/view/view_transform.h"
 
@@ -30,6 +31,7 @@ int registerMapEngineSteps() {
         });
     }
     setStartupStep(kStepCatalogHeader, [] {
+        clearDmLayerCache(); // a new tree: nothing kept from another one
         initCatalog(mapRoot());
         return catalogReadHeader();
     });
@@ -41,7 +43,10 @@ int registerMapEngineSteps() {
         catalogBind();
         return bindDmMap();
     });
-    setReleaseStep(kReleaseMeshList, [] { releaseCatalog(); });
+    setReleaseStep(kReleaseMeshList, [] {
+        clearDmLayerCache();
+        releaseCatalog();
+    });
     return 0;
 }
 

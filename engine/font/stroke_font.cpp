@@ -1,5 +1,5 @@
-// Drawing text with the two stroke fonts. The font files stay open from start-up to shutdown;
-// every draw reads the index entry and the glyph of each character from them.
+// Drawing text with the two stroke fonts. The font files are read into memory at start-up and
+// stay there until shutdown; every draw reads the index entry and the glyph of each character.
 
 #include "engine/font/stroke_font.h"
 
@@ -12,14 +12,62 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 namespace solvane {
 namespace {
 
+// A font file read into memory once and read through a stream on that memory: drawing text
+// seeks to every glyph, which on the file itself costs system calls for each character.
+class MemoryFile {
+public:
+    MemoryFile() = default;
+    MemoryFile(const MemoryFile&) = delete;
+    MemoryFile& operator=(const MemoryFile&) = delete;
+    // The stream reads the vector's heap block, which a move hands over unchanged.
+    MemoryFile& operator=(MemoryFile&& o) noexcept {
+        if (this != &o) {
+            close();
+            data_ = std::move(o.data_);
+            stream_ = o.stream_;
+            file_ = std::move(o.file_);
+            o.stream_ = nullptr;
+        }
+        return *this;
+    }
+    MemoryFile(MemoryFile&& o) noexcept { *this = std::move(o); }
+    ~MemoryFile() { close(); }
+
+    bool open(const std::string& path) {
+        close();
+        std::optional<std::string> content = readWholeFile(path);
+        if (!content) return false;
+        if (content->empty()) {
+            file_ = File(path, "rb"); // no memory stream of no bytes: the (empty) file itself
+            return static_cast<bool>(file_);
+        }
+        data_.assign(content->begin(), content->end());
+        stream_ = ::fmemopen(data_.data(), data_.size(), "rb");
+        return stream_ != nullptr;
+    }
+    std::FILE* get() const { return stream_ ? stream_ : file_.get(); }
+    void close() {
+        if (stream_) std::fclose(stream_);
+        stream_ = nullptr;
+        file_.close();
+        data_.clear();
+    }
+
+private:
+    std::vector<char> data_;
+    std::FILE* stream_ = nullptr;
+    File file_;
+};
+
 struct FontFiles {
-    File index;
-    File glyphs;
+    MemoryFile index;
+    MemoryFile glyphs;
     bool available = false;
 
     void close() {
@@ -51,11 +99,10 @@ StrokeFontState g;
 
 int openFont(FontFiles& font, const std::string& dir, const char* indexName, const char* glyphName) {
     font.close();
-    File index(joinPath(dir, indexName), "rb");
-    File glyphs(joinPath(dir, glyphName), "rb");
-    if (!index || !glyphs) return -1;
-    font.index = std::move(index);
-    font.glyphs = std::move(glyphs);
+    if (!font.index.open(joinPath(dir, indexName)) || !font.glyphs.open(joinPath(dir, glyphName))) {
+        font.close();
+        return -1;
+    }
     font.available = true;
     return 0;
 }

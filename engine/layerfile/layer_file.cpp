@@ -61,7 +61,15 @@ bool wanted(RecordFilter filter, std::int8_t flag) {
     return true;
 }
 
+std::uint64_t writeGeneration = 0;
+
+int replaceFile(const std::string& path, std::string_view content) {
+    ++writeGeneration;
+    return writeFileAtomically(path, content);
+}
+
 int writeWholeFile(const std::string& path, std::string_view content) {
+    ++writeGeneration;
     File f(path, "wb");
     if (!f) return -1;
     if (!content.empty() && std::fwrite(content.data(), 1, content.size(), f.get()) != content.size())
@@ -70,6 +78,7 @@ int writeWholeFile(const std::string& path, std::string_view content) {
 }
 
 int appendToFile(const std::string& path, std::string_view content, long long* oldSize = nullptr) {
+    ++writeGeneration;
     File f(path, "ab");
     if (!f) return -1;
     if (oldSize) {
@@ -99,7 +108,7 @@ int bumpSummary(std::string_view dir, std::string_view layer, int countOffset, i
     putI32At(*raw, countOffset, count + 1);
     if (raisePointsTo >= 0 && getI32At(*raw, kSummaryMaxPointsOffset) < raisePointsTo)
         putI32At(*raw, kSummaryMaxPointsOffset, raisePointsTo);
-    return writeFileAtomically(layerPath(dir, layer, "sum"), *raw) == 0 ? 0 : -6;
+    return replaceFile(layerPath(dir, layer, "sum"), *raw) == 0 ? 0 : -6;
 }
 
 // The flag byte is rewritten where it lies: one byte cannot tear, the file keeps its inode and
@@ -116,6 +125,7 @@ int changeFlag(std::string_view dir, std::string_view layer, int recordNumber,
     const std::int8_t now = change ? change(old) : value;
     if (now == old) return 0;
     byte = static_cast<unsigned char>(now);
+    ++writeGeneration;
     // A read followed by a write needs a positioning call in between.
     if (std::fseek(f.get(), offset, SEEK_SET) != 0 || std::fwrite(&byte, 1, 1, f.get()) != 1) return -1;
     return f.close() ? 0 : -1;
@@ -510,7 +520,7 @@ int readNameRecords(std::string_view dir, std::string_view layer, std::vector<Na
 int createLayerSummaryUnchecked(std::string_view dir, std::string_view layer, int geometryType) {
     LayerSummary s;
     s.geometryType = static_cast<std::int16_t>(geometryType);
-    return writeFileAtomically(layerPath(dir, layer, "sum"), encodeSummary(s)) == 0 ? 0 : -1;
+    return replaceFile(layerPath(dir, layer, "sum"), encodeSummary(s)) == 0 ? 0 : -1;
 }
 
 int appendLineRecordUnchecked(std::string_view dir, std::string_view layer, const LineRecordHeader& header,
@@ -619,6 +629,10 @@ int writeNameLayer(std::string_view dir, std::string_view layer, const std::vect
     for (const auto& n : names) data += encodeNameRecord(n);
     if (writeWholeFile(layerPath(dir, layer, "txt"), data) != 0) return -1;
     return writeWholeFile(layerPath(dir, layer, "sum"), encodeSummary(s));
+}
+
+std::uint64_t layerFileWrites() {
+    return writeGeneration;
 }
 
 } // namespace solvane

@@ -212,6 +212,10 @@ int readNameRecords(std::string_view dir, std::string_view layer, std::vector<Na
 
 // ---- Low-level writers (one open and close per call) ----
 
+// Counts every write and append of the writers below; readers that keep layers in memory
+// compare it to know when the files may have changed.
+std::uint64_t layerFileWrites();
+
 // A new 80-byte summary with the geometry type, 9 and zeros. 0, -1 cannot create.
 [[nodiscard]] int createLayerSummaryUnchecked(std::string_view dir, std::string_view layer, int geometryType);
 // Appends header + n points to "lin" (n = header.pointCount, which must match points.size()),

@@ -60,9 +60,12 @@ void drawPieces(const WorldPoints& pts, int first, int count, int pattern, int w
     int start = 0;
     while (count - start >= 2) {
         int n = std::min(kPrimitivePieceSize, count - start);
-        for (int i = 0; i < n; ++i)
-            pieceBuffer[static_cast<size_t>(i)] =
-                worldToSurface(pts.x(first + start + i), pts.y(first + start + i));
+        if (pts.points)
+            worldToDeviceMany(pts.points + first + start, n, pieceBuffer.data(), drawingOrigin());
+        else
+            for (int i = 0; i < n; ++i)
+                pieceBuffer[static_cast<size_t>(i)] =
+                    worldToSurface(pts.x(first + start + i), pts.y(first + start + i));
         if (pattern == 0)
             devicePolyline(pieceBuffer.data(), n);
         else

@@ -68,6 +68,12 @@ void dropOffscreen() {
     g.target = kSurfaceTargetDevice;
 }
 
+void dropSpareUnlessFor(const Device* device) {
+    if (g.spareMaker == device) return;
+    g.spareOffscreen.reset();
+    g.spareMaker = nullptr;
+}
+
 // Whole degrees, 360 added once when negative; non-finite angles count as 0.
 int wholeDegrees(double angle) {
     if (!std::isfinite(angle)) return 0;
@@ -138,6 +144,7 @@ void releaseSurface() {
 
 void bindPaintDevice(Device* dc) {
     if (g.offscreen) dropOffscreen(); // the image belongs to the previous device
+    dropSpareUnlessFor(dc);
     g.device = dc;
     clipToDrawingArea();
     selectAll(dc);
@@ -145,6 +152,7 @@ void bindPaintDevice(Device* dc) {
 
 void unbindPaintDevice() {
     if (g.offscreen) dropOffscreen();
+    dropSpareUnlessFor(nullptr);
     g.device = nullptr;
 }
 
@@ -160,6 +168,7 @@ int beginScreenDrawing(Ui& ui) {
     g.savedOrigin = g.drawingOrigin;
     g.savedDevice = g.device;
     if (g.offscreen) dropOffscreen();
+    dropSpareUnlessFor(screen);
     g.drawingOrigin = g.screenPosition;
     g.device = screen;
     clipToDrawingArea();
@@ -178,6 +187,7 @@ void endScreenDrawing() {
     if (g.device) g.device->setClipRect(nullptr);
     if (g.ui) g.ui->flushView();
     // The device of the paint before may be gone by now: drawing waits for the next bind.
+    dropSpareUnlessFor(nullptr);
     g.device = nullptr;
     g.savedDevice = nullptr;
     g.drawingOrigin = g.savedOrigin;
@@ -420,7 +430,13 @@ int beginOffscreen() {
     if (!g.device) return -1;
     int w = g.drawingOrigin.x + g.areaSize.width;
     int h = g.drawingOrigin.y + g.areaSize.height;
-    std::unique_ptr<Device> image = w > 0 && h > 0 ? g.device->createCompatible(w, h) : nullptr;
+    std::unique_ptr<Device> image;
+    if (g.spareOffscreen && g.spareMaker == g.device) {
+        const DeviceMetrics m = g.spareOffscreen->metrics();
+        if (m.widthPixels == w && m.heightPixels == h) image = std::move(g.spareOffscreen);
+    }
+    dropSpareUnlessFor(nullptr);
+    if (!image && w > 0 && h > 0) image = g.device->createCompatible(w, h);
     if (!image) return -1;
     g.offscreen = std::move(image);
     g.target = kSurfaceTargetOffscreen;
@@ -439,6 +455,9 @@ void endOffscreen() {
         DeviceRect area = drawingAreaRect();
         g.device->copyFrom(*image, area, area.left, area.top);
         selectAll(g.device);
+        // Its pixels are drawn over by the next pass, which starts by filling the area.
+        g.spareOffscreen = std::move(image);
+        g.spareMaker = g.device;
     }
 }
 

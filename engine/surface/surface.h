@@ -72,6 +72,10 @@ struct DrawingSurface {
     RasterOp rasterOp = RasterOp::Copy;
     int offscreenFlag = 0;
     std::unique_ptr<Device> offscreen; // only while an off-screen pass runs
+    // The image of the last pass, kept for the next pass on the same device (a drag draws one
+    // pass per pointer move); dropped when the device changes or goes.
+    std::unique_ptr<Device> spareOffscreen;
+    const Device* spareMaker = nullptr;
     bool screenDrawing = false;
     Device* savedDevice = nullptr;
     Ui* ui = nullptr; // gives the screen device and the cursors; not owned

@@ -1,6 +1,6 @@
 // The palette from the colour table of the configuration.
-#include "engine/surface/surface.h"
 #include "core/config/tables.h"
+#include "engine/surface/surface.h"
 
 #include <vector>
 

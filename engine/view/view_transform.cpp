@@ -82,9 +82,13 @@ int truncToDevice(double v) {
     constexpr double kRoundingSlack = 1.0e-6;
     if (std::isnan(v)) return 0;
     v = std::clamp(v, -kLimit, kLimit);
-    const double whole = std::round(v);
-    if (std::abs(v - whole) < kRoundingSlack) return static_cast<int>(whole);
-    return static_cast<int>(v); // truncation towards zero
+    // The same as comparing v with its nearest whole number, without a library call (this runs
+    // for every point drawn): cut and rest are exact, and so are 1 - rest and 1 + rest.
+    const int cut = static_cast<int>(v); // truncation towards zero
+    const double rest = v - cut;
+    if (1.0 - rest < kRoundingSlack) return cut + 1;
+    if (1.0 + rest < kRoundingSlack) return cut - 1;
+    return cut;
 }
 
 // The scale quotient viewWidth / physical width of a view set to a whole-number scale can come
@@ -294,6 +298,22 @@ DevicePoint worldToDevice(double x, double y) {
     }
     return {truncToDevice(dx * t.deviceWidth / t.viewWidth + t.deviceLeft),
             truncToDevice(t.deviceBottom - t.deviceHeight * dy / t.viewHeight)};
+}
+
+void worldToDeviceMany(const PlanePoint* points, int count, DevicePoint* out, DevicePoint offset) {
+    const ViewTransform& t = g.t;
+    for (int i = 0; i < count; ++i) {
+        double dx = points[i].x - t.originX;
+        double dy = points[i].y - t.originY;
+        if (t.rotated) {
+            const double rx = dx * g.cosA + dy * g.sinA;
+            const double ry = dy * g.cosA - dx * g.sinA;
+            dx = rx;
+            dy = ry;
+        }
+        out[i] = {truncToDevice(dx * t.deviceWidth / t.viewWidth + t.deviceLeft) + offset.x,
+                  truncToDevice(t.deviceBottom - t.deviceHeight * dy / t.viewHeight) + offset.y};
+    }
 }
 
 PlanePoint deviceToWorld(double px, double py) {

@@ -94,6 +94,8 @@ void restoreView();
 
 // World to device pixels; fractions are cut towards zero.
 DevicePoint worldToDevice(double x, double y);
+// worldToDevice of count points at once (the very same results), each moved by offset.
+void worldToDeviceMany(const PlanePoint* points, int count, DevicePoint* out, DevicePoint offset);
 PlanePoint deviceToWorld(double px, double py);
 // 1 when (x, y) lies in the bounding box, borders included.
 int pointInView(double x, double y);

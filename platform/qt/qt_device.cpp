@@ -1,11 +1,16 @@
 #include "platform/qt/qt_device.h"
 
+#include "platform/qt/band_workers.h"
+#include "platform/qt/scanline_raster.h"
+
 #include <QPageSize>
 #include <QPaintEngine>
 #include <QPdfWriter>
 #include <QPolygon>
 #include <QString>
 #include <QSvgGenerator>
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace solvane {
@@ -49,6 +54,85 @@ bool isRasterEngine(const QPainter& painter) {
     return engine && engine->type() == QPaintEngine::Raster;
 }
 
+// The QPen of a device pen: the classic pixel rules on the raster engine, one device pixel on
+// vector outputs.
+QPen qtPen(const Pen& pen, bool raster) {
+    QPen p(toQColor(pen.colour));
+    const bool thin = pen.width <= 1;
+    if (thin) {
+        // One pixel: the cosmetic pen of the raster engine leaves out the last pixel of a line
+        // with flat caps; vector outputs get a one-device-pixel line.
+        p.setWidth(raster ? 0 : 1);
+        p.setCapStyle(Qt::FlatCap);
+        p.setJoinStyle(Qt::MiterJoin);
+    } else {
+        p.setWidth(pen.width);
+        p.setCapStyle(Qt::RoundCap);
+        p.setJoinStyle(Qt::RoundJoin);
+    }
+    // Dash styles exist for one-pixel pens only; wider pens draw solid. Lengths in pixels.
+    switch (thin ? pen.style : PenStyle::Solid) {
+    case PenStyle::Dot:
+        p.setDashPattern({3, 3});
+        break;
+    case PenStyle::DashDot:
+        p.setDashPattern({9, 6, 3, 6});
+        break;
+    case PenStyle::DashDotDot:
+        p.setDashPattern({9, 3, 3, 3, 3, 3});
+        break;
+    default:
+        p.setStyle(Qt::SolidLine);
+        break;
+    }
+    return p;
+}
+
+void applyPenTo(QPainter& painter, const Pen& pen) {
+    if (pen.style == PenStyle::Null)
+        painter.setPen(Qt::NoPen);
+    else
+        painter.setPen(qtPen(pen, isRasterEngine(painter)));
+}
+
+void applyBrushTo(QPainter& painter, const Brush& brush) {
+    switch (brush.style) {
+    case BrushStyle::Null:
+        painter.setBrush(Qt::NoBrush);
+        break;
+    case BrushStyle::Solid:
+        painter.setBrush(QBrush(toQColor(brush.colour)));
+        break;
+    case BrushStyle::Hatch:
+        painter.setBrush(QBrush(toQColor(brush.colour), hatchToQt(brush.hatch)));
+        break;
+    case BrushStyle::Pattern: {
+        // Always opaque: set bits in the brush colour, clear bits in the pattern background.
+        QImage tile(8, 8, QImage::Format_RGB32);
+        const QRgb set = toQColor(brush.colour).rgb();
+        const QRgb clear = toQColor(brush.patternBackground).rgb();
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                tile.setPixel(x, y, ((brush.pattern[static_cast<size_t>(y)] >> (7 - x)) & 1) ? set : clear);
+        painter.setBrush(QBrush(tile));
+        break;
+    }
+    }
+    painter.setBrushOrigin(0, 0);
+}
+
+void applyRasterOpTo(QPainter& painter, RasterOp op) {
+    // Vector outputs have no raster operations: they draw in copy mode.
+    if (op == RasterOp::Copy || !rasterOpsSupported(painter)) {
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        return;
+    }
+    if (op == RasterOp::MergePenNot)
+        painter.setCompositionMode(QPainter::RasterOp_SourceOrNotDestination);
+    else
+        painter.setCompositionMode(QPainter::RasterOp_NotDestination);
+}
+
 } // namespace
 
 QtDevice::QtDevice(QPaintDevice* target, int w, int h, double wmm, double hmm) : metrics_{w, h, wmm, hmm} {
@@ -80,89 +164,25 @@ void QtDevice::finish() {
 }
 
 void QtDevice::applyPen() {
-    if (!painter_.isActive()) return;
-    if (pen_.style == PenStyle::Null) {
-        painter_.setPen(Qt::NoPen);
-        return;
-    }
-    QPen p(toQColor(pen_.colour));
-    const bool raster = isRasterEngine(painter_);
-    const bool thin = pen_.width <= 1;
-    if (thin) {
-        // One pixel: the cosmetic pen of the raster engine leaves out the last pixel of a line
-        // with flat caps; vector outputs get a one-device-pixel line.
-        p.setWidth(raster ? 0 : 1);
-        p.setCapStyle(Qt::FlatCap);
-        p.setJoinStyle(Qt::MiterJoin);
-    } else {
-        p.setWidth(pen_.width);
-        p.setCapStyle(Qt::RoundCap);
-        p.setJoinStyle(Qt::RoundJoin);
-    }
-    // Dash styles exist for one-pixel pens only; wider pens draw solid. Lengths in pixels.
-    switch (thin ? pen_.style : PenStyle::Solid) {
-    case PenStyle::Dot:
-        p.setDashPattern({3, 3});
-        break;
-    case PenStyle::DashDot:
-        p.setDashPattern({9, 6, 3, 6});
-        break;
-    case PenStyle::DashDotDot:
-        p.setDashPattern({9, 3, 3, 3, 3, 3});
-        break;
-    default:
-        p.setStyle(Qt::SolidLine);
-        break;
-    }
-    painter_.setPen(p);
+    if (painter_.isActive()) applyPenTo(painter_, pen_);
 }
 
 void QtDevice::applyBrush() {
-    if (!painter_.isActive()) return;
-    switch (brush_.style) {
-    case BrushStyle::Null:
-        painter_.setBrush(Qt::NoBrush);
-        break;
-    case BrushStyle::Solid:
-        painter_.setBrush(QBrush(toQColor(brush_.colour)));
-        break;
-    case BrushStyle::Hatch:
-        painter_.setBrush(QBrush(toQColor(brush_.colour), hatchToQt(brush_.hatch)));
-        break;
-    case BrushStyle::Pattern: {
-        // Always opaque: set bits in the brush colour, clear bits in the pattern background.
-        QImage tile(8, 8, QImage::Format_RGB32);
-        const QRgb set = toQColor(brush_.colour).rgb();
-        const QRgb clear = toQColor(brush_.patternBackground).rgb();
-        for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 8; ++x)
-                tile.setPixel(x, y, ((brush_.pattern[static_cast<size_t>(y)] >> (7 - x)) & 1) ? set : clear);
-        painter_.setBrush(QBrush(tile));
-        break;
-    }
-    }
-    painter_.setBrushOrigin(0, 0);
+    if (painter_.isActive()) applyBrushTo(painter_, brush_);
 }
 
 void QtDevice::applyRasterOp() {
-    if (!painter_.isActive()) return;
-    // Vector outputs have no raster operations: they draw in copy mode.
-    if (rop_ == RasterOp::Copy || !rasterOpsSupported(painter_)) {
-        painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        return;
-    }
-    if (rop_ == RasterOp::MergePenNot)
-        painter_.setCompositionMode(QPainter::RasterOp_SourceOrNotDestination);
-    else
-        painter_.setCompositionMode(QPainter::RasterOp_NotDestination);
+    if (painter_.isActive()) applyRasterOpTo(painter_, rop_);
 }
 
 void QtDevice::setPen(const Pen& pen) {
+    if (pen == pen_ && painter_.isActive()) return;
     pen_ = pen;
     applyPen();
 }
 
 void QtDevice::setBrush(const Brush& brush) {
+    if (brush == brush_ && painter_.isActive()) return;
     brush_ = brush;
     applyBrush();
 }
@@ -235,6 +255,260 @@ QtImageDevice::QtImageDevice(std::unique_ptr<QImage> image, double widthMm, doub
 
 QtImageDevice::~QtImageDevice() {
     finish();
+}
+
+// ---- The drawing list --------------------------------------------------------------------------
+
+namespace {
+
+// Lists shorter than this are drawn on the caller's thread in one piece.
+constexpr size_t kBandedListPoints = 4096;
+// Bands are at least this many rows high.
+constexpr int kMinimumBandRows = 32;
+
+DeviceRect intersect(const DeviceRect& a, const DeviceRect& b) {
+    return DeviceRect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                      std::min(a.bottom, b.bottom)};
+}
+
+std::uint32_t opaque(Rgb c) {
+    return 0xff000000u | (static_cast<std::uint32_t>(c.r) << 16) | (static_cast<std::uint32_t>(c.g) << 8) |
+           c.b;
+}
+
+// True when no point lies beyond the margin of one pixel around the image that the raster
+// engine's one-pixel pen clips its segments to (the scanline line copies its pixels only there).
+bool withinLineMargin(const DevicePoint* p, int n, int width, int height) {
+    for (int i = 0; i < n; ++i)
+        if (p[i].x < -1 || p[i].x > width + 1 || p[i].y < -1 || p[i].y > height + 1) return false;
+    return true;
+}
+
+} // namespace
+
+void QtImageDevice::record(Step::Kind kind, int index) {
+    steps_.push_back(Step{kind, index, 0, 0, 0});
+}
+
+void QtImageDevice::recordPoints(Step::Kind kind, const DevicePoint* points, int count) {
+    int top = points[0].y;
+    int bottom = points[0].y;
+    for (int i = 1; i < count; ++i) {
+        top = std::min(top, points[i].y);
+        bottom = std::max(bottom, points[i].y);
+    }
+    steps_.push_back(Step{kind, static_cast<int>(points_.size()), count, top, bottom});
+    points_.insert(points_.end(), points, points + count);
+}
+
+void QtImageDevice::setPen(const Pen& pen) {
+    if (pen == pen_) return;
+    pen_ = pen;
+    pens_.push_back(pen);
+    record(Step::SetPen, static_cast<int>(pens_.size() - 1));
+}
+
+void QtImageDevice::setBrush(const Brush& brush) {
+    if (brush == brush_) return;
+    brush_ = brush;
+    brushes_.push_back(brush);
+    record(Step::SetBrush, static_cast<int>(brushes_.size() - 1));
+}
+
+void QtImageDevice::setRasterOp(RasterOp op) {
+    if (op == rop_) return;
+    rop_ = op;
+    record(Step::SetRasterOp, static_cast<int>(op));
+}
+
+void QtImageDevice::setBackgroundTransparent(bool transparent) {
+    if (transparent == transparent_) return;
+    transparent_ = transparent;
+    record(Step::SetBackground, transparent ? 1 : 0);
+}
+
+void QtImageDevice::setClipRect(const DeviceRect* rect) {
+    hasClip_ = rect != nullptr;
+    if (rect) {
+        clip_ = *rect;
+        clips_.push_back(*rect);
+        record(Step::SetClip, static_cast<int>(clips_.size() - 1));
+    } else {
+        record(Step::NoClip, 0);
+    }
+}
+
+void QtImageDevice::polyline(const DevicePoint* points, int count) {
+    if (!painter_.isActive() || !points || count < 2 || pen_.style == PenStyle::Null) return;
+    recordPoints(Step::Polyline, points, count);
+}
+
+void QtImageDevice::polygon(const DevicePoint* points, int count) {
+    if (!painter_.isActive() || !points || count < 2) return;
+    recordPoints(Step::Polygon, points, count);
+}
+
+void QtImageDevice::fillRect(const DeviceRect& rect, Rgb colour) {
+    if (!painter_.isActive() || rect.width() <= 0 || rect.height() <= 0) return;
+    fills_.emplace_back(rect, colour);
+    steps_.push_back(Step{Step::FillRect, static_cast<int>(fills_.size() - 1), 0, rect.top, rect.bottom - 1});
+}
+
+void QtImageDevice::copyFrom(const Device& source, const DeviceRect& rect, int x, int y) {
+    flush();
+    QtDevice::copyFrom(source, rect, x, y);
+}
+
+const QImage* QtImageDevice::image() const {
+    flush();
+    return image_.get();
+}
+
+QImage& QtImageDevice::mutableImage() {
+    flush();
+    return *image_;
+}
+
+// One band: the rows [top, bottom) of the image, drawn through a painter of its own on the same
+// pixels so that bands can be drawn at the same time. Each pixel sees the steps in list order.
+void QtImageDevice::drawBand(uchar* bits, int band, int bands) const {
+    const int w = image_->width();
+    const int h = image_->height();
+    const DeviceRect rows{0, h * band / bands, w, h * (band + 1) / bands};
+    if (rows.top >= rows.bottom) return;
+    const PixelBuffer buffer{reinterpret_cast<std::uint32_t*>(bits),
+                             static_cast<int>(image_->bytesPerLine() / 4), w, h};
+    QImage sameImage(bits, w, h, image_->bytesPerLine(), image_->format());
+    QPainter painter;
+
+    Pen pen = startPen_;
+    Brush brush = startBrush_;
+    RasterOp rop = startRop_;
+    bool transparent = startTransparent_;
+    DeviceRect area = startHasClip_ ? intersect(startClip_, rows) : rows;
+    bool penDirty = true, brushDirty = true, ropDirty = true, backgroundDirty = true, clipDirty = true;
+
+    auto painterReady = [&]() -> QPainter& {
+        if (!painter.isActive()) {
+            painter.begin(&sameImage);
+            painter.setRenderHint(QPainter::Antialiasing, false);
+            painter.setBackground(QBrush(Qt::white));
+        }
+        if (penDirty) applyPenTo(painter, pen);
+        if (brushDirty) applyBrushTo(painter, brush);
+        if (ropDirty) applyRasterOpTo(painter, rop);
+        if (backgroundDirty) painter.setBackgroundMode(transparent ? Qt::TransparentMode : Qt::OpaqueMode);
+        if (clipDirty)
+            painter.setClipRect(
+                QRect(area.left, area.top, std::max(area.width(), 0), std::max(area.height(), 0)),
+                Qt::ReplaceClip);
+        penDirty = brushDirty = ropDirty = backgroundDirty = clipDirty = false;
+        return painter;
+    };
+
+    for (const Step& step : steps_) {
+        switch (step.kind) {
+        case Step::SetPen:
+            pen = pens_[static_cast<size_t>(step.index)];
+            penDirty = true;
+            break;
+        case Step::SetBrush:
+            brush = brushes_[static_cast<size_t>(step.index)];
+            brushDirty = true;
+            break;
+        case Step::SetRasterOp:
+            rop = static_cast<RasterOp>(step.index);
+            ropDirty = true;
+            break;
+        case Step::SetBackground:
+            transparent = step.index != 0;
+            backgroundDirty = true;
+            break;
+        case Step::SetClip:
+            area = intersect(clips_[static_cast<size_t>(step.index)], rows);
+            clipDirty = true;
+            break;
+        case Step::NoClip:
+            area = rows;
+            clipDirty = true;
+            break;
+        case Step::Polyline: {
+            // Nothing of a line reaches further than its pen width beyond its points.
+            const int reach = std::max(pen.width, 1) + 1;
+            if (area.left >= area.right || step.bottom + reach < area.top || step.top - reach >= area.bottom)
+                break;
+            const DevicePoint* p = points_.data() + step.index;
+            const bool solid = pen.style == PenStyle::Solid && rop == RasterOp::Copy;
+            if (solid && pen.width <= 1 && withinLineMargin(p, step.count, w, h)) {
+                rasterThinPolyline(buffer, p, step.count, opaque(pen.colour), area);
+            } else if (solid && pen.width >= 2) {
+                rasterWidePolyline(buffer, p, step.count, pen.width, opaque(pen.colour), area);
+            } else {
+                QPolygon poly(step.count);
+                for (int i = 0; i < step.count; ++i) poly.setPoint(i, p[i].x, p[i].y);
+                painterReady().drawPolyline(poly);
+            }
+            break;
+        }
+        case Step::FillRect: {
+            // Replaces the pixels whatever the raster operation, inside the clip.
+            const auto& [rect, colour] = fills_[static_cast<size_t>(step.index)];
+            rasterFillRect(buffer, rect, opaque(colour), area);
+            break;
+        }
+        case Step::Polygon: {
+            const int reach = std::max(pen.width, 1) + 1;
+            if (area.left >= area.right || step.bottom + reach < area.top || step.top - reach >= area.bottom)
+                break;
+            const DevicePoint* p = points_.data() + step.index;
+            if (pen.style == PenStyle::Null && brush.style == BrushStyle::Solid && rop == RasterOp::Copy) {
+                rasterFillPolygon(buffer, p, step.count, opaque(brush.colour), area);
+                break;
+            }
+            QPolygon poly(step.count);
+            for (int i = 0; i < step.count; ++i) poly.setPoint(i, p[i].x, p[i].y);
+            painterReady().drawPolygon(poly, Qt::OddEvenFill);
+            break;
+        }
+        }
+    }
+    if (painter.isActive()) painter.end();
+}
+
+void QtImageDevice::flush() const {
+    if (steps_.empty()) return;
+    if (!image_->isNull()) {
+        const bool small = points_.size() < kBandedListPoints;
+        const int bands = small ? 1 : std::clamp(image_->height() / kMinimumBandRows, 1, drawingThreads());
+        // The pixels the painter of the device draws on, without detaching a shared image.
+        uchar* bits = const_cast<uchar*>(image_->constBits());
+        runBandJobs(bands, [this, bits, bands](int band) { drawBand(bits, band, bands); });
+    }
+    steps_.clear();
+    points_.clear();
+    pens_.clear();
+    brushes_.clear();
+    clips_.clear();
+    fills_.clear();
+    startPen_ = pen_;
+    startBrush_ = brush_;
+    startRop_ = rop_;
+    startTransparent_ = transparent_;
+    startHasClip_ = hasClip_;
+    startClip_ = clip_;
+    // The direct painter takes the state the list ended in, for the steps drawn directly.
+    auto* self = const_cast<QtImageDevice*>(this);
+    self->applyPen();
+    self->applyBrush();
+    self->applyRasterOp();
+    if (self->painter_.isActive()) {
+        self->painter_.setBackgroundMode(transparent_ ? Qt::TransparentMode : Qt::OpaqueMode);
+        if (hasClip_)
+            self->painter_.setClipRect(QRect(clip_.left, clip_.top, clip_.width(), clip_.height()),
+                                       Qt::ReplaceClip);
+        else
+            self->painter_.setClipping(false);
+    }
 }
 
 std::unique_ptr<QtDevice> makePdfDevice(const std::string& path, int widthPixels, int heightPixels,

@@ -4,9 +4,11 @@
 // pattern brushes are aligned to the device origin, dashed styles only for one-pixel pens, and
 // the inverting raster operations really invert the pixels of an image.
 //
-// QtImageDevice owns a QImage (the view's backing image, off-screen passes, PNG output);
+// QtImageDevice owns a QImage (the view's backing image, off-screen passes, PNG output); it
+// collects the drawing into a list and draws the list when the image is next looked at, cut
+// into horizontal bands drawn side by side, with its own scanline lines for the solid pens.
 // QtDevice draws on any QPaintDevice (printer), and owns its PDF or SVG writer when made by
-// makePdfDevice / makeSvgDevice.
+// makePdfDevice / makeSvgDevice; it keeps vector output.
 
 #include "platform/device.h"
 
@@ -14,6 +16,7 @@
 #include <QPainter>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace solvane {
 
@@ -68,12 +71,67 @@ public:
     QtImageDevice(int width, int height, double widthMm, double heightMm);
     // Ends painting before the image goes.
     ~QtImageDevice() override;
-    const QImage* image() const override { return image_.get(); }
-    QImage& mutableImage() { return *image_; }
+
+    void setPen(const Pen& pen) override;
+    void setBrush(const Brush& brush) override;
+    void setRasterOp(RasterOp op) override;
+    void setBackgroundTransparent(bool transparent) override;
+    void setClipRect(const DeviceRect* rect) override;
+    void polyline(const DevicePoint* points, int count) override;
+    void polygon(const DevicePoint* points, int count) override;
+    void fillRect(const DeviceRect& rect, Rgb colour) override;
+    void copyFrom(const Device& source, const DeviceRect& rect, int x, int y) override;
+
+    // The image with everything drawn so far.
+    const QImage* image() const override;
+    QImage& mutableImage();
+    // Draws the collected list into the image now.
+    void flush() const;
+
+    // One drawing step of the list.
+    struct Step {
+        enum Kind : unsigned char {
+            SetPen,
+            SetBrush,
+            SetRasterOp,
+            SetBackground,
+            SetClip,
+            NoClip,
+            Polyline,
+            Polygon,
+            FillRect
+        };
+        Kind kind;
+        int index; // SetPen: pen; SetBrush: brush; SetRasterOp: op; SetBackground: 1 transparent;
+                   // SetClip: clip rect; Polyline, Polygon: first point; FillRect: fill
+        int count; // Polyline, Polygon: point count
+        int top;   // Polyline, Polygon: the rows the points span
+        int bottom;
+    };
 
 private:
     explicit QtImageDevice(std::unique_ptr<QImage> image, double widthMm, double heightMm);
+    void record(Step::Kind kind, int index);
+    void recordPoints(Step::Kind kind, const DevicePoint* points, int count);
+    void drawBand(uchar* bits, int band, int bands) const;
+
     std::unique_ptr<QImage> image_;
+    // The list since the last flush; mutable so that looking at the image can draw it.
+    mutable std::vector<Step> steps_;
+    mutable std::vector<DevicePoint> points_;
+    mutable std::vector<Pen> pens_;
+    mutable std::vector<Brush> brushes_;
+    mutable std::vector<DeviceRect> clips_;
+    mutable std::vector<std::pair<DeviceRect, Rgb>> fills_;
+    // What the list starts from: the state at the last flush.
+    mutable Pen startPen_;
+    mutable Brush startBrush_;
+    mutable RasterOp startRop_ = RasterOp::Copy;
+    mutable bool startTransparent_ = false;
+    mutable bool startHasClip_ = false;
+    mutable DeviceRect startClip_{};
+    bool hasClip_ = false;
+    DeviceRect clip_{};
 };
 
 // A one-page PDF of widthPixels x heightPixels device pixels at dpi (the page is that size in

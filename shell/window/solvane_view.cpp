@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cstdio>
 
 namespace solvane {
 namespace {
@@ -17,7 +18,8 @@ constexpr double kFallbackDpi = 96.0;
 
 } // namespace
 
-CSolvaneView::CSolvaneView(QWidget* parent) : QWidget(parent) {
+CSolvaneView::CSolvaneView(QWidget* parent)
+    : QWidget(parent), frameLog_(qEnvironmentVariableIsSet("SOLVANE_FRAME_LOG")) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -141,6 +143,18 @@ void CSolvaneView::flush() {
     repaint();
 }
 
+void CSolvaneView::startFrameClock() {
+    if (!frameLog_ || moveWaiting_) return;
+    moveWaiting_ = true;
+    moveClock_.start();
+}
+
+void CSolvaneView::noteFrameShown() {
+    if (!frameLog_ || !moveWaiting_) return;
+    moveWaiting_ = false;
+    std::fprintf(stderr, "frame_after_move_ms=%.2f\n", moveClock_.nsecsElapsed() / 1.0e6);
+}
+
 void CSolvaneView::paintEvent(QPaintEvent* event) {
     if (dirty_) scheduleRender();
     QPainter p(this);
@@ -156,6 +170,7 @@ void CSolvaneView::paintEvent(QPaintEvent* event) {
         QRegion rest = QRegion(area).subtracted(QRegion(copied));
         for (const QRect& r : rest) p.fillRect(r, Qt::white);
     }
+    if (!dirty_) noteFrameShown();
 }
 
 void CSolvaneView::resizeEvent(QResizeEvent* event) {
@@ -187,10 +202,12 @@ void CSolvaneView::mousePressEvent(QMouseEvent* event) {
 
 void CSolvaneView::mouseMoveEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
+    startFrameClock();
     forward(pos.x(), pos.y(), (event->buttons() & Qt::MiddleButton) ? int(kGesturePan) : int(kMouseMove));
 }
 
 void CSolvaneView::wheelEvent(QWheelEvent* event) {
+    startFrameClock();
     // One zoom step per notch (120 eighths of a degree); fine-grained wheels add up to a notch.
     constexpr int kNotch = 120;
     const QPoint pos = event->position().toPoint();

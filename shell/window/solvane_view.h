@@ -4,9 +4,10 @@
 // the same image through Ui::screenDevice(), and the widget's paint event only copies the image
 // to the window. Mouse presses and moves are forwarded with their event codes.
 
-#include "platform/qt/qt_device.h"
 #include "core/frame/command_frame.h"
+#include "platform/qt/qt_device.h"
 
+#include <QElapsedTimer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -73,6 +74,10 @@ private:
     void render();
     void scheduleRender();
     void forward(int x, int y, int code);
+    // With SOLVANE_FRAME_LOG set, the time from a pointer move or a wheel turn to the next frame
+    // shown goes to standard error (frame_after_move_ms=...).
+    void startFrameClock();
+    void noteFrameShown();
 
     ViewHooks hooks_;
     std::function<void(int, int, int)> forward_;
@@ -84,6 +89,9 @@ private:
     bool rendering_ = false;
     int renderCount_ = 0;
     int wheelRemainder_ = 0; // eighths of a degree short of a whole notch
+    bool frameLog_ = false;
+    bool moveWaiting_ = false;
+    QElapsedTimer moveClock_;
 };
 
 } // namespace solvane

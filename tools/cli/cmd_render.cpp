@@ -192,6 +192,7 @@ int runRender(const CliArgs& args) {
         for (int i = 0; i < r.repeat; ++i) {
             auto t0 = std::chrono::steady_clock::now();
             target.draw();
+            device->image(); // the image device draws what it collected when its image is looked at
             auto t1 = std::chrono::steady_clock::now();
             times.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
         }

@@ -1,3 +1,4 @@
+#include "engine/dm/dm_layer_cache.h"
 #include "engine/dm/dm_map.h"
 
 #include "core/config/options.h"
@@ -64,6 +65,7 @@ void put(const std::string& path, const std::string& bytes) {
 class DmMapTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        clearDmLayerCache();
         root = (fs::temp_directory_path() / ("solvane_dm_" + std::to_string(::getpid()))).string();
         fs::remove_all(root);
         mesh = joinPath(root, "z1");
@@ -104,6 +106,7 @@ protected:
         releaseCatalog();
         resetTables();
         clearRedrawSteps();
+        clearDmLayerCache();
         fs::remove_all(root);
     }
 
@@ -239,6 +242,32 @@ TEST_F(DmMapTest, DeletedAndHiddenRecordsAreReadPastAndTheRestDrawnInTheirStyle)
     // The loop leaves the line attributes reset.
     EXPECT_EQ(primitiveState().line.width, 1);
     EXPECT_EQ(primitiveState().line.pattern, 0);
+}
+
+// Layers are kept decoded between redraws; a DM element edit written through the layer files
+// is seen by the next redraw, and the byte limit bounds what is kept.
+TEST_F(DmMapTest, KeptLayersFollowEditsAndTheByteLimit) {
+    LayerBuffer lines(kGeometryLine);
+    lines.addLine(line(1, 2101), {{10, 10}, {20, 10}});
+    lines.addLine(line(2, 2101), {{10, 20}, {20, 20}});
+    ASSERT_EQ(lines.write(mesh, kDmLineLayer), 0);
+    EXPECT_EQ(drawDmLineLayer(mesh), 0);
+    EXPECT_EQ(device.drawCalls().size(), 2u);
+    EXPECT_GT(dmLayerCacheBytes(), 0u);
+
+    ASSERT_EQ(markDeletedUnchecked(mesh, kDmLineLayer, 1), 0);
+    device.clear();
+    EXPECT_EQ(drawDmLineLayer(mesh), 0);
+    ASSERT_EQ(device.drawCalls().size(), 1u);
+    EXPECT_EQ(device.drawCalls()[0].points[0].y, 280);
+
+    setDmLayerCacheLimit(0);
+    EXPECT_EQ(dmLayerCacheBytes(), 0u);
+    device.clear();
+    EXPECT_EQ(drawDmLineLayer(mesh), 0);
+    EXPECT_EQ(device.drawCalls().size(), 1u);
+    EXPECT_EQ(dmLayerCacheBytes(), 0u);
+    setDmLayerCacheLimit(kDefaultDmLayerCacheLimit);
 }
 
 TEST_F(DmMapTest, LayerResultsForMissingAndEmptyFiles) {

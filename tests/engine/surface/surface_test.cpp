@@ -193,6 +193,27 @@ TEST_F(SurfaceTest, OffscreenPassDrawsIntoTheImageAndCopiesTheAreaBack) {
     EXPECT_EQ(dev.pen().colour, kBlue); // the device carries the current pen again
 }
 
+// The image of a pass serves the next pass on the same device; another device makes its own.
+TEST_F(SurfaceTest, OffscreenImageIsKeptForTheNextPassOnTheSameDevice) {
+    setAreaSize(300, 200);
+    bindPaintDevice(&dev);
+    setOffscreen(1);
+    ASSERT_EQ(beginOffscreen(), 0);
+    const Device* first = drawingSurface().offscreen.get();
+    endOffscreen();
+    dev.refuseCompatible = true; // a second pass can only use the kept image
+    ASSERT_EQ(beginOffscreen(), 0);
+    EXPECT_EQ(drawingSurface().offscreen.get(), first);
+    endOffscreen();
+
+    RecordingDevice other{300, 200};
+    other.refuseCompatible = true;
+    bindPaintDevice(&other);
+    EXPECT_EQ(beginOffscreen(), -1);
+    EXPECT_EQ(drawingSurface().spareOffscreen, nullptr);
+    unbindPaintDevice();
+}
+
 TEST_F(SurfaceTest, FailedOffscreenSetUpDrawsOnTheDevice) {
     setOffscreen(1);
     dev.refuseCompatible = true;

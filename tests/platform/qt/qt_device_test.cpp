@@ -1,10 +1,14 @@
 // Pixel rules of the Qt device on an image, and the PDF and SVG outputs.
 #include "platform/qt/qt_device.h"
 
+#include "platform/qt/band_workers.h"
+
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace solvane {
 namespace {
@@ -178,6 +182,59 @@ TEST(QtImageDevice, CompatibleImageCopiesBack) {
     EXPECT_EQ(pixel(d, 7, 7), kRed);
     EXPECT_EQ(pixel(d, 12, 12), kWhite);
     EXPECT_EQ(d.createCompatible(0, 10), nullptr);
+}
+
+// The image device collects its drawing and draws it in bands side by side; the result is the
+// same as drawing each step at once on the image (the direct device), whatever the mix of pens,
+// fills, clips and raster operations.
+TEST(QtImageDevice, BandedDrawingEqualsDirectDrawing) {
+    constexpr int w = 300, h = 200;
+    auto script = [&](Device& d) {
+        std::mt19937 rng(3);
+        std::uniform_int_distribution<int> x(-30, w + 30), y(-30, h + 30), pick(0, 9);
+        const PenStyle styles[] = {PenStyle::Solid, PenStyle::Solid, PenStyle::Dot, PenStyle::DashDot};
+        for (int i = 0; i < 1500; ++i) {
+            const int k = pick(rng);
+            if (k == 0) {
+                const DeviceRect clip{x(rng) / 2, y(rng) / 2, w - x(rng) / 3, h - y(rng) / 3};
+                d.setClipRect(i % 3 ? &clip : nullptr);
+            } else if (k == 1) {
+                Brush b;
+                b.style = i % 2 ? BrushStyle::Hatch : BrushStyle::Solid;
+                b.colour = Rgb{static_cast<unsigned char>(i), 40, 200};
+                b.hatch = static_cast<HatchStyle>(i % 6);
+                d.setBrush(b);
+                const DevicePoint tri[3] = {{x(rng), y(rng)}, {x(rng), y(rng)}, {x(rng), y(rng)}};
+                d.polygon(tri, 3);
+            } else if (k == 2) {
+                d.setRasterOp(i % 2 ? RasterOp::Invert : RasterOp::Copy);
+            } else {
+                d.setPen(pen(styles[i % 4], Rgb{static_cast<unsigned char>(i * 7), 0, 90}, 1));
+                DevicePoint line[6];
+                for (DevicePoint& p : line) p = {x(rng), y(rng)};
+                d.polyline(line, 6);
+            }
+        }
+        d.setRasterOp(RasterOp::Copy);
+    };
+    QImage direct(w, h, QImage::Format_RGB32);
+    direct.fill(Qt::white);
+    {
+        QtDevice d(&direct, w, h, 80, 53);
+        script(d);
+    }
+    for (int threads : {1, 4}) {
+        setDrawingThreads(threads);
+        QtImageDevice banded(w, h, 80, 53);
+        script(banded);
+        const QImage& result = *banded.image();
+        int differing = 0;
+        for (int yy = 0; yy < h; ++yy)
+            for (int xx = 0; xx < w; ++xx)
+                if (result.pixel(xx, yy) != direct.pixel(xx, yy)) ++differing;
+        EXPECT_EQ(differing, 0) << threads << " threads";
+    }
+    setDrawingThreads(0);
 }
 
 TEST(QtVectorDevices, PdfAndSvgFilesAreWritten) {
