@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace solvane {
@@ -141,6 +142,34 @@ TEST(EqualTimeRegions, LevelsOutsideTheWindowAreEmptyAndNoBuildingGivesNothing) 
     ShadowHours low({{rect(0, 0, 20, 10), 4.0}}, 4.0, SunWindow{});
     EXPECT_TRUE(low.empty());
     EXPECT_TRUE(low.equalTimeRegions({1})[0].region.empty());
+}
+
+// Footprints as the study may hold them: clockwise, with repeated points, degenerate or with
+// unusable coordinates. The usable ones give the shadow of the clean box; the others none.
+TEST(EqualTimeRegions, FootprintsAreTakenInAnyOrientationAndBadOnesLeftOut) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Ring box = rect(0, 0, 20, 10);
+    ShadowHours reference({{box, 20.0}}, 4.0, SunWindow{});
+    const double area = regionArea(reference.equalTimeRegions({2})[0].region);
+    ASSERT_GT(area, 100.0);
+    const std::vector<Ring> same = {Ring(box.rbegin(), box.rend()),
+                                    {{0, 0}, {0, 0}, {20, 0}, {20, 10}, {20, 10}, {0, 10}, {0, 0}},
+                                    {{0, 0}, {20, 0}, {20, 10}, {0, 10}}}; // not closed
+    for (const Ring& r : same) {
+        ShadowHours s({{r, 20.0}}, 4.0, SunWindow{});
+        EXPECT_NEAR(regionArea(s.equalTimeRegions({2})[0].region), area, 1.0);
+    }
+    const std::vector<RegulationBuilding> unusable = {
+        {{{0, 0}, {20, 0}, {0, 0}}, 20.0},            // a line
+        {{{0, 0}, {nan, 0}, {20, 10}, {0, 0}}, 20.0}, // too few usable points
+        {box, nan},                                   // no height
+        {{}, 20.0},                                   // nothing
+    };
+    for (const RegulationBuilding& b : unusable) {
+        ShadowHours s({b}, 4.0, SunWindow{});
+        EXPECT_TRUE(s.empty());
+        EXPECT_EQ(s.hoursAt({10, 20}), 0.0);
+    }
 }
 
 // A very tall square tower: a point north of it is shaded exactly while the sun's azimuth lies
