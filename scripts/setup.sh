@@ -13,6 +13,11 @@ PACKAGES=(
   xvfb xauth
 )
 
+# The fuzz targets need clang with libFuzzer (scripts/fuzz.sh passes --fuzz).
+if [ "${1:-}" = "--fuzz" ]; then
+  PACKAGES+=(clang libclang-rt-14-dev)
+fi
+
 missing=()
 for p in "${PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

@@ -136,7 +136,8 @@ const ShadowSettings& shadowSettings();
 // than 296 bytes leaves its missing fields zero. 0, or -1/-2/-3 when memory runs out.
 int loadShadowStudy(const std::string& userMapDirectory);
 // Exit: writes both files (always, also when nothing is set) and frees the study.
-// 0, -1 when "shadedef.bin" or -2 when "shadefig.bin" could not be written.
+// The two files are written as one change (writeFilesTogether): after a crash the next load
+// finds both old or both new files. 0, -1 when they could not be written (the old ones stay).
 int saveShadowStudy();
 // Frees the study without writing (tests, a failed start-up).
 void releaseShadowStudy();

@@ -5,10 +5,10 @@
 
 #include "shadow/study/study_internal.h"
 
-#include "platform/binio.h"
-#include "platform/files.h"
 #include "core/config/syspath.h"
 #include "core/startup/engine.h"
+#include "platform/binio.h"
+#include "platform/files.h"
 
 #include <cmath>
 #include <cstdio>
@@ -21,6 +21,7 @@ namespace {
 const char* const kSettingsName = "shadedef";
 const char* const kFiguresName = "shadefig";
 const char* const kExtension = "bin";
+const char* const kCommitName = "shade.cmt";
 
 void writeHeader(ByteWriter& w, const ShadowFigureHeader& h) {
     w.i32(h.first);
@@ -206,6 +207,9 @@ int decodeShadowFiles(const std::string& settingsBytes, const std::string& figur
 int study_detail::loadStudyFiles(ShadowStudy& s) {
     const std::string defPath = joinPath(s.userMapDirectory, kSettingsName, kExtension);
     const std::string figPath = joinPath(s.userMapDirectory, kFiguresName, kExtension);
+    // A save cut off between its two files is completed or discarded before reading.
+    const std::string ext = std::string(".") + kExtension;
+    finishInterruptedWrite(s.userMapDirectory, kCommitName, {kSettingsName + ext, kFiguresName + ext});
     if (!fileExists(defPath) || !fileExists(figPath)) return 0;
     const auto def = readWholeFile(defPath);
     const auto fig = readWholeFile(figPath);
@@ -229,14 +233,13 @@ int study_detail::loadStudyFiles(ShadowStudy& s) {
 int saveShadowStudy() {
     if (!study_detail::studyExists()) return 0;
     const ShadowStudy& s = shadowStudy();
-    int rc = 0;
-    if (writeFileAtomically(joinPath(s.userMapDirectory, kSettingsName, kExtension),
-                            encodeShadowSettings(s.settings)) < 0)
-        rc = -1;
-    if (writeFileAtomically(joinPath(s.userMapDirectory, kFiguresName, kExtension), encodeShadowFigures(s)) <
-            0 &&
-        rc == 0)
-        rc = -2;
+    // The two files belong together: they are written as one change.
+    const std::string ext = std::string(".") + kExtension;
+    int rc = writeFilesTogether(s.userMapDirectory, kCommitName,
+                                {{kSettingsName + ext, encodeShadowSettings(s.settings)},
+                                 {kFiguresName + ext, encodeShadowFigures(s)}}) < 0
+                 ? -1
+                 : 0;
     releaseShadowStudy();
     return rc;
 }

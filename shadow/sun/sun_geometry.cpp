@@ -387,8 +387,12 @@ int arcPoints(PlanePoint centre, PlanePoint a, PlanePoint b, PlanePoint* out) {
     const double wx = b.x - centre.x, wy = b.y - centre.y;
     const double uu = ux * ux + uy * uy;
     if (!(uu > 0.0)) return 1;
-    // Rounding can push the ratio of a nearly straight corner just beyond 1.
-    const double theta = std::acos(std::clamp((wx * ux + wy * uy) / uu, -1.0, 1.0));
+    // Rounding can push the ratio of a nearly straight corner just beyond 1. Coordinates so
+    // large that the ratio is no number (or not finite) give no arc, rather than an arc count
+    // that no integer holds.
+    const double ratio = (wx * ux + wy * uy) / uu;
+    if (!std::isfinite(ratio)) return 1;
+    const double theta = std::acos(std::clamp(ratio, -1.0, 1.0));
     const int count = static_cast<int>(theta * kDegreesPerRadian / kArcStepDegrees) + 1;
     if (count <= 1) return 1;
     const double ct = std::cos(theta), st = std::sin(theta);

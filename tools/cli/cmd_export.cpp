@@ -17,6 +17,7 @@
 #include "tools/cli/view_cli.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -75,14 +76,17 @@ std::string parse(const CliArgs& args, Request& r) {
     optionValue(args, "--data", r.data);
     r.whole = hasFlag(args, "--whole");
     if (optionValue(args, "--centre", v)) {
-        if (!numbers(v, n, 2)) return "--centre takes X,Y (plane coordinates, X north first)";
+        if (!numbers(v, n, 2) || std::fabs(n[0]) > kMaxPlaneCoordinate ||
+            std::fabs(n[1]) > kMaxPlaneCoordinate)
+            return "--centre takes X,Y (plane coordinates, X north first)";
         r.north = n[0], r.east = n[1], r.centred = true;
     }
     if (r.whole == r.centred) return "give either --whole or --centre X,Y with --scale S";
-    if (optionValue(args, "--scale", v) && (!parseNumber(v, r.scale) || !(r.scale > 0.0)))
-        return "--scale takes a scale denominator above 0";
+    if (optionValue(args, "--scale", v) && !parseNumber(v, r.scale, kMinScale, kMaxScale))
+        return "--scale takes a scale denominator of 1..100000000";
     if (r.centred && !(r.scale > 0.0)) return "--centre needs --scale S";
-    if (optionValue(args, "--angle", v) && !parseNumber(v, r.angle)) return "--angle takes degrees";
+    if (optionValue(args, "--angle", v) && !parseNumber(v, r.angle, -kMaxAngle, kMaxAngle))
+        return "--angle takes degrees (-360..360)";
     if (optionValue(args, "--size", v)) {
         const size_t x = v.find('x');
         double w = 0.0, h = 0.0;
@@ -95,7 +99,9 @@ std::string parse(const CliArgs& args, Request& r) {
     if (optionValue(args, "--dpi", v) && (!parseNumber(v, r.dpi) || !(r.dpi >= 1.0) || r.dpi > 10000.0))
         return "--dpi takes a resolution of 1..10000";
     if (optionValue(args, "--range", v)) {
-        if (!numbers(v, n, 4) || !(n[2] > 0.0) || !(n[3] > 0.0))
+        if (!numbers(v, n, 4) || !(n[2] > 0.0) || !(n[3] > 0.0) || std::fabs(n[0]) > kMaxPlaneCoordinate ||
+            std::fabs(n[1]) > kMaxPlaneCoordinate || n[2] > 2 * kMaxPlaneCoordinate ||
+            n[3] > 2 * kMaxPlaneCoordinate)
             return "--range takes X,Y,LENGTH,HEIGHT: the lower-left corner (X north first) and the extent";
         r.rangeNorth = n[0], r.rangeEast = n[1], r.rangeLength = n[2], r.rangeHeight = n[3], r.ranged = true;
     }

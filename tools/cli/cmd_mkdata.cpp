@@ -69,8 +69,16 @@ int runMkdata(const CliArgs& args) {
         if (v.empty() || *end) return fail("the seed must be a number", 2);
     }
     o.fontCacheDir = optionValue(args, "--font-cache", v) ? v : defaultFontCache();
-    if (optionValue(args, "--ttf", v)) o.ttfPath = v;
-    if (optionValue(args, "--threads", v)) o.threads = std::atoi(v.c_str());
+    if (optionValue(args, "--ttf", v)) {
+        const std::string problem = checkInputFile(v);
+        if (!problem.empty()) return fail(problem);
+        o.ttfPath = v;
+    }
+    if (optionValue(args, "--threads", v)) {
+        long threads = 0;
+        if (!parseWhole(v, threads, 1, 256)) return fail("--threads takes a count of 1..256", 2);
+        o.threads = static_cast<int>(threads);
+    }
     if (hasFlag(args, "--no-fonts")) o.withFonts = false;
     o.forecastViewer = optionValue(args, "--viewer", v) ? v : defaultForecastViewer();
 

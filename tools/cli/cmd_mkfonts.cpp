@@ -16,6 +16,10 @@ int runMkfonts(const CliArgs& args) {
     const std::string& out = pos[0];
     std::string ttf;
     optionValue(args, "--ttf", ttf);
+    if (!ttf.empty()) {
+        const std::string problem = checkInputFile(ttf);
+        if (!problem.empty()) return fail(problem);
+    }
     if (ttf.empty()) ttf = findJapaneseTtf();
     if (ttf.empty())
         return fail("no Japanese TrueType font found (install fonts-ipaexfont-gothic or set SOLVANE_TTF)");

@@ -53,17 +53,10 @@ struct PrintRequest {
     std::string output;
 };
 
-bool parseDouble(const std::string& text, double& out) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    out = std::strtod(text.c_str(), &end);
-    return errno == 0 && end && *end == '\0' && std::isfinite(out);
-}
-
+// A whole number through the command line's one parser.
 bool parseInt(const std::string& text, int& out) {
-    double v = 0.0;
-    if (!parseDouble(text, v) || v != static_cast<int>(v)) return false;
+    long v = 0;
+    if (!parseWhole(text, v)) return false;
     out = static_cast<int>(v);
     return true;
 }
@@ -106,18 +99,20 @@ std::string parseRequest(const CliArgs& args, PrintRequest& r) {
     optionValue(args, "--data", r.data);
     r.whole = hasFlag(args, "--whole");
     if (optionValue(args, "--centre", v)) {
-        if (!splitPair(v, ',', a, b) || !parseDouble(a, r.north) || !parseDouble(b, r.east))
+        if (!splitPair(v, ',', a, b) || !parseNumber(a, r.north, -kMaxPlaneCoordinate, kMaxPlaneCoordinate) ||
+            !parseNumber(b, r.east, -kMaxPlaneCoordinate, kMaxPlaneCoordinate))
             return "--centre takes X,Y (plane coordinates, X north first)";
         r.centred = true;
     }
     if (r.whole == r.centred) return "give either --whole or --centre X,Y with --scale S";
     if (optionValue(args, "--scale", v)) {
-        if (!parseDouble(v, r.scale) || !(r.scale >= 50.0) || r.scale > 300000.0)
+        if (!parseNumber(v, r.scale) || !(r.scale >= 50.0) || r.scale > 300000.0)
             return "--scale takes a scale denominator of 50..300000";
     } else if (r.centred) {
         return "--centre needs --scale S";
     }
-    if (optionValue(args, "--angle", v) && !parseDouble(v, r.angle)) return "--angle takes degrees";
+    if (optionValue(args, "--angle", v) && !parseNumber(v, r.angle, -kMaxAngle, kMaxAngle))
+        return "--angle takes degrees (-360..360)";
     if (optionValue(args, "--screen", v)) {
         if (!splitPair(v, 'x', a, b) || !parseInt(a, r.screenWidth) || !parseInt(b, r.screenHeight) ||
             r.screenWidth < 100 || r.screenHeight < 100 || r.screenWidth > 20000 || r.screenHeight > 20000)
@@ -130,8 +125,8 @@ std::string parseRequest(const CliArgs& args, PrintRequest& r) {
         } else if (v == "A3" || v == "a3") {
             r.paperWidth = 297.0;
             r.paperHeight = 420.0;
-        } else if (!splitPair(v, 'x', a, b) || !parseDouble(a, r.paperWidth) ||
-                   !parseDouble(b, r.paperHeight) || !(r.paperWidth >= 10.0) || !(r.paperHeight >= 10.0) ||
+        } else if (!splitPair(v, 'x', a, b) || !parseNumber(a, r.paperWidth) ||
+                   !parseNumber(b, r.paperHeight) || !(r.paperWidth >= 10.0) || !(r.paperHeight >= 10.0) ||
                    r.paperWidth > 2000.0 || r.paperHeight > 2000.0) {
             return "--paper takes A4, A3 or WxH millimetres, each 10..2000";
         }
@@ -150,12 +145,12 @@ std::string parseRequest(const CliArgs& args, PrintRequest& r) {
             return "--style takes five values of 1 or 2: method,north mark,scale text,scale bar,legend";
     }
     if (optionValue(args, "--legend-at", v)) {
-        if (!splitPair(v, ',', a, b) || !parseDouble(a, r.legendAt.x) || !parseDouble(b, r.legendAt.y) ||
+        if (!splitPair(v, ',', a, b) || !parseNumber(a, r.legendAt.x) || !parseNumber(b, r.legendAt.y) ||
             r.legendAt.x < 0.0 || r.legendAt.y < 0.0)
             return "--legend-at takes X,Y millimetres of 0 or more";
         r.legendPlaced = true;
     }
-    if (optionValue(args, "--dpi", v) && (!parseDouble(v, r.dpi) || !(r.dpi >= 25.0) || r.dpi > 1200.0))
+    if (optionValue(args, "--dpi", v) && (!parseNumber(v, r.dpi) || !(r.dpi >= 25.0) || r.dpi > 1200.0))
         return "--dpi takes a resolution of 25..1200";
     if (!optionValue(args, "-o", r.output) || r.output.empty()) return "-o FILE.pdf is required";
     if (!endsWithPdf(r.output)) return "the output file must end in .pdf";

@@ -53,20 +53,10 @@ struct RenderRequest {
     Format format = Format::Png;
 };
 
-bool parseDouble(const std::string& text, double& out) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    out = std::strtod(text.c_str(), &end);
-    return errno == 0 && end && *end == '\0';
-}
-
+// A whole number through the command line's one parser.
 bool parseInt(const std::string& text, int& out) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    long v = std::strtol(text.c_str(), &end, 10);
-    if (errno != 0 || !end || *end != '\0' || v < -2147483647L || v > 2147483647L) return false;
+    long v = 0;
+    if (!parseWhole(text, v)) return false;
     out = static_cast<int>(v);
     return true;
 }
@@ -105,24 +95,27 @@ std::string parseRequest(const CliArgs& args, RenderRequest& r) {
     r.whole = hasFlag(args, "--whole");
     if (optionValue(args, "--centre", v)) {
         std::string x, y;
-        if (!splitPair(v, ',', x, y) || !parseDouble(x, r.north) || !parseDouble(y, r.east))
+        if (!splitPair(v, ',', x, y) || !parseNumber(x, r.north, -kMaxPlaneCoordinate, kMaxPlaneCoordinate) ||
+            !parseNumber(y, r.east, -kMaxPlaneCoordinate, kMaxPlaneCoordinate))
             return "--centre takes X,Y (plane coordinates, X north first)";
         r.centred = true;
     }
     if (r.whole == r.centred) return "give either --whole or --centre X,Y with --scale S";
     if (optionValue(args, "--scale", v)) {
-        if (!parseDouble(v, r.scale) || !(r.scale > 0.0)) return "--scale takes a scale denominator above 0";
+        if (!parseNumber(v, r.scale, kMinScale, kMaxScale))
+            return "--scale takes a scale denominator of 1..100000000";
     } else if (r.centred) {
         return "--centre needs --scale S";
     }
-    if (optionValue(args, "--angle", v) && !parseDouble(v, r.angle)) return "--angle takes degrees";
+    if (optionValue(args, "--angle", v) && !parseNumber(v, r.angle, -kMaxAngle, kMaxAngle))
+        return "--angle takes degrees (-360..360)";
     if (optionValue(args, "--size", v)) {
         std::string w, h;
         if (!splitPair(v, 'x', w, h) || !parseInt(w, r.width) || !parseInt(h, r.height) || r.width < 1 ||
             r.height < 1 || r.width > kMaxPixels || r.height > kMaxPixels)
             return "--size takes WxH, each 1.." + std::to_string(kMaxPixels);
     }
-    if (optionValue(args, "--dpi", v) && (!parseDouble(v, r.dpi) || !(r.dpi >= 1.0) || r.dpi > 10000.0))
+    if (optionValue(args, "--dpi", v) && (!parseNumber(v, r.dpi) || !(r.dpi >= 1.0) || r.dpi > 10000.0))
         return "--dpi takes a resolution of 1..10000";
     if (optionValue(args, "--repeat", v) && (!parseInt(v, r.repeat) || r.repeat < 1 || r.repeat > 100000))
         return "--repeat takes a count of 1..100000";

@@ -28,8 +28,9 @@ int runStudy(const CliArgs& args) {
 
     std::string text;
     if (importing) {
-        const auto read = readWholeFile(importPath);
-        if (!read) return fail("cannot read \"" + importPath + "\"");
+        std::string error;
+        const auto read = readInputFile(importPath, error);
+        if (!read) return fail(error);
         text = *read;
     }
     exportPath = absolutePath(exportPath);

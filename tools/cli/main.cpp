@@ -2,7 +2,6 @@
 
 #include "tools/cli/cli.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <map>
 
@@ -28,37 +27,6 @@ void printUsage(std::FILE* out) {
 
 CliRegistration::CliRegistration(const char* name, const char* usage, CliRun run) {
     registry()[name] = Entry{usage, run};
-}
-
-bool optionValue(const CliArgs& args, const std::string& name, std::string& value) {
-    for (size_t i = 0; i + 1 < args.size(); ++i)
-        if (args[i] == name) {
-            value = args[i + 1];
-            return true;
-        }
-    return false;
-}
-
-bool hasFlag(const CliArgs& args, const std::string& name) {
-    return std::find(args.begin(), args.end(), name) != args.end();
-}
-
-std::vector<std::string> positional(const CliArgs& args, const std::vector<std::string>& valueOptions) {
-    std::vector<std::string> out;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a.size() > 1 && a[0] == '-' && !(a[1] >= '0' && a[1] <= '9') && a[1] != '.') {
-            if (std::find(valueOptions.begin(), valueOptions.end(), a) != valueOptions.end()) ++i;
-            continue;
-        }
-        out.push_back(a);
-    }
-    return out;
-}
-
-int fail(const std::string& message, int code) {
-    std::fprintf(stderr, "solvane-tool: %s\n", message.c_str());
-    return code;
 }
 
 } // namespace solvane::cli

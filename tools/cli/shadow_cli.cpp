@@ -17,22 +17,6 @@
 
 namespace solvane::cli {
 
-bool parseNumber(const std::string& text, double& out) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    out = std::strtod(text.c_str(), &end);
-    return errno == 0 && end && *end == '\0' && std::isfinite(out);
-}
-
-bool parseWhole(const std::string& text, long& out) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    out = std::strtol(text.c_str(), &end, 10);
-    return errno == 0 && end && *end == '\0';
-}
-
 bool parseMonthDay(const std::string& text, int& month, int& day) {
     const size_t dash = text.find('-');
     long m = 0, d = 0;
@@ -84,10 +68,10 @@ std::string enterDataTree(const std::string& dir) {
 }
 
 std::string loadStudyFile(const std::string& path) {
-    const auto text = readWholeFile(path);
-    if (!text) return "cannot read \"" + path + "\"";
-    selectCoordinateVariant(0);
     std::string error;
+    const auto text = readInputFile(path, error);
+    if (!text) return error;
+    selectCoordinateVariant(0);
     if (importStudyJson(*text, path, error) < 0) return error;
     return {};
 }

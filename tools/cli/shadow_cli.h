@@ -8,10 +8,6 @@
 
 namespace solvane::cli {
 
-// The whole text as a finite decimal number.
-bool parseNumber(const std::string& text, double& out);
-// The whole text as a whole number.
-bool parseWhole(const std::string& text, long& out);
 // "M-D" with a day that exists in the month (29 February always).
 bool parseMonthDay(const std::string& text, int& month, int& day);
 std::string absolutePath(const std::string& path);

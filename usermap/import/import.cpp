@@ -2,25 +2,30 @@
 
 #include "usermap/import/import.h"
 
+#include "core/config/fields.h"
+#include "core/undo/undo.h"
 #include "engine/catalog/catalog.h"
-#include "engine/view/view_transform.h"
 #include "engine/font/stroke_font.h"
 #include "engine/layerfile/layer_file.h"
+#include "engine/view/view_transform.h"
 #include "platform/files.h"
 #include "platform/module_state.h"
 #include "platform/text.h"
 #include "platform/ui.h"
-#include "core/config/fields.h"
 #include "usermap/category/category.h"
-#include "usermap/journal/journal.h"
 #include "usermap/store/record_codes.h"
+#include "usermap/store/user_map.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
-#include <set>
 #include <optional>
+#include <set>
 
 namespace solvane {
 namespace {
@@ -111,6 +116,8 @@ public:
     ImportCounts counts;
     bool any = false;
     ImportExtent box;
+    // Records the file adds: symbols, arrows, shapes, texts (counted by either pass).
+    long long added[4] = {0, 0, 0, 0};
 
 private:
     bool next(Line& out) {
@@ -189,6 +196,10 @@ private:
             return fail(c.number, "点の数が多すぎます");
         if (s == Section::Polygon && count > kUserLinePointCapacity - 1)
             return fail(c.number, "点の数が多すぎます");
+        if (s == Section::Point) added[0] += count;
+        if (s == Section::Polyline) added[1] += 1;
+        if (s == Section::Polygon) added[2] += 1;
+        if (s == Section::Kanji || s == Section::Text) added[3] += count;
         std::vector<PlanePoint> points;
         PlanePoint previous = origin_;
         double direction = 0.0;
@@ -295,16 +306,23 @@ private:
         return 0;
     }
 
-    // Checks one value and stores it; false when out of range.
+    // Checks one value and stores it; false when out of range, also when the record field that
+    // takes the value (int32 colour and size codes, float lengths and angles) cannot hold it.
     static bool takeValue(Section s, int which, const std::string& v, ImportStyles& st) {
-        const long long n = parseDecimal(v);
+        const long long parsed = parseDecimal(v);
+        // A colour beyond int32 is out of range: it folds to -1, which every check refuses.
+        const long long n = parsed > INT_MAX ? -1 : parsed;
         const double r = parseReal(v);
         const bool lineNumber = n >= 1 && n <= 3;
+        // Lengths are stored in metres (mm x 2.5) as float; angles as float degrees.
+        const bool fitsLength = std::isfinite(r) && std::fabs(r * 2.5) <= FLT_MAX;
+        const bool fitsAngle = std::isfinite(r) && std::fabs(r) <= FLT_MAX;
         switch (s) {
         case Section::PointStyle:
             if (which == 0) return n >= 0 && (st.symbol.colour = static_cast<int>(n), true);
             if (which == 1) return lineNumber && (st.symbol.lineNumber = static_cast<int>(n), true);
-            return r > 0.0 && std::isfinite(r) && (st.symbol.heightMm = r, true);
+            // The size code is line number + 10 x trunc(height x 250), an int32.
+            return r > 0.0 && r * 250.0 < (INT_MAX - 3) / 10.0 && (st.symbol.heightMm = r, true);
         case Section::LineStyle:
             if (which == 0) return n >= 0 && (st.arrow.colour = static_cast<int>(n), true);
             if (which == 1) return n >= 0 && n <= 2 && (st.arrow.arrowKind = static_cast<int>(n), true);
@@ -331,13 +349,13 @@ private:
         case 3:
             return (n == 0 || n == 1) && (t.italic = n == 1, true);
         case 4:
-            return r > 0.0 && std::isfinite(r) && (t.heightMm = r, true);
+            return r > 0.0 && fitsLength && (t.heightMm = r, true);
         case 5:
-            return r > 0.0 && std::isfinite(r) && (t.widthMm = r, true);
+            return r > 0.0 && fitsLength && (t.widthMm = r, true);
         case 6:
-            return std::isfinite(r) && (t.spacingMm = r, true);
+            return fitsLength && (t.spacingMm = r, true);
         case 7:
-            return std::isfinite(r) && (t.angle = r, true);
+            return fitsAngle && (t.angle = r, true);
         case 8:
             return std::isfinite(r) && (t.baseAngle = r, true);
         default:
@@ -357,7 +375,7 @@ private:
         r.y = p.y;
         r.angle = 0.0f;
         r.symbolNumber = static_cast<std::int16_t>(symbolNumber);
-        if (undoable::appendPointRecord(target_->directory, layer, r) != 0) return -1;
+        if (usermap::appendPointRecord(target_->directory, layer, r) != 0) return -1;
         return target_->symbolKeys ? key0(layer) : 0;
     }
 
@@ -368,7 +386,7 @@ private:
         h.first = arrowStyleCode(styles_.arrow.lineNumber, styles_.arrow.lineType, styles_.arrow.arrowKind);
         h.second = styles_.arrow.colour;
         h.pointCount = static_cast<std::int16_t>(points.size());
-        if (undoable::appendLineRecord(target_->directory, layer, h, points) != 0) return -1;
+        if (usermap::appendLineRecord(target_->directory, layer, h, points) != 0) return -1;
         return target_->arrowKeys ? key0(layer) : 0;
     }
 
@@ -379,7 +397,7 @@ private:
         h.first = shapeStyleCode(styles_.shape.paintCode, styles_.shape.outlineLineNumber);
         h.second = styles_.shape.colour;
         h.pointCount = static_cast<std::int16_t>(points.size());
-        if (undoable::appendLineRecord(target_->directory, layer, h, points) != 0) return -1;
+        if (usermap::appendLineRecord(target_->directory, layer, h, points) != 0) return -1;
         return target_->shapeKeys ? key0(layer) : 0;
     }
 
@@ -400,7 +418,7 @@ private:
         r.width = static_cast<float>(t.widthMm * 2.5);
         r.spacing = static_cast<float>(t.spacingMm * 2.5);
         r.text = text;
-        return undoable::appendTextRecord(target_->directory, layer, r) != 0 ? -1 : 0;
+        return usermap::appendTextRecord(target_->directory, layer, r) != 0 ? -1 : 0;
     }
 
     const std::vector<std::string>& lines_;
@@ -443,6 +461,92 @@ int checkImportLines(const std::vector<std::string>& lines, const ImportExtent& 
     return rc;
 }
 
+namespace {
+
+constexpr const char* kLayerExtensions[] = {"sum", "afg", "lin", "lfp", "pnt", "tfg", "dbr", "hgt"};
+
+std::vector<std::string> targetLayers(const ImportTarget& t) {
+    return {t.symbolLayer, t.arrowLayer, t.shapeLayer, t.textLayer};
+}
+
+// Whether the target layers take the file's records, keys included.
+bool fitsCapacity(const ImportTarget& t, const long long (&added)[4]) {
+    const int types[4] = {kGeometryPoint, kGeometryLine, kGeometryLine, kGeometryText};
+    const bool keys[4] = {t.symbolKeys, t.arrowKeys, t.shapeKeys, false};
+    const std::vector<std::string> layers = targetLayers(t);
+    for (int i = 0; i < 4; ++i) {
+        if (added[i] == 0) continue;
+        if (readLayerCount(t.directory, layers[i], types[i]) + added[i] > kUserLayerRecordCapacity)
+            return false;
+        const long long keyRecords = std::max(fileSize(layerPath(t.directory, layers[i], "dbr")), 0LL) / 48;
+        if (keys[i] && keyRecords + added[i] > kUserLayerRecordCapacity) return false;
+    }
+    return true;
+}
+
+// A scratch directory that removes itself.
+struct ScratchDirectory {
+    std::string path;
+    ScratchDirectory() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "solvane-import-XXXXXX").string();
+        if (::mkdtemp(pattern.data())) path = pattern;
+    }
+    ~ScratchDirectory() {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+};
+
+// Registers the file into copies of the target layers, then puts the changed layer files into
+// the store as one change: a failure or a crash on the way registers nothing.
+int registerWhole(const std::vector<std::string>& lines, const ImportExtent& extent,
+                  const ImportTarget& target, const ImportStyles& styles, ImportReport& r) {
+    ScratchDirectory scratch;
+    if (scratch.path.empty()) return kImportWriteFailed;
+    std::vector<std::pair<std::string, std::string>> originals;
+    for (const std::string& layer : targetLayers(target))
+        for (const char* ext : kLayerExtensions) {
+            const std::string name = layer + "." + ext;
+            auto content = readWholeFile(joinPath(target.directory, name));
+            if (!content) continue;
+            if (writeFileAtomically(joinPath(scratch.path, name), *content) != 0) return kImportWriteFailed;
+            originals.emplace_back(name, std::move(*content));
+        }
+    ImportTarget staged = target;
+    staged.directory = scratch.path;
+    const int types[4] = {kGeometryPoint, kGeometryLine, kGeometryLine, kGeometryText};
+    const std::vector<std::string> layers = targetLayers(target);
+    int before[4];
+    for (int i = 0; i < 4; ++i) before[i] = readLayerCount(target.directory, layers[i], types[i]);
+    Walker w(lines, extent, &staged, styles);
+    if (w.run() != 0) return kImportWriteFailed;
+    r.counts = w.counts;
+    r.any = w.any;
+    r.box = w.box;
+    std::vector<std::pair<std::string, std::string>> changed;
+    for (const std::string& layer : targetLayers(target))
+        for (const char* ext : kLayerExtensions) {
+            const std::string name = layer + "." + ext;
+            auto content = readWholeFile(joinPath(scratch.path, name));
+            if (!content) continue;
+            auto old = std::find_if(originals.begin(), originals.end(),
+                                    [&](const auto& o) { return o.first == name; });
+            if (old == originals.end() || old->second != *content)
+                changed.emplace_back(name, std::move(*content));
+        }
+    if (writeFilesTogether(target.directory, kMultiLayerCommitName, changed) != 0) return kImportWriteFailed;
+    // Undo takes every new record back (flags it deleted), as it does for one drawn by hand.
+    for (int i = 0; i < 4; ++i) {
+        const std::string dir = target.directory, layer = layers[i];
+        for (int n = before[i] + 1; n <= readLayerCount(dir, layer, types[i]); ++n)
+            recordUndoStep({[=] { return usermap::markDeleted(dir, layer, n); },
+                            [=] { return usermap::markRestored(dir, layer, n); }});
+    }
+    return 0;
+}
+
+} // namespace
+
 int importMapFile(const std::string& path, const ImportTarget& target, const ImportStyles& styles,
                   const ImportExtent& extent, ImportReport* report) {
     ImportReport local;
@@ -453,21 +557,21 @@ int importMapFile(const std::string& path, const ImportTarget& target, const Imp
         r.failedReason = "ファイルを開けません";
         return kImportUnreadable;
     }
-    {
-        Walker check(*lines, extent, nullptr, ImportStyles{});
-        if (check.run() != 0) {
-            r.failedLine = check.failedLine;
-            r.failedReason = check.failedReason;
-            if (r.failedLine >= 1 && r.failedLine <= static_cast<int>(lines->size()))
-                r.failedText = (*lines)[static_cast<size_t>(r.failedLine - 1)].substr(0, kImportLineBytes);
-            return kImportInvalid;
-        }
+    Walker check(*lines, extent, nullptr, ImportStyles{});
+    if (check.run() != 0) {
+        r.failedLine = check.failedLine;
+        r.failedReason = check.failedReason;
+        if (r.failedLine >= 1 && r.failedLine <= static_cast<int>(lines->size()))
+            r.failedText = (*lines)[static_cast<size_t>(r.failedLine - 1)].substr(0, kImportLineBytes);
+        return kImportInvalid;
     }
-    Walker w(*lines, extent, &target, styles);
-    const int rc = w.run();
-    r.counts = w.counts;
-    r.any = w.any;
-    r.box = w.box;
+    // The layers are brought in order first (an interrupted change completed or discarded).
+    recoverUserMapStore(target.directory);
+    if (!fitsCapacity(target, check.added)) {
+        r.failedReason = "レイヤーに入りきりません";
+        return kImportInvalid;
+    }
+    const int rc = registerWhole(*lines, extent, target, styles, r);
     if (rc != 0) r.failedReason = "ユーザマップのファイルに書き込めません";
     return rc == 0 ? 0 : kImportWriteFailed;
 }

@@ -88,8 +88,10 @@ struct ImportReport {
     std::string failedText;
 };
 
-// Result of an import: 0 registered; -1 the file does not open; -2 the file is inconsistent
-// (nothing registered); -3 a layer write failed during registration (what came before it stays).
+// Result of an import: 0 registered; -1 the file does not open; -2 the file is inconsistent or
+// the layers cannot take all its records (nothing registered); -3 a layer write failed during
+// registration (nothing registered either: the file is registered into copies of the layers
+// first, which then replace the layer files as one change).
 inline constexpr int kImportUnreadable = -1;
 inline constexpr int kImportInvalid = -2;
 inline constexpr int kImportWriteFailed = -3;
@@ -99,6 +101,8 @@ inline constexpr int kImportWriteFailed = -3;
 int checkImportLines(const std::vector<std::string>& lines, const ImportExtent& extent,
                      int* failedLine = nullptr);
 // Pass 1 and, when it succeeds, pass 2 into target with the given starting styles.
+// Style values that the records cannot hold (a colour beyond int32, a height whose size code
+// overflows, lengths and angles beyond float) are refused by pass 1.
 int importMapFile(const std::string& path, const ImportTarget& target, const ImportStyles& styles,
                   const ImportExtent& extent, ImportReport* report = nullptr);
 

@@ -1,5 +1,7 @@
 #include "usermap/store/user_map.h"
 
+#include "usermap/store/layer_commit.h"
+
 #include "platform/module_state.h"
 
 #include "core/config/syspath.h"
@@ -13,8 +15,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
+#include <limits>
 #include <new>
 #include <optional>
+#include <set>
 
 namespace solvane {
 namespace {
@@ -30,6 +35,20 @@ struct UserMapState {
 UserMapState& state() {
     static UserMapState s;
     return s;
+}
+
+// Runs a store operation; a shortage of memory is reported as -2 and changes nothing that the
+// operation had not already committed.
+template <typename Fn> int guarded(Fn&& fn) {
+    try {
+        return fn();
+    } catch (const std::bad_alloc&) {
+        return kStoreBadRecord;
+    }
+}
+
+void logStoreRepairs(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) std::cerr << "user map: " << line << "\n";
 }
 
 // ---- Raw bytes ----
@@ -102,76 +121,6 @@ long long sizeOf(const std::string& path) {
     return fileSize(path);
 }
 
-bool cutFile(const std::string& path, long long size) {
-    std::error_code ec;
-    std::filesystem::resize_file(path, static_cast<std::uintmax_t>(size), ec);
-    return !ec;
-}
-
-bool appendZeros(const std::string& path, long long n) {
-    if (n <= 0) return true;
-    File f(path, "ab");
-    if (!f) return false;
-    std::string zeros(static_cast<size_t>(n), '\0');
-    if (std::fwrite(zeros.data(), 1, zeros.size(), f.get()) != zeros.size()) return false;
-    return f.close();
-}
-
-void removeFile(std::string_view dir, std::string_view layer, std::string_view ext) {
-    std::remove(layerPath(dir, layer, ext).c_str());
-}
-
-// A file written completely beside its target, renamed into place later. Until then the
-// target is untouched; a temporary that was never committed is removed again.
-class PendingFile {
-public:
-    PendingFile(std::string target, std::string temp) : target_(std::move(target)), temp_(std::move(temp)) {}
-    ~PendingFile() {
-        if (written_ && !committed_) std::remove(temp_.c_str());
-    }
-    PendingFile(const PendingFile&) = delete;
-    PendingFile& operator=(const PendingFile&) = delete;
-    PendingFile(PendingFile&& o) noexcept
-        : target_(std::move(o.target_)), temp_(std::move(o.temp_)), written_(o.written_),
-          committed_(o.committed_) {
-        o.written_ = false;
-    }
-
-    bool write(std::string_view content) {
-        written_ = true;
-        File f(temp_, "wb");
-        if (!f) return false;
-        if (!content.empty() && std::fwrite(content.data(), 1, content.size(), f.get()) != content.size())
-            return false;
-        return f.close();
-    }
-    bool commit() {
-        if (std::rename(temp_.c_str(), target_.c_str()) != 0) return false;
-        committed_ = true;
-        return true;
-    }
-
-private:
-    std::string target_;
-    std::string temp_;
-    bool written_ = false;
-    bool committed_ = false;
-};
-
-PendingFile pending(std::string_view dir, std::string_view layer, std::string_view ext,
-                    std::string_view tempExt) {
-    return PendingFile(layerPath(dir, layer, ext), layerPath(dir, layer, tempExt));
-}
-
-// Writes every file first, then renames them in order; -5 on the first failure.
-int writeAndCommit(std::vector<std::pair<PendingFile, std::string>>& files) {
-    for (auto& [file, content] : files)
-        if (!file.write(content)) return kStoreTempFailed;
-    for (auto& [file, content] : files)
-        if (!file.commit()) return kStoreTempFailed;
-    return 0;
-}
-
 // ---- Line records in memory ----
 
 struct LineSpan {
@@ -204,106 +153,103 @@ std::string offsetBytes(std::int32_t offset) {
     return b;
 }
 
-// ---- Consistency of a layer before an append ----
+// ---- Consistency of a layer before a change ----
 
-// Brings the files of a layer in line with the count of its summary: the flag file is
-// completed with live flags, bytes beyond the counted records (left by an interrupted append)
-// are cut off. -7 when the data or offset file holds fewer records than counted, -1 when a
-// file cannot be changed.
-int settleLayer(std::string_view dir, std::string_view layer, int geometryType, int count) {
-    // First the checks, so that a refused append changes nothing.
-    struct Cut {
-        std::string path;
-        long long size;
-    };
-    std::vector<Cut> cuts;
-    if (geometryType != kGeometryLine) {
-        const std::string data = layerPath(dir, layer, dataExtension(geometryType));
-        long long want = static_cast<long long>(count) * fixedRecordSize(geometryType);
-        long long have = std::max(sizeOf(data), 0LL);
-        if (have < want) return kStoreInconsistent;
-        if (have > want) cuts.push_back({data, want});
-    } else {
-        const std::string lfp = layerPath(dir, layer, "lfp");
-        const std::string lin = layerPath(dir, layer, "lin");
-        long long offsets = std::max(sizeOf(lfp), 0LL);
-        long long linSize = std::max(sizeOf(lin), 0LL);
-        if (offsets < 4LL * count) return kStoreInconsistent;
-        long long end = 0;
-        if (count > 0) {
-            // The end of the last counted record: its offset and its point count.
-            File fo(lfp, "rb");
-            File fl(lin, "rb");
-            if (!fo || !fl) return kStoreInconsistent;
-            char ob[4];
-            if (std::fseek(fo.get(), (count - 1) * 4L, SEEK_SET) != 0 || std::fread(ob, 1, 4, fo.get()) != 4)
-                return kStoreInconsistent;
-            std::int32_t offset = getI32At(std::string_view(ob, 4), 0);
-            char hb[kLineHeaderSize];
-            if (offset < 0 || offset > linSize - kLineHeaderSize ||
-                std::fseek(fl.get(), offset, SEEK_SET) != 0 ||
-                std::fread(hb, 1, kLineHeaderSize, fl.get()) != static_cast<size_t>(kLineHeaderSize))
-                return kStoreInconsistent;
-            int n = getI16At(std::string_view(hb, kLineHeaderSize), 8);
-            end = offset + kLineHeaderSize + static_cast<long long>(std::max(n, 0)) * kLinePointSize;
-            if (n < 0 || end > linSize) return kStoreInconsistent;
-        }
-        if (offsets > 4LL * count) cuts.push_back({lfp, 4LL * count});
-        if (linSize > end) cuts.push_back({lin, end});
-    }
-    for (const Cut& c : cuts)
-        if (!cutFile(c.path, c.size)) return kStoreFileError;
-    const std::string afg = layerPath(dir, layer, "afg");
-    long long flags = std::max(sizeOf(afg), 0LL);
-    if (flags < count && !appendZeros(afg, count - flags)) return kStoreFileError;
-    if (flags > count && !cutFile(afg, count)) return kStoreFileError;
-    return 0;
+// Every store operation first completes or discards an interrupted change of its layer and
+// cuts off what an unfinished append left behind; what it repairs goes to the log.
+// 0, or -7 when the layer's files still disagree (a change would build on them).
+int settle(std::string_view dir, std::string_view layer, int geometryType) {
+    std::vector<std::string> report;
+    int rc = usermap::repairLayer(dir, layer, geometryType, false, &report);
+    logStoreRepairs(report);
+    return rc == 0 ? 0 : kStoreInconsistent;
 }
 
 // The checks every append shares: a complete summary of the record's geometry type, room for
-// one more record, and files that agree with the count.
-int prepareAppend(std::string_view dir, std::string_view layer, int geometryType) {
-    RawSummary s = readSummary(dir, layer);
+// one more record, and files that agree with the count. The current count, or a negative result.
+int prepareAppend(std::string_view dir, std::string_view layer, int geometryType, RawSummary& s) {
+    const int settled = settle(dir, layer, geometryType);
+    s = readSummary(dir, layer);
     if (s.rc < 0) return kStoreSummaryError;
     if (s.geometryType() != geometryType) return kStoreBadRecord;
+    if (settled < 0) return settled;
     int count = s.count(geometryType);
     if (count < 0) return kStoreInconsistent;
     if (count >= kUserLayerRecordCapacity) return kStoreCapacity;
-    return settleLayer(dir, layer, geometryType, count);
+    const std::string data = layerPath(dir, layer, dataExtension(geometryType));
+    if (std::max(fileSize(layerPath(dir, layer, "afg")), 0LL) != count) return kStoreInconsistent;
+    if (geometryType == kGeometryLine) {
+        if (std::max(fileSize(layerPath(dir, layer, "lfp")), 0LL) != 4LL * count) return kStoreInconsistent;
+    } else if (std::max(fileSize(data), 0LL) !=
+               static_cast<long long>(count) * fixedRecordSize(geometryType)) {
+        return kStoreInconsistent;
+    }
+    return count;
 }
 
-// Flag file of at least count bytes (missing flags are live).
-int completeFlags(std::string_view dir, std::string_view layer, int count) {
-    const std::string afg = layerPath(dir, layer, "afg");
-    long long have = sizeOf(afg);
-    if (have < 0) return kStoreFileError;
-    if (have < count && !appendZeros(afg, count - have)) return kStoreFileError;
-    return 0;
+// Appends one record: the data, its offset (line layers) and its flag go in first, then the
+// summary's new count, written atomically, makes the record part of the layer. An append cut
+// off before that leaves bytes beyond the counted records, which the next operation removes.
+int appendRecord(std::string_view dir, std::string_view layer, int geometryType, const std::string& record,
+                 int pointCount) {
+    RawSummary s;
+    int count = prepareAppend(dir, layer, geometryType, s);
+    if (count < 0) return count;
+    const std::string data = layerPath(dir, layer, dataExtension(geometryType));
+    if (geometryType == kGeometryLine && s.largest() < 0) return kStoreInconsistent;
+    long long offset = 0;
+    if (!appendFileDurably(data, record, &offset)) return kStoreFileError;
+    if (geometryType == kGeometryLine) {
+        if (offset > std::numeric_limits<std::int32_t>::max()) return kStoreBadRecord;
+        if (!appendFileDurably(layerPath(dir, layer, "lfp"), offsetBytes(static_cast<std::int32_t>(offset))))
+            return kStoreFileError;
+    }
+    if (!appendFileDurably(layerPath(dir, layer, "afg"), std::string_view("\0", 1))) return kStoreFileError;
+    std::string summary = s.bytes;
+    putI32At(summary,
+             geometryType == kGeometryLine    ? kSummaryLineCountOffset
+             : geometryType == kGeometryPoint ? kSummaryPointCountOffset
+                                              : kSummaryTextCountOffset,
+             count + 1);
+    if (geometryType == kGeometryLine && s.largest() < pointCount)
+        putI32At(summary, kSummaryMaxPointsOffset, pointCount);
+    return writeSummary(dir, layer, summary);
 }
 
 int changeFlag(std::string_view dir, std::string_view layer, int recordNumber, bool restore) {
+    RawSummary s0 = readSummary(dir, layer);
+    settle(dir, layer, s0.rc == 0 ? s0.geometryType() : 0);
     RawSummary s = readSummary(dir, layer);
     if (s.rc < 0) return kStoreSummaryError;
     int count = s.count(s.geometryType());
     if (recordNumber < 1 || recordNumber > count) return kStoreBadRecord;
-    int rc = completeFlags(dir, layer, recordNumber);
-    if (rc < 0) return rc;
-    return restore ? solvane::markRestoredUnchecked(dir, layer, recordNumber)
-                   : solvane::markDeletedUnchecked(dir, layer, recordNumber);
+    // The whole flag file is written back atomically and flushed: the change is on the disk
+    // when the command ends.
+    const std::string afg = layerPath(dir, layer, "afg");
+    auto flags = readWholeFile(afg);
+    if (!flags) return kStoreFileError;
+    if (static_cast<size_t>(recordNumber) > flags->size()) return kStoreBadRecord;
+    char& flag = (*flags)[static_cast<size_t>(recordNumber - 1)];
+    const std::int8_t now =
+        restore ? restoredFlag(static_cast<std::int8_t>(flag)) : deletedFlag(static_cast<std::int8_t>(flag));
+    if (now == static_cast<std::int8_t>(flag)) return 0;
+    flag = static_cast<char>(now);
+    return writeFileAtomically(afg, *flags) == 0 ? 0 : kStoreFileError;
 }
 
-void removeLayerFiles(std::string_view dir, std::string_view layer, int geometryType) {
-    // The summary goes first: without it the layer is empty for every reader.
-    removeFile(dir, layer, "sum");
-    removeFile(dir, layer, "afg");
+// Removes every file of a layer, the summary first (without it the layer is empty for every
+// reader), as one committed change.
+int removeLayerFiles(std::string_view dir, std::string_view layer, int geometryType) {
+    std::vector<const char*> removals{"sum", "afg"};
     if (geometryType == kGeometryLine) {
-        removeFile(dir, layer, "lin");
-        removeFile(dir, layer, "lfp");
+        removals.push_back("lin");
+        removals.push_back("lfp");
     } else if (const char* ext = dataExtension(geometryType)) {
-        removeFile(dir, layer, ext);
+        removals.push_back(ext);
     }
-    removeFile(dir, layer, "dbr");
-    removeFile(dir, layer, "hgt");
+    removals.push_back("dbr");
+    removals.push_back("hgt");
+    return usermap::commitLayerChange(dir, layer, {}, removals);
 }
 
 // Keeps the fixed-size records of content at the live positions (positions beyond the flags
@@ -319,15 +265,15 @@ std::string keepLive(std::string_view content, size_t recordSize, const std::vec
 int purge(std::string_view dir, std::string_view layer, int geometryType) {
     const char* dataExt = dataExtension(geometryType);
     if (!dataExt) return kStoreBadRecord;
+    const int settled = settle(dir, layer, geometryType);
     RawSummary s = readSummary(dir, layer);
     if (s.rc == -2) return kStoreSummaryError;
     // A layer of another geometry type is not this purge's to touch.
     if (s.rc == 0 && s.geometryType() != geometryType) return kStoreBadRecord;
+    if (settled < 0 && s.rc == 0 && !fileExists(layerPath(dir, layer, dataExt))) return kStoreDataMissing;
+    if (settled < 0) return settled;
     int count = s.rc == 0 ? s.count(geometryType) : 0;
-    if (count <= 0) {
-        removeLayerFiles(dir, layer, geometryType);
-        return 0;
-    }
+    if (count <= 0) return removeLayerFiles(dir, layer, geometryType);
     if (count > kUserLayerRecordCapacity) return kStoreCapacity;
 
     // Flags: records beyond the flag file count as live.
@@ -348,12 +294,9 @@ int purge(std::string_view dir, std::string_view layer, int geometryType) {
     int alive = 0;
     for (int i = 0; i < count; ++i)
         if (isLiveFlag(flags[i])) newNumber[i] = ++alive;
-    if (alive == 0) {
-        removeLayerFiles(dir, layer, geometryType);
-        return fileExists(layerPath(dir, layer, "sum")) ? kStoreFileError : 0;
-    }
+    if (alive == 0) return removeLayerFiles(dir, layer, geometryType);
 
-    std::vector<std::pair<PendingFile, std::string>> files;
+    std::vector<usermap::PendingWrite> files;
     std::string summary = s.bytes;
     std::fill(summary.begin() + kSummaryCountsOffset, summary.end(), '\0');
     if (geometryType == kGeometryLine) {
@@ -367,27 +310,23 @@ int purge(std::string_view dir, std::string_view layer, int geometryType) {
         }
         putI32At(summary, kSummaryLineCountOffset, static_cast<std::int32_t>(lfp.size() / 4));
         putI32At(summary, kSummaryMaxPointsOffset, largest);
-        files.emplace_back(pending(dir, layer, "lin", "qli"), std::move(lin));
-        files.emplace_back(pending(dir, layer, "lfp", "qfp"), std::move(lfp));
+        files.push_back({"qli", "lin", std::move(lin)});
+        files.push_back({"qfp", "lfp", std::move(lfp)});
     } else {
         const int size = fixedRecordSize(geometryType);
         putI32At(summary, geometryType == kGeometryPoint ? kSummaryPointCountOffset : kSummaryTextCountOffset,
                  alive);
-        files.emplace_back(pending(dir, layer, dataExt, geometryType == kGeometryPoint ? "qpn" : "qtf"),
-                           keepLive(*data, static_cast<size_t>(size), newNumber));
+        files.push_back({geometryType == kGeometryPoint ? "qpn" : "qtf", dataExt,
+                         keepLive(*data, static_cast<size_t>(size), newNumber)});
     }
     data.reset();
     if (auto dbr = readWholeFile(layerPath(dir, layer, "dbr")); dbr && dbr->size() >= kKeyRecordSize)
-        files.emplace_back(pending(dir, layer, "dbr", "qdr"), keepLive(*dbr, kKeyRecordSize, newNumber));
+        files.push_back({"qdr", "dbr", keepLive(*dbr, kKeyRecordSize, newNumber)});
     if (auto hgt = readWholeFile(layerPath(dir, layer, "hgt")); hgt && hgt->size() >= 4)
-        files.emplace_back(pending(dir, layer, "hgt", "qhg"), keepLive(*hgt, 4, newNumber));
-    // The new flags go in after the data files, so that a reader in between sees only as many
-    // records as flags; the summary comes last.
-    files.emplace_back(pending(dir, layer, "afg", "qfg"), std::string(static_cast<size_t>(alive), '\0'));
-
-    int rc = writeAndCommit(files);
-    if (rc < 0) return rc;
-    return writeSummary(dir, layer, summary);
+        files.push_back({"qhg", "hgt", keepLive(*hgt, 4, newNumber)});
+    files.push_back({"qfg", "afg", std::string(static_cast<size_t>(alive), '\0')});
+    files.push_back({"qsm", "sum", std::move(summary)});
+    return usermap::commitLayerChange(dir, layer, std::move(files));
 }
 
 int replaceLine(std::string_view dir, std::string_view layer, int recordNumber,
@@ -395,6 +334,7 @@ int replaceLine(std::string_view dir, std::string_view layer, int recordNumber,
     const int n = header.pointCount;
     if (n < 2 || static_cast<size_t>(n) != points.size()) return kStoreBadRecord;
     if (n > kUserLinePointCapacity) return kStoreCapacity;
+    const int settled = settle(dir, layer, kGeometryLine);
     RawSummary s = readSummary(dir, layer);
     if (s.rc < 0) return kStoreSummaryError;
     const int count = s.count(kGeometryLine);
@@ -402,18 +342,13 @@ int replaceLine(std::string_view dir, std::string_view layer, int recordNumber,
     if (count <= 0 || largest <= 1) return kStoreBadRecord;
     if (recordNumber < 1 || recordNumber > count) return kStoreBadRecord;
     if (count > kUserLayerRecordCapacity) return kStoreCapacity;
+    if (settled < 0) return settled;
 
     auto lin = readWholeFile(layerPath(dir, layer, "lin"));
     if (!lin) return kStoreDataMissing;
     std::vector<LineSpan> spans;
     if (!walkLines(*lin, count, std::min(largest, 32767), spans)) return kStoreInconsistent;
 
-    // A larger largest point count goes in first: it is harmless to the old records.
-    if (n > largest) {
-        std::string raised = s.bytes;
-        putI32At(raised, kSummaryMaxPointsOffset, n);
-        if (writeSummary(dir, layer, raised) < 0) return kStoreSummaryError;
-    }
     std::string newLin, newLfp;
     const std::string replacement = encodeLineRecord(header, points.data(), n);
     newLin.reserve(lin->size() + replacement.size());
@@ -425,39 +360,38 @@ int replaceLine(std::string_view dir, std::string_view layer, int recordNumber,
             newLin.append(std::string_view(*lin).substr(spans[i].offset, spans[i].size));
     }
     lin.reset();
-    std::vector<std::pair<PendingFile, std::string>> files;
-    files.emplace_back(pending(dir, layer, "lin", "qli"), std::move(newLin));
-    files.emplace_back(pending(dir, layer, "lfp", "qfp"), std::move(newLfp));
-    return writeAndCommit(files);
+    std::vector<usermap::PendingWrite> files;
+    files.push_back({"qli", "lin", std::move(newLin)});
+    files.push_back({"qfp", "lfp", std::move(newLfp)});
+    // A larger largest point count goes in with the same change.
+    if (n > largest) {
+        std::string raised = s.bytes;
+        putI32At(raised, kSummaryMaxPointsOffset, n);
+        files.push_back({"qsm", "sum", std::move(raised)});
+    }
+    return usermap::commitLayerChange(dir, layer, std::move(files));
 }
 
 int replaceFixed(std::string_view dir, std::string_view layer, int geometryType, int recordNumber,
                  const std::string& record) {
+    const int settled = settle(dir, layer, geometryType);
     RawSummary s = readSummary(dir, layer);
     if (s.rc < 0) return kStoreSummaryError;
     if (s.geometryType() != geometryType) return kStoreBadRecord;
     int count = s.count(geometryType);
     if (recordNumber < 1 || recordNumber > count) return kStoreBadRecord;
+    if (settled < 0 && !fileExists(layerPath(dir, layer, dataExtension(geometryType))))
+        return kStoreDataMissing;
+    if (settled < 0) return settled;
     const char* ext = dataExtension(geometryType);
     auto data = readWholeFile(layerPath(dir, layer, ext));
     if (!data) return kStoreDataMissing;
     const size_t size = record.size();
     if (data->size() < size * static_cast<size_t>(recordNumber)) return kStoreInconsistent;
     data->replace(size * static_cast<size_t>(recordNumber - 1), size, record);
-    std::vector<std::pair<PendingFile, std::string>> files;
-    files.emplace_back(pending(dir, layer, ext, geometryType == kGeometryPoint ? "qpn" : "qtf"),
-                       std::move(*data));
-    return writeAndCommit(files);
-}
-
-// Runs a store operation; a shortage of memory is reported as -2 and changes nothing that the
-// operation had not already committed.
-template <typename Fn> int guarded(Fn&& fn) {
-    try {
-        return fn();
-    } catch (const std::bad_alloc&) {
-        return kStoreBadRecord;
-    }
+    std::vector<usermap::PendingWrite> files;
+    files.push_back({geometryType == kGeometryPoint ? "qpn" : "qtf", ext, std::move(*data)});
+    return usermap::commitLayerChange(dir, layer, std::move(files));
 }
 
 int findInLayer(std::string_view layer, PlanePoint p, LineRecordHeader& header,
@@ -542,8 +476,28 @@ int initUserMap(std::string_view directory) {
     }
     st.directory = std::string(directory);
     st.deletedObjects = 0;
+    logStoreRepairs(recoverUserMapStore(st.directory));
     st.initialised = true;
     return 0;
+}
+
+std::vector<std::string> recoverUserMapStore(std::string_view dir) {
+    std::vector<std::string> report;
+    if (finishInterruptedWrite(std::string(dir.empty() ? "." : dir), kMultiLayerCommitName, {}) > 0)
+        report.push_back("completed an interrupted change of several layers");
+    std::set<std::string> layers;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(dir.empty() ? "." : dir), ec)) {
+        const std::string name = entry.path().filename().string();
+        const size_t dot = name.find('.');
+        if (dot == std::string::npos) continue;
+        const std::string layer = name.substr(0, dot);
+        if (usermap::storeLayerGeometry(layer) != 0) layers.insert(layer);
+    }
+    for (const std::string& layer : layers)
+        if (usermap::repairLayer(dir, layer, 0, true, &report) < 0)
+            report.push_back("layer \"" + layer + "\": a repair could not be written");
+    return report;
 }
 
 void releaseUserMap() {
@@ -601,8 +555,10 @@ void setCategoryNumberSource(std::function<std::vector<int>()> source) {
 namespace usermap {
 
 int createLayerSummary(std::string_view dir, std::string_view layer, int geometryType) {
+    // Data left without a summary gets its summary back from the data files; nothing that a
+    // layer holds is ever removed to start it again.
+    settle(dir, layer, geometryType);
     if (readSummary(dir, layer).rc == 0) return 0;
-    for (const char* ext : {"afg", "lin", "lfp", "pnt", "tfg", "dbr", "hgt"}) removeFile(dir, layer, ext);
     return solvane::createLayerSummaryUnchecked(dir, layer, geometryType) == 0 ? 0 : kStoreFileError;
 }
 
@@ -611,21 +567,17 @@ int appendLineRecord(std::string_view dir, std::string_view layer, const LineRec
     const int n = header.pointCount;
     if (n < 2 || static_cast<size_t>(n) != points.size()) return kStoreBadRecord;
     if (n > kUserLinePointCapacity) return kStoreCapacity;
-    int rc = prepareAppend(dir, layer, kGeometryLine);
-    if (rc < 0) return rc;
-    return solvane::appendLineRecordUnchecked(dir, layer, header, points);
+    return guarded([&] {
+        return appendRecord(dir, layer, kGeometryLine, encodeLineRecord(header, points.data(), n), n);
+    });
 }
 
 int appendPointRecord(std::string_view dir, std::string_view layer, const PointRecord& record) {
-    int rc = prepareAppend(dir, layer, kGeometryPoint);
-    if (rc < 0) return rc;
-    return solvane::appendPointRecordUnchecked(dir, layer, record);
+    return guarded([&] { return appendRecord(dir, layer, kGeometryPoint, encodePointRecord(record), 0); });
 }
 
 int appendTextRecord(std::string_view dir, std::string_view layer, const TextRecord& record) {
-    int rc = prepareAppend(dir, layer, kGeometryText);
-    if (rc < 0) return rc;
-    return solvane::appendTextRecordUnchecked(dir, layer, record);
+    return guarded([&] { return appendRecord(dir, layer, kGeometryText, encodeTextRecord(record), 0); });
 }
 
 int appendKeyRecord(std::string_view dir, std::string_view layer, std::int32_t keyNumber,
@@ -635,9 +587,22 @@ int appendKeyRecord(std::string_view dir, std::string_view layer, std::int32_t k
     if (size >= 0) {
         if (size / kKeyRecordSize >= kUserLayerRecordCapacity) return kStoreCapacity;
         // A partial record left at the end would shift every later key.
-        if (size % kKeyRecordSize != 0 && !cutFile(dbr, size - size % kKeyRecordSize)) return kStoreFileError;
+        if (size % kKeyRecordSize != 0 && !truncateFile(dbr, size - size % kKeyRecordSize))
+            return kStoreFileError;
     }
-    return solvane::appendKeyRecordUnchecked(dir, layer, keyNumber, keyText) == 0 ? 0 : kStoreFileError;
+    // The key of record n is the n-th key record. Keys that an interrupted input never wrote
+    // (the object was saved, its key append was cut off) are supplied as empty ones, the key
+    // a new object gets, so that this key lands beside the layer's last record.
+    std::string bytes;
+    RawSummary s = readSummary(dir, layer);
+    if (s.rc == 0) {
+        const long long records = s.count(s.geometryType());
+        if (records > kUserLayerRecordCapacity) return kStoreCapacity;
+        const std::string empty = encodeKeyRecord(KeyRecord{});
+        for (long long k = std::max(sizeOf(dbr), 0LL) / kKeyRecordSize; k + 1 < records; ++k) bytes += empty;
+    }
+    bytes += encodeKeyRecord(KeyRecord{keyNumber, std::string(keyText)});
+    return appendFileDurably(dbr, bytes) ? 0 : kStoreFileError;
 }
 
 int replaceKeyRecord(std::string_view dir, std::string_view layer, int recordNumber, std::int32_t keyNumber,
@@ -650,9 +615,9 @@ int replaceKeyRecord(std::string_view dir, std::string_view layer, int recordNum
         dbr->resize(records * kKeyRecordSize, '\0'); // empty key records: key 0, no text
         dbr->replace(static_cast<size_t>(recordNumber - 1) * kKeyRecordSize, kKeyRecordSize,
                      encodeKeyRecord(KeyRecord{keyNumber, std::string(keyText)}));
-        std::vector<std::pair<PendingFile, std::string>> files;
-        files.emplace_back(pending(dir, layer, "dbr", "qdr"), std::move(*dbr));
-        return writeAndCommit(files);
+        std::vector<usermap::PendingWrite> files;
+        files.push_back({"qdr", "dbr", std::move(*dbr)});
+        return usermap::commitLayerChange(dir, layer, std::move(files));
     });
 }
 

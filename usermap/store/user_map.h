@@ -24,7 +24,10 @@
 //   -6 the summary is missing, short or cannot be written
 //   -7 the layer's files disagree with its summary (truncated or corrupt): nothing was written
 //   -8 beyond a capacity (10,000 records per layer, 356 points per line record)
-// A failed operation leaves the layer as readers saw it before.
+// A failed operation leaves the layer as readers saw it before. Every change of several files
+// is committed as a whole (layer_commit.h): a crash at any moment leaves the layer as it was
+// before or as it is after the change, once recoverUserMapStore (at start-up) or the next
+// operation on the layer has run.
 
 #include "engine/layerfile/layer_file.h"
 #include "platform/types.h"
@@ -40,6 +43,10 @@ namespace solvane {
 class Ui;
 
 inline constexpr int kUserLayerRecordCapacity = 10000;
+
+// The commit record of a change to several layers at once (an import writes them with
+// writeFilesTogether of platform/files.h); recoverUserMapStore completes it first.
+inline constexpr const char* kMultiLayerCommitName = "userimport.cmt";
 inline constexpr int kUserLinePointCapacity = 356;
 
 inline constexpr int kStoreFileError = -1;
@@ -83,13 +90,25 @@ struct UserMapBuffers {
 
 // Start-up: -1 when already initialised; -2 when the flag and point buffers cannot be
 // allocated, -3 when the device-point and text buffers cannot (the first group is freed
-// again). Then takes the "USRMAP" directory of the path file ("." when absent) and marks the
-// store initialised. The overload with a directory uses that directory instead.
+// again). Then takes the "USRMAP" directory of the path file ("." when absent), repairs its
+// layers (recoverUserMapStore, the repairs go to standard error) and marks the store
+// initialised. The overload with a directory uses that directory instead.
 int initUserMap();
 int initUserMap(std::string_view directory);
 // Shutdown: frees the buffers if initialised; the deleted-object counter starts again at 0.
 void releaseUserMap();
 bool userMapInitialised();
+
+// Brings every user and category layer of dir into a state that one of its operations left
+// complete: a change whose commit record was written is completed, the files of a change that
+// was not committed are removed, bytes beyond the counted records are cut off. States that
+// earlier versions left when they were stopped are repaired as well: a purge whose files were
+// partly renamed is completed when its data file is in place and discarded otherwise, a stale
+// offset file is rebuilt from the line data, a counted record whose flag was never written is
+// taken back, and a missing or short summary is rebuilt from the data files (records without
+// a flag are kept as deleted). Data that none of these explain is left as it is (writes to
+// such a layer are refused with -7). Returns one line per repair.
+std::vector<std::string> recoverUserMapStore(std::string_view dir);
 // The store's directory ("." before initUserMap).
 const std::string& userMapDirectory();
 // The working buffers (empty before initUserMap).
@@ -115,14 +134,14 @@ using solvane::readLayerCount;
 
 // A new empty layer: the 80-byte summary with the geometry type, 9 and zeros. A layer whose
 // complete summary is already there is left as it is (0): an existing layer is never reset.
-// Stale files of a layer without a summary (left by an interrupted purge) are removed first.
-// -1 the summary cannot be written.
+// Data files of a layer without a summary get their summary rebuilt instead (see
+// recoverUserMapStore); files without a data file are the rest of an interrupted removal and
+// are removed. -1 the summary cannot be written.
 int createLayerSummary(std::string_view dir, std::string_view layer, int geometryType);
 
-// Appends one record and its 0 flag, and counts it in the summary. Before writing, the
-// layer is checked against its summary: bytes that an interrupted append left beyond the
-// counted records are cut off, flags missing behind counted records are supplied as 0 (live),
-// and a data or offset file shorter than the count refuses the append (-7). The summary's
+// Appends one record and its 0 flag, and counts it in the summary (the summary last, so that
+// an interrupted append never counts a record it did not finish). Before writing, the layer is
+// repaired as at start-up; files that still disagree with the count refuse the append (-7). The summary's
 // geometry type must be the record's (else -2). appendLineRecord needs 2..356 points
 // (header.pointCount == points.size(), else -2; above 356 -8); every append gives -8 on a
 // layer that already holds 10,000 records.
@@ -131,6 +150,9 @@ int appendLineRecord(std::string_view dir, std::string_view layer, const LineRec
 int appendPointRecord(std::string_view dir, std::string_view layer, const PointRecord& record);
 int appendTextRecord(std::string_view dir, std::string_view layer, const TextRecord& record);
 // One KeyRecord appended to "dbr" (no summary change, no flag); -8 at 10,000 key records.
+// When "dbr" holds fewer keys than the layer's records before the last one (an input stopped
+// between its object and its key), empty key records fill the gap first, so that the key
+// stays beside its object.
 int appendKeyRecord(std::string_view dir, std::string_view layer, std::int32_t keyNumber,
                     std::string_view keyText);
 // Writes a KeyRecord at position recordNumber (1..10,000) of "dbr", extending the file with
@@ -154,7 +176,7 @@ int replaceLineRecord(std::string_view dir, std::string_view layer, int recordNu
 
 // Flag changes of record recordNumber (1..count of the summary): deleting adds 10 to a live
 // flag, restoring subtracts 10 from a deleted one, otherwise nothing changes. A flag file
-// shorter than the count is completed with live flags first. -1 "afg" does not open,
+// shorter than the count is repaired first (see recoverUserMapStore). -1 "afg" does not open,
 // -2 no such record, -6 no summary.
 int markDeleted(std::string_view dir, std::string_view layer, int recordNumber);
 int markRestored(std::string_view dir, std::string_view layer, int recordNumber);
@@ -162,8 +184,9 @@ int markRestored(std::string_view dir, std::string_view layer, int recordNumber)
 // Removes the deleted records of a layer of geometry type 1, 2 or 7 and renumbers the others;
 // "dbr" and "hgt" are compacted alongside. A layer without a summary or without records, or
 // whose records are all deleted, loses all its files. Records beyond the flag file count as
-// live. Every new file is written beside the old one first ("qpn", "qtf", "qli", "qdr",
-// "qhg") and renamed into place afterwards, the summary last. -7 when the data file holds
+// live. Every new file is written beside the old one first ("qpn", "qtf", "qli", "qfp", "qdr",
+// "qhg", "qfg", "qsm"), then a commit record makes the change count and the files are renamed
+// into place (layer_commit.h). -7 when the data file holds
 // fewer readable records than the summary counts (nothing is changed), -8 for a layer of more
 // than 10,000 records, -6 when the summary exists but is short, -2 for another geometry type
 // than the summary's (nothing is changed).

@@ -245,6 +245,12 @@ TEST(OffsetOutline, ArcSegmentCounts) {
     EXPECT_EQ(arcPoints(c, a, {0, -10}, out), 1);
     // A straight corner, where rounding may push the cosine beyond 1.
     EXPECT_EQ(arcPoints({1.1, 2.2}, {1.1 + 3.3, 2.2 + 1e-13}, {1.1 + 3.3, 2.2}, out), 1);
+    // Coordinates whose squares overflow, or that are no numbers, give the start point alone
+    // (the arc count came from a NaN before).
+    const double nan = std::nan("");
+    EXPECT_EQ(arcPoints(c, {1e300, 0}, {0, 1e300}, out), 1);
+    EXPECT_EQ(arcPoints(c, a, {nan, nan}, out), 1);
+    EXPECT_EQ(arcPoints(c, a, {1e308, -1e308}, out), 1);
 }
 
 TEST(OffsetOutline, ConvexRectangleHasQuarterArcs) {

@@ -263,5 +263,45 @@ TEST_F(CommandLine, RegulationDiagramsOfAStudyFile) {
     }
 }
 
+// Numbers are read by one parser that refuses what is not finite and applies each option's
+// range; files named on the command line must be regular files of a bounded size. Each is
+// refused with its reason before any work starts (no tree is needed).
+TEST(CommandLineInput, RefusesNumbersOutOfRangeAndFilesThatNeverEnd) {
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string printed;
+    };
+    const std::string centre = "--centre", scale = "--scale";
+    const Case cases[] = {
+        {{"render", centre, "nan,nan", scale, "2500", "-o", "x.png"}, 2, "--centre takes"},
+        {{"render", centre, "inf,-inf", scale, "2500", "-o", "x.png"}, 2, "--centre takes"},
+        {{"render", centre, "1e308,1e308", scale, "2500", "-o", "x.png"}, 2, "--centre takes"},
+        {{"render", centre, "0,0", scale, "inf", "-o", "x.png"}, 2, "--scale takes"},
+        {{"render", centre, "0,0", scale, "1e-300", "-o", "x.png"}, 2, "--scale takes"},
+        {{"render", centre, "0,0", scale, "nan", "-o", "x.png"}, 2, "--scale takes"},
+        {{"render", centre, "0,0", scale, "2500", "--angle", "nan", "-o", "x.png"}, 2, "--angle takes"},
+        {{"render", centre, "0,0", scale, "2500", "--angle", "inf", "-o", "x.png"}, 2, "--angle takes"},
+        {{"render", centre, "0,0", scale, "2500", "--angle", "1e308", "-o", "x.png"}, 2, "--angle takes"},
+        {{"export", centre, "0,1e308", scale, "2500", "-o", "x.eps"}, 2, "--centre takes"},
+        {{"export", centre, "0,0", scale, "1e-300", "-o", "x.eps"}, 2, "--scale takes"},
+        {{"print", centre, "0,0", scale, "2500", "--angle", "inf", "-o", "x.pdf"}, 2, "--angle takes"},
+        {{"print", centre, "nan,0", scale, "2500", "-o", "x.pdf"}, 2, "--centre takes"},
+        {{"coord", "to-plane", "nan", "139"}, 2, ""},
+        {{"version", "--bogus"}, 2, "unexpected argument"},
+        {{"mkdata", "/nonexistent-dir", "--threads", "0"}, 2, "--threads"},
+        {{"forecast", "--study", "/dev/zero"}, 1, "not a regular file"},
+        {{"shadow", "--study", "/dev/zero", "--diagram", "time", "-o", "x.png"}, 1, "not a regular file"},
+        {{"study", "--data", ".", "--import", "/dev/zero"}, 1, "not a regular file"},
+        {{"study", "--data", ".", "--import", "/"}, 1, "not a regular file"},
+        {{"mkfonts", "/nonexistent-dir", "--ttf", "/dev/zero"}, 1, "not a regular file"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun run = runTool(c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.args[0] << " " << c.args[1] << ": " << run.output;
+        EXPECT_NE(run.output.find(c.printed), std::string::npos) << run.output;
+    }
+}
+
 } // namespace
 } // namespace solvane

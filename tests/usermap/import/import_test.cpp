@@ -1,11 +1,12 @@
 #include "usermap/import/import.h"
 
 #include "core/frame/command_frame.h"
+#include "core/undo/undo.h"
 #include "engine/layerfile/layer_file.h"
+#include "engine/view/view_transform.h"
 #include "platform/files.h"
 #include "platform/test/scripted_ui.h"
 #include "platform/text.h"
-#include "engine/view/view_transform.h"
 #include "usermap/category/category.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 namespace solvane {
 namespace {
@@ -55,6 +57,12 @@ TEST(ImportCheck, FaultsThatRejectTheWholeFile) {
         "[Polyline]\n3 0\n0 0\n1 1\n",      // file ends inside the section
         "[Point]\n1 0\n0 0 1\n[Unknown]\n", // unlisted header after a section
         "[Polyline]\n2 1\n0 0\n1 inf\n",    // a turn that is not finite
+        // Values the records cannot hold: an int32 colour, the int32 size code, float lengths
+        // and angles.
+        "[PointStyle]\n色コード 99999999999\n線号 1\n高さ 1\n",
+        "[PolygonStyle]\n色コード 2147483648\nスタイル 1\n輪郭線号 1\n",
+        "[PointStyle]\n色コード 1\n線号 1\n高さ 1e300\n",
+        "[PointStyle]\n色コード 1\n線号 1\n高さ 900000\n",
     };
     for (const char* text : bad) EXPECT_EQ(checkImportLines(lines(text), kExtent), kImportInvalid) << text;
     const char* good[] = {
@@ -66,6 +74,23 @@ TEST(ImportCheck, FaultsThatRejectTheWholeFile) {
         "線号 2\n色コード 4\n",
     };
     for (const char* text : good) EXPECT_EQ(checkImportLines(lines(text), kExtent), 0) << text;
+}
+
+TEST(ImportCheck, TextStyleValuesMustFitTheirFloatFields) {
+    const std::vector<std::pair<std::string, std::string>> keys = {
+        {"色コード", "4"}, {"線号", "2"},     {"書式", "0"},       {"斜字体指定", "1"}, {"文字高", "2"},
+        {"文字幅", "2"},   {"文字間隔", "0"}, {"文字列角度", "0"}, {"基底角", "10"},    {"夾角", "80"}};
+    const std::pair<const char*, const char*> faults[] = {
+        {"文字高", "1e300"},   {"文字高", "inf"},      {"文字幅", "1e39"},    {"文字間隔", "1e39"},
+        {"文字間隔", "-1e39"}, {"文字列角度", "1e39"}, {"文字列角度", "nan"}, {"色コード", "99999999999"}};
+    auto file = [&](const std::string& key, const std::string& value) {
+        std::string text = "[TextStyle]\n";
+        for (const auto& [k, v] : keys) text += k + " " + (k == key ? value : v) + "\n";
+        return text;
+    };
+    EXPECT_EQ(checkImportLines(lines(file("", "")), kExtent), 0);
+    for (const auto& [key, value] : faults)
+        EXPECT_EQ(checkImportLines(lines(file(key, value)), kExtent), kImportInvalid) << key << " " << value;
 }
 
 TEST(ImportCheck, PointCountsAtTheRecordCapacity) {
@@ -91,7 +116,11 @@ TEST(ImportCheck, PointCountsAtTheRecordCapacity) {
 class ImportRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "solvane-import-XXXXXX").string();
+        // In memory where the system offers it: the store flushes every change to the disk.
+        const std::filesystem::path base = std::filesystem::is_directory("/dev/shm")
+                                               ? std::filesystem::path("/dev/shm")
+                                               : std::filesystem::temp_directory_path();
+        std::string pattern = (base / "solvane-import-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         dir = pattern;
     }
@@ -152,6 +181,93 @@ TEST_F(ImportRun, FaultyFileWritesNothingAndCategoryImportAddsKeys) {
     EXPECT_EQ(keys.size(), 1u);
     EXPECT_EQ(readLayerCount(dir, "cg12sym", kGeometryPoint), 1);
     EXPECT_FALSE(std::filesystem::exists(layerPath(dir, "cg12sym", "dbr")));
+}
+
+// A file the layers cannot take whole registers nothing: the capacity is checked first, and a
+// write that fails (or a crash) while registering leaves every layer as it was.
+TEST_F(ImportRun, AFileIsRegisteredWholeOrNotAtAll) {
+    LayerBuffer symbols(kGeometryPoint);
+    for (int i = 0; i < kUserLayerRecordCapacity - 1; ++i) symbols.addPoint(PointRecord{});
+    ASSERT_EQ(symbols.write(dir, "Usym"), 0);
+    const std::string file = "[Polygon]\n3 0\n0 0\n10 0\n0 10\n[Point]\n2 0\n0 0 1\n1 1 1\n";
+    EXPECT_EQ(import(file, userImportTarget(dir)), kImportInvalid);
+    EXPECT_FALSE(layerExists(dir, "Usurf"));
+    EXPECT_EQ(readLayerCount(dir, "Usym", kGeometryPoint), kUserLayerRecordCapacity - 1);
+
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directory(dir);
+    ASSERT_EQ(import("[Text]\n1 0\n1 1 a\n", userImportTarget(dir)), 0);
+    auto snapshot = [&] {
+        std::map<std::string, std::string> files;
+        for (const auto& e : std::filesystem::directory_iterator(dir))
+            if (e.path().filename() != "in.dat")
+                files[e.path().filename().string()] = readWholeFile(e.path().string()).value_or("");
+        return files;
+    };
+    const auto before = snapshot();
+    const std::string path = joinPath(dir, "in.dat");
+    std::ofstream(path, std::ios::binary) << cp(file + "[Text]\n1 0\n2 2 b\n");
+    for (int k = 1;; ++k) {
+        SCOPED_TRACE(k);
+        for (const bool crash : {false, true}) {
+            int seen = 0;
+            setFileFaultHook([&](FileChange, const std::string& p) {
+                // Only changes to the store count, not those in the scratch copy.
+                if (p.rfind(dir, 0) != 0) return FileFault{};
+                ++seen;
+                return FileFault{crash ? seen < k : seen != k, false};
+            });
+            const int rc = importMapFile(path, userImportTarget(dir), ImportStyles{}, kExtent);
+            setFileFaultHook(nullptr);
+            recoverUserMapStore(dir);
+            const auto now = snapshot();
+            if (now != before) {
+                EXPECT_EQ(readLayerCount(dir, "Utext", kGeometryText), 2);
+                EXPECT_EQ(readLayerCount(dir, "Usym", kGeometryPoint), 2);
+                EXPECT_EQ(readLayerCount(dir, "Usurf", kGeometryLine), 1);
+                EXPECT_TRUE(rc == 0 || crash);
+                for (const auto& [name, content] : snapshot()) EXPECT_EQ(name.find("tmp"), std::string::npos);
+            } else {
+                EXPECT_NE(rc, 0) << "crash " << crash << " seen " << seen;
+            }
+            if (seen < k) {
+                EXPECT_EQ(rc, 0);
+                std::filesystem::remove_all(dir);
+                std::filesystem::create_directory(dir);
+                return;
+            }
+            // Back to the start for the next fault.
+            for (const auto& [name, content] : now) std::filesystem::remove(joinPath(dir, name));
+            for (const auto& [name, content] : before)
+                ASSERT_EQ(writeFileAtomically(joinPath(dir, name), content), 0);
+        }
+    }
+}
+
+// One undo takes the whole import back, as it does for objects drawn by hand.
+TEST_F(ImportRun, UndoTakesTheImportBack) {
+    resetUndo();
+    beginUndoEntry("import");
+    ASSERT_EQ(import("[Point]\n2 0\n0 0 1\n1 1 1\n[Text]\n1 0\n2 2 a\n", userImportTarget(dir)), 0);
+    endUndoEntry();
+    auto live = [&](const char* layer, int type) {
+        int n = 0;
+        if (type == kGeometryPoint)
+            readPointLayer(dir, layer, RecordFilter::Live,
+                           [&](int, std::int8_t, const PointRecord&) { return ++n; });
+        else
+            readTextLayer(dir, layer, RecordFilter::Live,
+                          [&](int, std::int8_t, const TextRecord&) { return ++n; });
+        return n;
+    };
+    EXPECT_EQ(live("Usym", kGeometryPoint), 2);
+    ASSERT_EQ(undoLast(), 0);
+    EXPECT_EQ(live("Usym", kGeometryPoint), 0);
+    EXPECT_EQ(live("Utext", kGeometryText), 0);
+    ASSERT_EQ(redoLast(), 0);
+    EXPECT_EQ(live("Usym", kGeometryPoint), 2);
+    EXPECT_EQ(live("Utext", kGeometryText), 1);
+    resetUndo();
 }
 
 TEST_F(ImportRun, CommandsAndTheirMessages) {

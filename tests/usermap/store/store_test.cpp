@@ -1,9 +1,9 @@
 #include "usermap/store/user_map.h"
 
+#include "core/config/syspath.h"
 #include "engine/view/view_transform.h"
 #include "platform/files.h"
 #include "platform/test/scripted_ui.h"
-#include "core/config/syspath.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +64,9 @@ TextRecord text(int n) {
 class StoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "usermap_XXXXXX").string();
+        // In memory where the system offers it: the store flushes every change to the disk.
+        const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+        std::string tmpl = (base / "usermap_XXXXXX").string();
         ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         dir = tmpl;
     }
@@ -133,17 +135,58 @@ TEST_F(StoreTest, FirstShapeCreatesItsLayerFiles) {
     EXPECT_EQ(lines("Usurf"), (std::vector<std::pair<int, int>>{{1, 23}}));
 }
 
-TEST_F(StoreTest, CreatingAnExistingLayerKeepsItsRecordsAndStaleFilesAreCleared) {
+TEST_F(StoreTest, CreatingAnExistingLayerKeepsItsRecords) {
     ASSERT_EQ(addLine("Usurf", rect(0, 0, 1, 1), 1), 0);
     EXPECT_EQ(usermap::createLayerSummary(dir, "Usurf", kGeometryLine), 0);
     EXPECT_EQ(readLayerCount(dir, "Usurf", kGeometryLine), 1);
 
-    // Files of a layer without a summary are leftovers: a new layer starts clean.
+    // Bytes that hold no whole record (the rest of an unfinished append) start the layer afresh;
+    // flags and offsets without a data file are the rest of an interrupted removal.
     writeBytes("Uarrow", "lin", std::string(50, 'x'));
     writeBytes("Uarrow", "afg", std::string(3, '\0'));
+    writeBytes("Usym", "afg", std::string(3, '\0'));
     ASSERT_EQ(addLine("Uarrow", {{0, 0}, {5, 5}}, 7), 0);
     EXPECT_EQ(bytes("Uarrow", "lin").size(), 12u + 2 * 16);
     EXPECT_EQ(lines("Uarrow"), (std::vector<std::pair<int, int>>{{1, 7}}));
+    ASSERT_EQ(usermap::createLayerSummary(dir, "Usym", kGeometryPoint), 0);
+    EXPECT_FALSE(fileExists(layerPath(dir, "Usym", "afg")));
+}
+
+// A lost or short summary never costs the layer its records: the summary is rebuilt from the
+// data file, and records whose flag is missing come back as deleted, not as live.
+TEST_F(StoreTest, MissingOrShortSummaryIsRebuiltFromTheDataFiles) {
+    for (const bool shortSummary : {false, true}) {
+        SCOPED_TRACE(shortSummary);
+        for (int i = 1; i <= 3; ++i) ASSERT_EQ(addLine("Usurf", ring(4 + i, i, i), i), 0);
+        ASSERT_EQ(usermap::markDeleted(dir, "Usurf", 2), 0);
+        ASSERT_EQ(usermap::createLayerSummary(dir, "Utext", kGeometryText), 0);
+        for (int i = 1; i <= 3; ++i) ASSERT_EQ(usermap::appendTextRecord(dir, "Utext", text(i)), 0);
+        const std::string sum = bytes("Usurf", "sum");
+        if (shortSummary) {
+            writeBytes("Usurf", "sum", sum.substr(0, 30));
+            writeBytes("Utext", "sum", "");
+        } else {
+            fs::remove(layerPath(dir, "Usurf", "sum"));
+            fs::remove(layerPath(dir, "Utext", "sum"));
+        }
+        writeBytes("Utext", "afg", std::string(1, '\0'));
+
+        // What an input command does first: the layer is there again with its records.
+        ASSERT_EQ(usermap::createLayerSummary(dir, "Usurf", kGeometryLine), 0);
+        EXPECT_EQ(bytes("Usurf", "sum"), sum);
+        EXPECT_EQ(lines("Usurf"), (std::vector<std::pair<int, int>>{{1, 1}, {3, 3}}));
+        ASSERT_EQ(addLine("Usurf", rect(0, 0, 1, 1), 4), 0);
+        EXPECT_EQ(lines("Usurf").size(), 3u);
+
+        // At start-up the same happens for every layer.
+        const auto report = recoverUserMapStore(dir);
+        ASSERT_EQ(report.size(), 1u);
+        EXPECT_NE(report[0].find("Utext"), std::string::npos);
+        EXPECT_EQ(readLayerCount(dir, "Utext", kGeometryText), 3);
+        EXPECT_EQ(bytes("Utext", "afg"), std::string("\0\x0a\x0a", 3));
+        fs::remove_all(dir);
+        fs::create_directory(dir);
+    }
 }
 
 TEST_F(StoreTest, DeleteAndRestoreChangeOneFlag) {
@@ -160,17 +203,19 @@ TEST_F(StoreTest, DeleteAndRestoreChangeOneFlag) {
     EXPECT_EQ(usermap::markDeleted(dir, "Uhome", 0), kStoreBadRecord);
     EXPECT_EQ(usermap::markDeleted(dir, "Uhome", 4), kStoreBadRecord);
     EXPECT_EQ(usermap::markDeleted(dir, "Usym", 1), kStoreSummaryError);
+    // Without a flag file no record is in view: the records stay, as deleted ones.
     fs::remove(layerPath(dir, "Uhome", "afg"));
-    EXPECT_EQ(usermap::markDeleted(dir, "Uhome", 1), kStoreFileError);
+    ASSERT_EQ(usermap::markRestored(dir, "Uhome", 1), 0);
+    EXPECT_EQ(bytes("Uhome", "afg"), std::string("\0\x0a\x0a", 3));
 }
 
 TEST_F(StoreTest, PurgeRenumbersLiveLinesAndCompactsKeysAndHeights) {
     const auto r1 = rect(0, 0, 10, 10), r2 = ring(9, 50, 50), r3 = ring(4, 80, 80);
-    ASSERT_EQ(addLine("cg12srf", r1, 1), 0);
-    ASSERT_EQ(addLine("cg12srf", r2, 2), 0);
-    ASSERT_EQ(addLine("cg12srf", r3, 3), 0);
-    for (int k = 1; k <= 3; ++k)
+    int k = 0;
+    for (const auto& r : {r1, r2, r3}) {
+        ASSERT_EQ(addLine("cg12srf", r, ++k), 0);
         ASSERT_EQ(usermap::appendKeyRecord(dir, "cg12srf", k, "KEY" + std::to_string(k)), 0);
+    }
     writeBytes("cg12srf", "hgt", std::string("\x01\0\0\0\x02\0\0\0\x03\0\0\0", 12));
     ASSERT_EQ(usermap::markDeleted(dir, "cg12srf", 2), 0);
 
@@ -320,16 +365,19 @@ TEST_F(StoreTest, WritesBeyondTheCapacitiesAreRefused) {
     ASSERT_EQ(full.write(dir, "Usym"), 0);
     EXPECT_EQ(usermap::appendPointRecord(dir, "Usym", symbol(2)), kStoreCapacity);
     EXPECT_EQ(readLayerCount(dir, "Usym", kGeometryPoint), kUserLayerRecordCapacity);
-    for (int i = 0; i < kUserLayerRecordCapacity; ++i)
-        ASSERT_EQ(usermap::appendKeyRecord(dir, "Usym", i, ""), 0);
+    // The first key of a layer whose objects have none yet lands beside the last object.
+    ASSERT_EQ(usermap::appendKeyRecord(dir, "Usym", 7, "LAST"), 0);
+    std::vector<KeyRecord> keys;
+    ASSERT_EQ(readKeyRecords(dir, "Usym", keys), 0);
+    ASSERT_EQ(keys.size(), static_cast<size_t>(kUserLayerRecordCapacity));
+    EXPECT_EQ(keys.back().keyText, "LAST");
+    EXPECT_EQ(keys.front().keyText, "");
     EXPECT_EQ(usermap::appendKeyRecord(dir, "Usym", 0, ""), kStoreCapacity);
     EXPECT_EQ(usermap::replaceKeyRecord(dir, "Usym", kUserLayerRecordCapacity + 1, 0, ""), kStoreBadRecord);
 
-    // A summary counting more records than a layer may hold is left alone by the purge.
-    std::string sum = bytes("Usym", "sum");
-    sum[60] = static_cast<char>(0x11); // 10001 = 0x2711
-    sum[61] = static_cast<char>(0x27);
-    writeBytes("Usym", "sum", sum);
+    // A layer of more records than a layer may hold is left alone by the purge.
+    full.addPoint(symbol(1));
+    ASSERT_EQ(full.write(dir, "Usym"), 0);
     ASSERT_EQ(usermap::markDeleted(dir, "Usym", 1), 0);
     before = snapshot();
     EXPECT_EQ(usermap::purgeLayer(dir, "Usym", kGeometryPoint), kStoreCapacity);
@@ -358,11 +406,8 @@ TEST_F(StoreTest, TruncatedLayerIsRefusedAndKeepsItsValidRecords) {
     EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(lines("Usurf", RecordFilter::All), (std::vector<std::pair<int, int>>{{1, 1}, {2, 2}}));
 
-    // A short summary or a missing data file is refused as well.
-    writeBytes("Usurf", "sum", bytes("Usurf", "sum").substr(0, 40));
+    // A missing data file is refused as well.
     fs::remove(layerPath(dir, "Usym", "pnt"));
-    EXPECT_EQ(addLine("Usurf", r), kStoreSummaryError);
-    EXPECT_EQ(usermap::purgeLayer(dir, "Usurf", kGeometryLine), kStoreSummaryError);
     EXPECT_EQ(usermap::purgeLayer(dir, "Usym", kGeometryPoint), kStoreDataMissing);
     EXPECT_EQ(usermap::purgeLayer(dir, "Usym", kGeometryText), kStoreBadRecord);
     EXPECT_TRUE(fileExists(layerPath(dir, "Usym", "sum")));
@@ -389,15 +434,16 @@ TEST_F(StoreTest, CorruptLineHeaderStopsRewritesWithoutLoss) {
         fs::create_directory(dir);
     }
 
-    // An offset of "lfp" beyond "lin" refuses the append; the purge rebuilds the offsets.
+    // A wrong offset in "lfp" of a whole "lin" is rebuilt from "lin" before anything builds on it.
     for (int i = 1; i <= 3; ++i) ASSERT_EQ(addLine("Usurf", rect(0, 0, i, i), i), 0);
-    std::string lfp = bytes("Usurf", "lfp");
+    const std::string goodLfp = bytes("Usurf", "lfp");
+    std::string lfp = goodLfp;
     lfp[8] = static_cast<char>(0x70);
     lfp[9] = static_cast<char>(0x70);
     writeBytes("Usurf", "lfp", lfp);
     const auto r = rect(0, 0, 9, 9);
-    EXPECT_EQ(addLine("Usurf", r), kStoreInconsistent);
     ASSERT_EQ(usermap::markDeleted(dir, "Usurf", 1), 0);
+    EXPECT_EQ(bytes("Usurf", "lfp"), goodLfp);
     ASSERT_EQ(usermap::purgeLayer(dir, "Usurf", kGeometryLine), 0);
     LineRecordHeader h;
     std::vector<PlanePoint> pts;
@@ -421,17 +467,29 @@ TEST_F(StoreTest, LeftoversOfAnInterruptedAppendAreSettledByTheNextOne) {
     ASSERT_EQ(readLineRecord(dir, "Usurf", 3, h, pts), 0);
     EXPECT_EQ(pts, c);
 
-    // The summary counts record 3 but its flag never arrived.
-    writeBytes("Usurf", "afg", std::string(2, '\0'));
-    EXPECT_EQ(lines("Usurf").size(), 2u);
-    ASSERT_EQ(usermap::purgeLayer(dir, "Usurf", kGeometryLine), 0);
-    EXPECT_EQ(lines("Usurf"), (std::vector<std::pair<int, int>>{{1, 1}, {2, 2}, {3, 3}}));
-    writeBytes("Usurf", "afg", std::string(2, '\0'));
-    ASSERT_EQ(usermap::markDeleted(dir, "Usurf", 3), 0);
-    EXPECT_EQ(bytes("Usurf", "afg"), std::string("\0\0\x0a", 3));
-    writeBytes("Usurf", "afg", std::string(2, '\0'));
-    ASSERT_EQ(addLine("Usurf", a, 4), 0);
-    EXPECT_EQ(lines("Usurf"), (std::vector<std::pair<int, int>>{{1, 1}, {2, 2}, {3, 3}, {4, 4}}));
+    // The summary counts record 3 but its flag never arrived (the order of an earlier version:
+    // data, offset, summary, flag): the record was never saved completely. Neither the next
+    // append, nor a purge, nor a flag change brings it into view.
+    using Lines = std::vector<std::pair<int, int>>;
+    const std::pair<int, Lines> cases[] = {
+        {0, {{1, 1}, {2, 2}, {3, 4}}}, {1, {{1, 1}, {2, 2}}}, {2, {{1, 1}, {2, 2}}}};
+    for (const auto& [op, expected] : cases) {
+        SCOPED_TRACE(op);
+        fs::remove_all(dir);
+        fs::create_directory(dir);
+        for (const auto& [pts, style] : {std::pair{a, 1}, std::pair{b, 2}, std::pair{c, 3}})
+            ASSERT_EQ(addLine("Usurf", pts, style), 0);
+        writeBytes("Usurf", "afg", std::string(2, '\0'));
+        if (op == 0) {
+            EXPECT_EQ(addLine("Usurf", a, 4), 0);
+        } else if (op == 1) {
+            EXPECT_EQ(usermap::purgeLayer(dir, "Usurf", kGeometryLine), 0);
+        } else {
+            EXPECT_EQ(usermap::markRestored(dir, "Usurf", 3), kStoreBadRecord);
+        }
+        EXPECT_EQ(lines("Usurf", RecordFilter::All), expected);
+        EXPECT_EQ(readLayerCount(dir, "Usurf", kGeometryLine), static_cast<int>(expected.size()));
+    }
 
     // The same for a point layer with a partial record at its end.
     ASSERT_EQ(usermap::createLayerSummary(dir, "Usym", kGeometryPoint), 0);
@@ -462,7 +520,6 @@ TEST_F(StoreTest, KeyRecordsStayAlignedWithTheirObjects) {
     ASSERT_EQ(readKeyRecords(dir, "cg3arw", keys), 0);
     ASSERT_EQ(keys.size(), 4u);
     EXPECT_EQ(keys[3].keyText, "K4");
-
     // Key records beyond the layer's records are left out by the purge.
     ASSERT_EQ(usermap::markDeleted(dir, "cg3arw", 1), 0);
     ASSERT_EQ(usermap::purgeLayer(dir, "cg3arw", kGeometryLine), 0);
@@ -470,6 +527,16 @@ TEST_F(StoreTest, KeyRecordsStayAlignedWithTheirObjects) {
     ASSERT_EQ(keys.size(), 2u);
     EXPECT_EQ(keys[0].keyText, "");
     EXPECT_EQ(keys[1].keyText, "K3");
+    // An input stopped between its object and its key: the next key still lands beside its
+    // own object, the one before it has the empty key.
+    ASSERT_EQ(addLine("cg3arw", {{0, 0}, {4, 1}}, 4), 0);
+    ASSERT_EQ(addLine("cg3arw", {{0, 0}, {5, 1}}, 5), 0);
+    ASSERT_EQ(addLine("cg3arw", {{0, 0}, {6, 1}}, 6), 0);
+    ASSERT_EQ(usermap::appendKeyRecord(dir, "cg3arw", 0, "K6"), 0);
+    ASSERT_EQ(readKeyRecords(dir, "cg3arw", keys), 0);
+    ASSERT_EQ(keys.size(), 5u);
+    EXPECT_EQ(keys[3].keyText, "");
+    EXPECT_EQ(keys[4].keyText, "K6");
 }
 
 struct ExitCase {
