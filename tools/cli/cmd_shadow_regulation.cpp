@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <cstdio>
 
 namespace solvane::cli {
@@ -94,7 +95,8 @@ std::string parse(const CliArgs& args, Request& r, RegulationSettings& s) {
         size_t start = 0;
         while (start <= v.size()) {
             const size_t end = std::min(v.find(';', start), v.size());
-            if (!numberList(v.substr(start, end - start), ',', list) || list.size() != 2)
+            if (!numberList(v.substr(start, end - start), ',', list) || list.size() != 2 ||
+                std::fabs(list[0]) > kMaxPlaneCoordinate || std::fabs(list[1]) > kMaxPlaneCoordinate)
                 return "--points takes \"X,Y;X,Y;...\" (x east, y north)";
             s.points.push_back({list[0], list[1]});
             start = end + 1;
@@ -168,11 +170,11 @@ std::string geoJson(const RegulationResult& r) {
 
 // The "regulation" member of the study file (defaults without one).
 std::string settingsOfStudyFile(const std::string& path, RegulationSettings& s) {
-    const auto text = readWholeFile(path);
-    if (!text) return "cannot read \"" + path + "\"";
+    std::string error;
+    const auto text = readInputFile(path, error);
+    if (!text) return error;
     const json j = json::parse(*text, nullptr, false);
     if (j.is_discarded() || !j.is_object() || !j.contains("regulation")) return {};
-    std::string error;
     if (regulationSettingsFromJson(j["regulation"], s, error) < 0) return path + ": regulation: " + error;
     return {};
 }
