@@ -8,8 +8,10 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
+
 #include <limits>
 #include <optional>
+#include <unistd.h>
 
 namespace solvane {
 namespace {
@@ -128,6 +130,8 @@ int changeFlag(std::string_view dir, std::string_view layer, int recordNumber,
     ++writeGeneration;
     // A read followed by a write needs a positioning call in between.
     if (std::fseek(f.get(), offset, SEEK_SET) != 0 || std::fwrite(&byte, 1, 1, f.get()) != 1) return -1;
+    // On the disk before the command reports the change.
+    if (std::fflush(f.get()) != 0 || ::fsync(::fileno(f.get())) != 0) return -1;
     return f.close() ? 0 : -1;
 }
 
