@@ -164,6 +164,12 @@ enum CommandId : int {
     kCmdShadowClearDiagram = 30817,
     kCmdShadowClearSettings = 30818,
     kCmdShadowForecast = 30819,
+    // 規制日影図
+    kCmdRegulationEqualTime = 30831,
+    kCmdRegulationVerdict = 30832,
+    kCmdRegulationPoints = 30833,
+    kCmdRegulationEdgeWidths = 30834,
+    kCmdRegulationErase = 30835,
 
     // 固有地域表示
     kCmdRegionDisplay = 30921,

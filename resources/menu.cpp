@@ -256,6 +256,13 @@ constexpr MenuEntry kEntries[] = {
             item(kCmdShadowTargetBuilding, "対象建物指定"),
             item(kCmdShadowForecast, "日影分布予想図"),
         end(),
+        popup("規制日影図"),
+            item(kCmdRegulationEqualTime, "等時間日影図"),
+            item(kCmdRegulationVerdict, "日影規制の判定"),
+            item(kCmdRegulationPoints, "指定点日影"),
+            item(kCmdRegulationEdgeWidths, "道路・水面等の幅員"),
+            item(kCmdRegulationErase, "規制日影図消去"),
+        end(),
     end(),
 
     popup("固有地域表示"),

@@ -117,6 +117,7 @@ void writeFile(EpsFormat format, const EpsDrawingSize& size, bool withBuildings)
     if (points)
         for (const std::string& dir : dirs) writePointLayer(dir, format);
     if (EpsObjectsWriter objects = epsModule().objects) objects(format);
+    if (EpsObjectsWriter shadows = epsModule().shadows) shadows(format);
     epsWrite("%%%%EOF\n");
 }
 

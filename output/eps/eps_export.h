@@ -116,6 +116,8 @@ int writeSymbolRecords(int featureCode, int id, int symbolNumber, PlanePoint anc
 // The user and category objects of an export, called once after the DM layers.
 using EpsObjectsWriter = void (*)(EpsFormat format);
 void setEpsObjectsWriter(EpsObjectsWriter writer);
+// The shadow diagrams of an export, called once after the user and category objects.
+void setEpsShadowWriter(EpsObjectsWriter writer);
 
 // ---- Commands -------------------------------------------------------------------------------
 

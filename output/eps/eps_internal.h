@@ -14,6 +14,7 @@ struct EpsModule {
     std::FILE* file = nullptr; // open only while an export runs
     bool failed = false;       // a write failed
     EpsObjectsWriter objects = nullptr;
+    EpsObjectsWriter shadows = nullptr;
     // Buffers of writeLineRecord, kept between records.
     std::vector<PlanePoint> frame;
     std::vector<PlanePoint> clipped;

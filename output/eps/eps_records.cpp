@@ -264,6 +264,10 @@ void setEpsObjectsWriter(EpsObjectsWriter writer) {
     epsModule().objects = writer;
 }
 
+void setEpsShadowWriter(EpsObjectsWriter writer) {
+    epsModule().shadows = writer;
+}
+
 namespace {
 // Back to the state before start-up (tests run it around every case).
 const StateReset kStateReset{"output/eps", [] { epsModule() = EpsModule{}; }};

@@ -1,19 +1,19 @@
 #include "shadow/diagram/diagram.h"
 
+#include "core/geometry/plane_geometry.h"
 #include "engine/font/stroke_font.h"
 #include "engine/primitives/primitives.h"
 #include "engine/surface/surface.h"
 #include "engine/view/redraw.h"
 #include "engine/view/view_transform.h"
-#include "core/geometry/plane_geometry.h"
 #include "platform/text.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <string>
 #include <memory>
 #include <new>
+#include <string>
 
 namespace solvane {
 
@@ -276,8 +276,11 @@ void drawMain(const ShadowFigure& f) {
     drawHatched(f, kMainColour, kFillHatch, 90.0);
 }
 
+void (*g_keyOverlay)() = nullptr;
+
 void keyHook(const RedrawContext&) {
     drawDiagramKey();
+    if (g_keyOverlay) g_keyOverlay();
 }
 
 // The unit of the key and the hour labels: a fortieth of the view's height, so that they keep
@@ -374,8 +377,11 @@ void drawOutline(const StudyOutline& o) {
     }
 }
 
+void (*g_overlay)() = nullptr;
+
 void redrawHook(const RedrawContext&) {
     drawShadowStudy();
+    if (g_overlay) g_overlay();
 }
 
 } // namespace
@@ -492,6 +498,11 @@ void drawBuildingNow(int kind, int i) {
         drawMain(study.main[i]);
     else if (kind == 2)
         drawSurrounding(study.surrounding[i]);
+}
+
+void setShadowOverlay(void (*draw)(), void (*key)()) {
+    g_overlay = draw;
+    g_keyOverlay = key;
 }
 
 void registerShadowRedrawStep() {

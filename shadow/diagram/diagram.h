@@ -60,6 +60,9 @@ void forEachDiagramOutline(const ShadowStudy& study, const StudyOutlineVisitor& 
 void drawShadowStudy();
 // Draws main (kind 1) or surrounding (kind 2) building i hatched in its style.
 void drawBuildingNow(int kind, int i);
+// Another drawing of the shadow menu that the shadow-study slot runs right after the study, and
+// its key that the key slot runs after the diagram's key (nullptr: none).
+void setShadowOverlay(void (*draw)(), void (*key)() = nullptr);
 // The key of the shown diagram, over the map at the view's top-left corner on a white box: the
 // title with the kind, the plane height and the hour ("時刻変化日影図　測定面４ｍ　３月２１日"),
 // and for the time-change diagram one line per hour in its colour ("８時"). Nothing when no

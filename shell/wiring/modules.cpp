@@ -21,6 +21,9 @@
 #include "output/print/print.h"
 #include "shadow/commands/shadow_commands.h"
 #include "shadow/diagram/diagram.h"
+#include "shadow/regulation/regulation_settings.h"
+#include "shadow/regulation_commands/regulation_commands.h"
+#include "shadow/regulation_view/regulation_view.h"
 #include "shadow/study/shadow_study.h"
 #include "core/config/syspath.h"
 #include "shell/commands/shell_commands.h"
@@ -62,6 +65,9 @@ void registerAllModules() {
     registerShadowStudySteps();
     registerShadowRedrawStep();
     registerShadowCommands();
+    registerRegulationSettingsStep(); // joins the shadow study's start-up step
+    registerRegulationDrawing();
+    registerRegulationCommands();
 
     setStartupStep(kStepOffscreenOff, [] {
         setOffscreen(0);

@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/qt/qt_device.h"
 #include "shadow/diagram/diagram.h"
+#include "shadow/regulation_view/regulation_view.h"
 #include "shadow/study/shadow_study.h"
 #include "shell/wiring/modules.h"
 #include "tools/cli/shadow_cli.h"
@@ -30,7 +31,10 @@ namespace {
 
 constexpr const char* kUsage =
     "shadow (--study FILE.json | --data DIR) --diagram time|height|timeheight "
-    "[--plane M] [--hour H] [--size WxH] -o FILE.geojson|FILE.png|FILE.pdf|FILE.svg";
+    "[--plane M] [--hour H] [--size WxH] -o FILE.geojson|FILE.png|FILE.pdf|FILE.svg\n"
+    "  solvane-tool shadow (--study FILE.json | --data DIR) --diagram equaltime|points [--plane M] "
+    "[--hours 1,2,2.5,3,4,5] [--limits A,B] [--window 8-16] [--with-surrounding] [--points \"X,Y;X,Y\"] "
+    "[--size WxH] -o FILE.geojson|FILE.png|FILE.pdf|FILE.svg";
 
 enum class Output { GeoJson, Png, Pdf, Svg };
 
@@ -163,6 +167,11 @@ bool studyWindow(const Request& r, double& x0, double& y0, double& x1, double& y
     for (int i = 0; i < std::min<int>(s.cliffCount, kShadowMaxCliffs); ++i)
         include(x0, y0, x1, y1, st.cliffs[i].points, 2);
     forEachStudyOutline(st, [&](const StudyOutline& o) { include(x0, y0, x1, y1, o.points, o.count); });
+    double rx0, ry0, rx1, ry1;
+    if (const RegulationResult* reg = shownRegulation(); reg && regulationExtent(*reg, rx0, ry0, rx1, ry1)) {
+        const PlanePoint corners[2] = {{rx0, ry0}, {rx1, ry1}};
+        include(x0, y0, x1, y1, corners, 2);
+    }
     if (x0 > x1) return false;
     const double cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
     double w = std::max(50.0, (x1 - x0) * 1.1), h = std::max(50.0, (y1 - y0) * 1.1);
@@ -222,6 +231,8 @@ int drawPicture(const Request& r, bool withMap) {
         setDeviceViewport();
         fillWhite();
         drawShadowStudy();
+        drawRegulationDiagram();
+        drawRegulationKey();
         unbindPaintDevice();
     }
     device->finish();
@@ -233,7 +244,35 @@ int drawPicture(const Request& r, bool withMap) {
     return rc;
 }
 
+} // namespace
+
+int drawStudyPicture(const std::string& output, const std::string& size, bool withMap) {
+    Request r;
+    r.output = output;
+    if (endsWithNoCase(output, ".pdf"))
+        r.format = Output::Pdf;
+    else if (endsWithNoCase(output, ".svg"))
+        r.format = Output::Svg;
+    else
+        r.format = Output::Png;
+    if (!size.empty()) {
+        const size_t x = size.find('x');
+        long w = 0, h = 0;
+        if (x == std::string::npos || !parseWhole(size.substr(0, x), w) ||
+            !parseWhole(size.substr(x + 1), h) || w < 16 || h < 16 || w > 20000 || h > 20000)
+            return fail("--size takes WxH, each 16..20000", 2);
+        r.width = static_cast<int>(w);
+        r.height = static_cast<int>(h);
+    }
+    return drawPicture(r, withMap);
+}
+
+namespace {
+
 int runShadow(const CliArgs& args) {
+    std::string diagram;
+    if (optionValue(args, "--diagram", diagram) && (diagram == "equaltime" || diagram == "points"))
+        return runRegulationShadow(args);
     Request r;
     const std::string problem = parse(args, r);
     if (!problem.empty()) return fail(problem + "\nusage: solvane-tool " + kUsage, 2);

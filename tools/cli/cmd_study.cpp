@@ -1,9 +1,13 @@
 // solvane-tool study: the saved shadow study of a data tree as JSON, and back.
 
+#include "core/config/syspath.h"
 #include "platform/files.h"
+#include "shadow/regulation/regulation_settings.h"
 #include "shadow/study/shadow_study.h"
 #include "shadow/study/study_json.h"
 #include "tools/cli/shadow_cli.h"
+
+#include <nlohmann/json.hpp>
 
 #include <cstdio>
 
@@ -33,9 +37,16 @@ int runStudy(const CliArgs& args) {
     problem = enterDataTree(dir);
     if (!problem.empty()) return fail(problem);
     loadTreeStudy();
+    // The regulation diagram settings travel with the study as its member "regulation".
+    std::string note;
+    loadRegulationSettings(lookupSystemPath("USRMAP"), note);
+    if (!note.empty())
+        std::fprintf(stderr, "solvane-tool: the regulation settings were refused (%s)\n", note.c_str());
 
     if (exporting) {
-        const int rc = writeFileAtomically(exportPath, exportStudyJson());
+        nlohmann::json j = nlohmann::json::parse(exportStudyJson());
+        j["regulation"] = regulationSettingsToJson(regulationSettings());
+        const int rc = writeFileAtomically(exportPath, j.dump(2) + "\n");
         releaseShadowStudy();
         if (rc < 0) return fail("cannot write \"" + exportPath + "\"");
         return 0;
@@ -45,8 +56,17 @@ int runStudy(const CliArgs& args) {
         releaseShadowStudy();
         return fail(error);
     }
+    const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+    const bool withRegulation = j.is_object() && j.contains("regulation");
+    if (withRegulation && regulationSettingsFromJson(j["regulation"], regulationSettings(), error) < 0) {
+        releaseShadowStudy();
+        return fail(importPath + ": regulation: " + error);
+    }
     const int rc = saveShadowStudy();
     if (rc < 0) return fail("cannot write the study files in the USRMAP folder of \"" + dir + "\"");
+    if (withRegulation && saveRegulationSettings() < 0)
+        return fail("cannot write \"" + std::string(kRegulationFileName) + "\" in the USRMAP folder of \"" +
+                    dir + "\"");
     return 0;
 }
 

@@ -27,4 +27,10 @@ std::string loadStudyFile(const std::string& path);
 // files is reported on standard error and leaves the study cleared.
 void loadTreeStudy();
 
+// The regulation diagrams of "shadow" (--diagram equaltime|points).
+int runRegulationShadow(const CliArgs& args);
+// Draws the study (and the regulation diagram shown) into a picture: the map of the data tree
+// entered and started before under it when withMap. size is "WxH" or empty.
+int drawStudyPicture(const std::string& output, const std::string& size, bool withMap);
+
 } // namespace solvane::cli

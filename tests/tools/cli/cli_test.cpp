@@ -254,6 +254,47 @@ TEST_F(CommandLine, CommandsPrintTheirResultsAndRefuseWhatTheyCannotDo) {
     }
 }
 
+// The regulation diagrams of a study file: the verdict line, the features of each kind, and the
+// refusals of a wrong command line.
+TEST_F(CommandLine, RegulationDiagramsOfAStudyFile) {
+    const std::string study = out("regulation.json");
+    {
+        std::ofstream f(study);
+        f << R"({"date": {"month": 12, "day": 22}, "solarTime": "true",
+  "site": {"points": [[0, 0], [30, 0], [30, 25], [0, 25], [0, 0]], "plannedHeight": 20},
+  "main": [{"points": [[5, 5], [25, 5], [25, 20], [5, 20], [5, 5]], "height": 20}],
+  "location": {"lat": 35.68, "lon": 139.76},
+  "regulation": {"hours": [1, 2.5], "edgeWidths": [0, 0, 16]}})";
+    }
+    const ToolRun eq = runTool({"shadow", "--study", study, "--diagram", "equaltime", "--plane", "4",
+                                "--limits", "3,2", "-o", out("equaltime.geojson")});
+    ASSERT_EQ(eq.exitCode, 0) << eq.output;
+    EXPECT_NE(eq.output.find("regulation plane=4 limits=3,2 beyond5m=exceeded beyond10m="), std::string::npos)
+        << eq.output;
+    const std::string features = firstBytes(out("equaltime.geojson"), 1 << 22);
+    for (const char* kind :
+         {"\"equalTime\"", "\"line5m\"", "\"line10m\"", "\"EPSG:30169\"", "\"hours\": 2.5"})
+        EXPECT_NE(features.find(kind), std::string::npos) << kind;
+
+    const ToolRun points = runTool({"shadow", "--study", study, "--diagram", "points", "--plane", "1.5",
+                                    "--points", "15,30;15,-30", "-o", out("points.geojson")});
+    ASSERT_EQ(points.exitCode, 0) << points.output;
+    const std::string shadows = firstBytes(out("points.geojson"), 1 << 20);
+    EXPECT_NE(shadows.find("\"pointShadow\""), std::string::npos);
+    EXPECT_NE(shadows.find("\"intervals\""), std::string::npos);
+    EXPECT_NE(shadows.find("\"total\": 0.0"), std::string::npos); // the point south of the building
+
+    const std::vector<std::vector<std::string>> refused = {
+        {"--limits", "3"}, {"--plane", "x"}, {"--hours", "1,,2"}, {"--window", "16-8"}};
+    for (const auto& extra : refused) {
+        std::vector<std::string> args{"shadow",    "--study", study,           "--diagram",
+                                      "equaltime", "-o",      out("x.geojson")};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const ToolRun run = runTool(args);
+        EXPECT_EQ(run.exitCode, 2) << extra[0] << ": " << run.output;
+    }
+}
+
 // Numbers are read by one parser that refuses what is not finite and applies each option's
 // range; files named on the command line must be regular files of a bounded size. Each is
 // refused with its reason before any work starts (no tree is needed).

@@ -1,0 +1,905 @@
+#include "shadow/regulation/regulation.h"
+
+#include "shadow/regulation/geos_region.h"
+#include "shadow/sun/sun_geometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <unordered_map>
+#include <utility>
+
+namespace solvane {
+namespace {
+
+// The time search at one point: a coarse step, then bisection of every change of state.
+constexpr double kCoarseStep = 1.0 / 30.0; // hours (two minutes)
+constexpr int kBisections = 6;             // 2 min / 2^6: under two seconds
+// The raster sweep that estimates every grid node.
+constexpr double kSweepStep = 1.0 / 120.0; // hours (thirty seconds)
+// A sweep estimate is off by at most half a step per change of state at the node; nodes whose
+// estimate lies within this of a level are evaluated exactly.
+constexpr double kSweepTolerance = 4.0 * kSweepStep;
+// The search that moves a crossing from the interpolated position onto the exact hours ends
+// when the hours there are this close to the level, or the bracket this narrow (metres).
+constexpr int kCrossingSteps = 12;
+constexpr double kCrossingHours = 1.0 / 360.0; // ten seconds
+constexpr double kCrossingWidth = 0.04;
+// A first crossing is kept when its hours would place the line this close (metres) at the slope
+// its two nodes show.
+constexpr double kCrossingOffset = 0.05;
+// How far off the middle of a chord the line may pass before a point is put in (metres).
+constexpr double kBendCheck = 0.04;
+// Chords that turn less than this (radians) from both neighbours are not checked: on 1 m chords
+// the line then strays at most some 3 cm from them.
+constexpr double kBendTurn = 0.25;
+constexpr int kBendDepth = 3;
+constexpr size_t kMaxGridNodes = 6'000'000;
+constexpr double kMaxShadowRatio = 50.0;
+// The boundaries of the lines are sampled for the verdict at least this densely (metres).
+constexpr double kLineSampleStep = 0.25;
+// Vertices closer than this to the straight line through their neighbours are dropped.
+constexpr double kSimplifyTolerance = 0.01;
+
+double cross(PlanePoint o, PlanePoint a, PlanePoint b) {
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
+
+bool insideRing(const std::vector<PlanePoint>& r, PlanePoint p) {
+    bool in = false;
+    for (size_t i = 0, j = r.size() - 1; i < r.size(); j = i++) {
+        const PlanePoint a = r[i], b = r[j];
+        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) in = !in;
+    }
+    return in;
+}
+
+// Closed segments p-q and a-b meet (touching included).
+bool segmentsMeet(PlanePoint p, PlanePoint q, PlanePoint a, PlanePoint b) {
+    const double d1 = cross(p, q, a), d2 = cross(p, q, b);
+    const double d3 = cross(a, b, p), d4 = cross(a, b, q);
+    if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) return true;
+    auto onSegment = [](PlanePoint s, PlanePoint e, PlanePoint x) {
+        return std::min(s.x, e.x) <= x.x && x.x <= std::max(s.x, e.x) && std::min(s.y, e.y) <= x.y &&
+               x.y <= std::max(s.y, e.y);
+    };
+    return (d1 == 0 && onSegment(p, q, a)) || (d2 == 0 && onSegment(p, q, b)) ||
+           (d3 == 0 && onSegment(a, b, p)) || (d4 == 0 && onSegment(a, b, q));
+}
+
+// The angle (radians) by which the path a-b-c turns at b.
+double turn(PlanePoint a, PlanePoint b, PlanePoint c) {
+    const double ux = b.x - a.x, uy = b.y - a.y, vx = c.x - b.x, vy = c.y - b.y;
+    return std::fabs(std::atan2(ux * vy - uy * vx, ux * vx + uy * vy));
+}
+
+double ringSignedArea(const std::vector<PlanePoint>& r) {
+    if (r.size() < 3) return 0.0;
+    const PlanePoint o = r[0];
+    double s = 0.0;
+    for (size_t i = 0; i + 1 < r.size(); ++i) s += cross(o, r[i], r[i + 1]);
+    return s / 2.0;
+}
+
+// The footprint without repeated points, counterclockwise and closed; empty when degenerate.
+std::vector<PlanePoint> cleanRing(const std::vector<PlanePoint>& in) {
+    std::vector<PlanePoint> r;
+    for (const PlanePoint& p : in)
+        if (std::isfinite(p.x) && std::isfinite(p.y) && (r.empty() || !(r.back() == p))) r.push_back(p);
+    while (r.size() > 1 && r.front() == r.back()) r.pop_back();
+    if (r.size() < 3) return {};
+    r.push_back(r.front());
+    const double area = ringSignedArea(r);
+    if (!(std::fabs(area) > 1e-9)) return {};
+    if (area < 0) std::reverse(r.begin(), r.end());
+    return r;
+}
+
+} // namespace
+
+double regionArea(const Region& region) {
+    double a = 0.0;
+    for (const RegionPolygon& p : region)
+        for (const auto& r : p.rings) a += ringSignedArea(r);
+    return a;
+}
+
+bool regionContains(const Region& region, PlanePoint p) {
+    for (const RegionPolygon& poly : region) {
+        if (poly.rings.empty() || !insideRing(poly.rings[0], p)) continue;
+        bool inHole = false;
+        for (size_t i = 1; i < poly.rings.size() && !inHole; ++i) inHole = insideRing(poly.rings[i], p);
+        if (!inHole) return true;
+    }
+    return false;
+}
+
+double relaxationShift(double width) {
+    if (!(width > 0.0)) return 0.0;
+    return width <= 10.0 ? width / 2.0 : width - 5.0;
+}
+
+Region siteOffsetLine(const std::vector<PlanePoint>& site, const std::vector<double>& widths,
+                      double distance) {
+    // Keep the stored edge numbering: edge k runs from point k to point k + 1.
+    std::vector<PlanePoint> pts;
+    std::vector<double> shifts;
+    for (size_t k = 0; k < site.size(); ++k) {
+        if (!std::isfinite(site[k].x) || !std::isfinite(site[k].y)) return {};
+        const PlanePoint next = site[(k + 1) % site.size()];
+        if (k + 1 == site.size() && next == site[k]) break; // closing point
+        if (next == site[k]) continue;
+        pts.push_back(site[k]);
+        shifts.push_back(k < widths.size() ? relaxationShift(widths[k]) : 0.0);
+    }
+    if (pts.size() < 3) return {};
+    std::vector<PlanePoint> closed = pts;
+    closed.push_back(pts.front());
+    const double orientation = ringSignedArea(closed) < 0 ? -1.0 : 1.0;
+    const size_t n = pts.size();
+    // Each edge moved along its outward normal; neighbouring moved edges meet at their lines'
+    // crossing, or, for (nearly) parallel neighbours and very sharp corners, are joined directly.
+    std::vector<PlanePoint> relaxed;
+    auto moved = [&](size_t k, PlanePoint& a, PlanePoint& b) {
+        const PlanePoint p = pts[k], q = pts[(k + 1) % n];
+        const double dx = q.x - p.x, dy = q.y - p.y, len = std::hypot(dx, dy);
+        const double nx = orientation * dy / len, ny = -orientation * dx / len;
+        a = {p.x + shifts[k] * nx, p.y + shifts[k] * ny};
+        b = {q.x + shifts[k] * nx, q.y + shifts[k] * ny};
+    };
+    double largest = 0.0;
+    for (double s : shifts) largest = std::max(largest, s);
+    for (size_t k = 0; k < n; ++k) {
+        PlanePoint a0, b0, a1, b1;
+        moved((k + n - 1) % n, a0, b0);
+        moved(k, a1, b1);
+        const double ex = b0.x - a0.x, ey = b0.y - a0.y, fx = b1.x - a1.x, fy = b1.y - a1.y;
+        const double denom = ex * fy - ey * fx;
+        const double scale = std::hypot(ex, ey) * std::hypot(fx, fy);
+        bool joined = false;
+        if (std::fabs(denom) > 1e-9 * scale) {
+            const double t = ((a1.x - a0.x) * fy - (a1.y - a0.y) * fx) / denom;
+            const PlanePoint at{a0.x + t * ex, a0.y + t * ey};
+            if (std::hypot(at.x - pts[k].x, at.y - pts[k].y) <= 4.0 * largest + 1e-9) {
+                relaxed.push_back(at);
+                joined = true;
+            }
+        }
+        if (!joined) {
+            relaxed.push_back(b0);
+            if (!(a1 == b0)) relaxed.push_back(a1);
+        }
+    }
+    relaxed.push_back(relaxed.front());
+
+    GEOSContextHandle_t ctx = geosContext();
+    GEOSGeometry* shell = geosRing(relaxed);
+    if (!shell) return {};
+    GeosGeometry poly = geosValid(GeosGeometry(GEOSGeom_createPolygon_r(ctx, shell, nullptr, 0)));
+    if (!poly) return {};
+    // Round joins with 5.6 degree segments: a 10 m arc stays within 0.02 m of the circle.
+    GeosGeometry line(GEOSBuffer_r(ctx, poly.get(), distance, 16));
+    return regionFromGeos(line.get());
+}
+
+// ---- Shadow hours --------------------------------------------------------------------------------
+
+struct ShadowHours::Grid {
+    double x0 = 0, y0 = 0, c = 1;
+    int nx = 0, ny = 0;
+    std::vector<float> estimate;
+    std::vector<double> exact; // NaN until evaluated
+    size_t at(int i, int j) const { return static_cast<size_t>(j) * nx + i; }
+    PlanePoint point(int i, int j) const { return {x0 + i * c, y0 + j * c}; }
+};
+
+ShadowHours::ShadowHours(std::vector<RegulationBuilding> buildings, double planeHeight,
+                         const SunWindow& window)
+    : window_(window) {
+    if (!(window_.endHour > window_.startHour)) window_.endHour = window_.startHour;
+    SunDate date;
+    if (sunForDate(window.month, window.day, date) == 0) {
+        declination_ = date.declination;
+        equationOfTime_ = date.equationOfTime;
+    }
+    phi_ = window.latitude * kPi / 180.0;
+    for (const RegulationBuilding& b : buildings) {
+        if (!(b.height > planeHeight) || !std::isfinite(b.height)) continue;
+        Prism p;
+        p.ring = cleanRing(b.footprint);
+        if (p.ring.empty()) continue;
+        p.rise = b.height - planeHeight;
+        p.convex = true;
+        for (size_t i = 0; i + 2 < p.ring.size() + 1 && p.convex; ++i) {
+            const size_t n = p.ring.size() - 1;
+            if (cross(p.ring[i % n], p.ring[(i + 1) % n], p.ring[(i + 2) % n]) < 0) p.convex = false;
+        }
+        p.xmin = p.xmax = p.ring[0].x;
+        p.ymin = p.ymax = p.ring[0].y;
+        for (const PlanePoint& q : p.ring) {
+            p.xmin = std::min(p.xmin, q.x), p.xmax = std::max(p.xmax, q.x);
+            p.ymin = std::min(p.ymin, q.y), p.ymax = std::max(p.ymax, q.y);
+        }
+        prisms_.push_back(std::move(p));
+    }
+    const double t0 = window_.startHour, t1 = window_.endHour;
+    if (t1 > t0) {
+        const int steps = std::max(1, static_cast<int>(std::ceil((t1 - t0) / kCoarseStep - 1e-9)));
+        for (int k = 0; k <= steps; ++k)
+            coarse_.push_back(sunAt(k == steps ? t1 : t0 + (t1 - t0) * k / steps));
+    }
+    // Where each prism's shadows can reach over the window.
+    for (Prism& p : prisms_) {
+        p.reachXmin = p.xmin, p.reachXmax = p.xmax, p.reachYmin = p.ymin, p.reachYmax = p.ymax;
+        for (const SunSample& s : coarse_) {
+            if (!s.up) continue;
+            const double vx = p.rise * s.invTan * s.dx, vy = p.rise * s.invTan * s.dy;
+            p.reachXmin = std::min(p.reachXmin, p.xmin + vx),
+            p.reachXmax = std::max(p.reachXmax, p.xmax + vx);
+            p.reachYmin = std::min(p.reachYmin, p.ymin + vy),
+            p.reachYmax = std::max(p.reachYmax, p.ymax + vy);
+        }
+        // Suns between two samples throw slightly different shadows.
+        const double margin = 0.05 * std::max(p.reachXmax - p.reachXmin, p.reachYmax - p.reachYmin) + 1.0;
+        p.reachXmin -= margin, p.reachXmax += margin, p.reachYmin -= margin, p.reachYmax += margin;
+        // Tighter: the convex hull of the footprint's hull and of that hull moved along every
+        // shadow, a little enlarged.
+        GEOSContextHandle_t ctx = geosContext();
+        std::vector<double> xy, own;
+        for (const PlanePoint& q : p.ring) own.insert(own.end(), {q.x, q.y});
+        {
+            GEOSCoordSequence* fs =
+                GEOSCoordSeq_copyFromBuffer_r(ctx, own.data(), static_cast<unsigned>(own.size() / 2), 0, 0);
+            GeosGeometry line(fs ? GEOSGeom_createLineString_r(ctx, fs) : nullptr);
+            GeosGeometry h(line ? GEOSConvexHull_r(ctx, line.get()) : nullptr);
+            const Region hr = regionFromGeos(h.get());
+            if (hr.size() == 1) {
+                own.clear();
+                for (const PlanePoint& q : hr[0].rings[0]) own.insert(own.end(), {q.x, q.y});
+            }
+        }
+        xy = own;
+        for (const SunSample& s : coarse_) {
+            if (!s.up) continue;
+            const double vx = p.rise * s.invTan * s.dx, vy = p.rise * s.invTan * s.dy;
+            for (size_t k = 0; k + 1 < own.size(); k += 2)
+                xy.insert(xy.end(), {own[k] + vx, own[k + 1] + vy});
+        }
+        GEOSCoordSequence* seq =
+            GEOSCoordSeq_copyFromBuffer_r(ctx, xy.data(), static_cast<unsigned>(xy.size() / 2), 0, 0);
+        GeosGeometry cloud(seq ? GEOSGeom_createLineString_r(ctx, seq) : nullptr);
+        GeosGeometry hull(cloud ? GEOSConvexHull_r(ctx, cloud.get()) : nullptr);
+        GeosGeometry grown(hull ? GEOSBuffer_r(ctx, hull.get(), 0.5, 2) : nullptr);
+        const Region r = regionFromGeos(grown.get());
+        if (r.size() == 1) p.reach = r[0].rings[0];
+    }
+}
+
+ShadowHours::SunSample ShadowHours::sunAt(double t) const {
+    double hourAngle = 15.0 * t - 180.0;
+    if (!window_.trueSolar)
+        hourAngle += window_.longitude - kStandardMeridian + equationOfTime_ * kMinutesToDegrees;
+    const SunPosition pos = sunAltitudeAzimuth(phi_, declination_, hourAngle * kPi / 180.0);
+    SunSample s;
+    s.t = t;
+    s.up = pos.altitude > 0.0;
+    if (!s.up) return s;
+    const double a = shadowDirection(pos.azimuth) * kPi / 180.0;
+    s.dx = std::cos(a);
+    s.dy = std::sin(a);
+    // A sun just over the horizon would throw shadows of kilometres: they are cut at 50 times the
+    // height (the sun below 1.15 degrees), which keeps the grid of a wide window usable.
+    s.invTan = std::min(1.0 / std::tan(pos.altitude), kMaxShadowRatio);
+    return s;
+}
+
+// p lies in the shadow of a prism when the horizontal segment from p towards the sun, as long as
+// the shadow, meets the footprint; for p outside the footprint, when it crosses an edge.
+
+namespace {
+// A cheap angle substitute: increases with the angle of (x, y) over (-pi, pi], in (-2, 2].
+double pseudoAngle(double x, double y) {
+    const double sum = std::fabs(x) + std::fabs(y);
+    if (!(sum > 0)) return 0.0;
+    const double p = 1.0 - x / sum;
+    return y < 0 ? -p : p;
+}
+double pointSegmentDistance2(PlanePoint p, PlanePoint a, PlanePoint b) {
+    const double ex = b.x - a.x, ey = b.y - a.y, ll = ex * ex + ey * ey;
+    double t = ll > 0 ? ((p.x - a.x) * ex + (p.y - a.y) * ey) / ll : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    const double dx = a.x + t * ex - p.x, dy = a.y + t * ey - p.y;
+    return dx * dx + dy * dy;
+}
+} // namespace
+
+// What one point needs to know of each prism that can reach it: whether it lies inside, the
+// directions (turned by ref) in which the footprint is seen, so that only the suns in those
+// directions are tested, and its nearest and farthest distances, so that most shadow lengths
+// decide without the edges.
+struct ShadowHours::PointView {
+    struct Seen {
+        const Prism* prism;
+        bool inside;
+        bool anyDirection; // the span could not be bounded: every sun is tested
+        double refC, refS; // cos and sin of the reference direction
+        double lo, hi;     // pseudo-angles of the span
+        double nearest, farthest;
+        size_t angles; // where the pseudo-angles of its vertices start in PointView::angles
+    };
+    std::vector<Seen> seen;
+    std::vector<double> angles;
+};
+
+void ShadowHours::viewFrom(PlanePoint p, PointView& v) const {
+    v.seen.clear();
+    v.angles.clear();
+    for (const Prism& b : prisms_) {
+        if (p.x < b.reachXmin || p.x > b.reachXmax || p.y < b.reachYmin || p.y > b.reachYmax) continue;
+        bool reached = true;
+        for (size_t i = 0; i + 1 < b.reach.size() && reached; ++i)
+            reached = cross(b.reach[i], b.reach[i + 1], p) >= 0;
+        if (!reached) continue;
+        PointView::Seen s{&b, insideRing(b.ring, p), true, 1.0, 0.0, 0.0, 0.0, 0.0, 0.0, v.angles.size()};
+        if (!s.inside) {
+            const double cx = 0.5 * (b.xmin + b.xmax) - p.x, cy = 0.5 * (b.ymin + b.ymax) - p.y;
+            const double cl = std::sqrt(cx * cx + cy * cy);
+            double nearest2 = std::numeric_limits<double>::max(), farthest2 = 0.0;
+            for (size_t i = 0; i + 1 < b.ring.size(); ++i) {
+                const double dx = b.ring[i].x - p.x, dy = b.ring[i].y - p.y;
+                farthest2 = std::max(farthest2, dx * dx + dy * dy);
+                nearest2 = std::min(nearest2, pointSegmentDistance2(p, b.ring[i], b.ring[i + 1]));
+            }
+            s.nearest = std::sqrt(nearest2);
+            s.farthest = std::sqrt(farthest2);
+            {
+                if (cl > 0) s.refC = cx / cl, s.refS = cy / cl;
+                for (size_t i = 0; i < b.ring.size(); ++i) {
+                    const double dx = b.ring[i].x - p.x, dy = b.ring[i].y - p.y;
+                    const double a = pseudoAngle(dx * s.refC + dy * s.refS, dy * s.refC - dx * s.refS);
+                    s.lo = std::min(s.lo, a), s.hi = std::max(s.hi, a);
+                    v.angles.push_back(a);
+                }
+                // An edge passing behind the point has ends whose pseudo-angles differ by more
+                // than 2 (the pseudo-angle keeps p(pi - a) = 2 - p(a)); only then may the span
+                // wrap, and every sun is tested on every edge.
+                s.anyDirection = s.hi - s.lo >= 1.999;
+                s.lo -= 1e-12, s.hi += 1e-12;
+            }
+        }
+        v.seen.push_back(s);
+    }
+}
+
+bool ShadowHours::seenShades(const PointView& v, size_t which, PlanePoint p, const SunSample& s) const {
+    const PointView::Seen& seen = v.seen[which];
+    if (seen.inside) return true;
+    const double len = seen.prism->rise * s.invTan;
+    if (len < seen.nearest) return false;
+    // The direction towards the sun, -(dx, dy), turned by the reference direction.
+    const double a = pseudoAngle(-s.dx * seen.refC - s.dy * seen.refS, -s.dy * seen.refC + s.dx * seen.refS);
+    if (!seen.anyDirection) {
+        if (a < seen.lo || a > seen.hi) return false;
+        // Every ray within the span of a convex footprint meets it before its farthest corner.
+        if (seen.prism->convex && len >= seen.farthest) return true;
+    }
+    // Only the edges seen in the sun's direction can be crossed on the way to it; an edge whose
+    // ends differ by more than 2 in pseudo-angle passes behind the point and is seen outside them.
+    const PlanePoint q{p.x - len * s.dx, p.y - len * s.dy};
+    const std::vector<PlanePoint>& ring = seen.prism->ring;
+    const double* ang = v.angles.data() + seen.angles;
+    for (size_t i = 0; i + 1 < ring.size(); ++i) {
+        const double lo = std::min(ang[i], ang[i + 1]), hi = std::max(ang[i], ang[i + 1]);
+        const double width = hi - lo;
+        const bool seenThere = width < 1.999   ? (a >= lo && a <= hi)
+                               : width > 2.001 ? (a >= hi || a <= lo)
+                                               : true;
+        if (seenThere && segmentsMeet(q, p, ring[i], ring[i + 1])) return true;
+    }
+    return false;
+}
+
+bool ShadowHours::shadedSeen(const PointView& v, PlanePoint p, const SunSample& s) const {
+    if (!s.up) return false;
+    for (size_t i = 0; i < v.seen.size(); ++i)
+        if (seenShades(v, i, p, s)) return true;
+    return false;
+}
+
+// The state at every coarse sun at once. The suns turn one way through the day, so for a
+// footprint seen within a bounded span the suns that look at one edge are a run of samples: each
+// edge is met by the rays of its run only, and each ray keeps the nearest edge it meets.
+void ShadowHours::coarseStates(const PointView& v, PlanePoint p, std::vector<char>& state) const {
+    const size_t K = coarse_.size();
+    state.assign(K, 0);
+    thread_local std::vector<double> beta, reach;
+    thread_local std::vector<int> run;
+    for (size_t which = 0; which < v.seen.size(); ++which) {
+        const PointView::Seen& seen = v.seen[which];
+        if (seen.inside) {
+            for (size_t k = 0; k < K; ++k) state[k] = coarse_[k].up ? 1 : 0;
+            return;
+        }
+        auto general = [&]() {
+            for (size_t k = 0; k < K; ++k)
+                if (!state[k] && coarse_[k].up && seenShades(v, which, p, coarse_[k])) state[k] = 1;
+        };
+        if (seen.anyDirection) {
+            general();
+            continue;
+        }
+        // The suns within the span, with their pseudo-angles, in time order.
+        run.clear();
+        beta.clear();
+        for (size_t k = 0; k < K; ++k) {
+            const SunSample& s = coarse_[k];
+            if (!s.up || state[k]) continue;
+            if (seen.prism->rise * s.invTan < seen.nearest) continue;
+            const double a =
+                pseudoAngle(-s.dx * seen.refC - s.dy * seen.refS, -s.dy * seen.refC + s.dx * seen.refS);
+            if (a < seen.lo || a > seen.hi) continue;
+            run.push_back(static_cast<int>(k));
+            beta.push_back(a);
+        }
+        if (run.empty()) continue;
+        bool falling = true;
+        for (size_t m = 1; m < beta.size() && falling; ++m) falling = beta[m] <= beta[m - 1];
+        if (!falling) {
+            general();
+            continue;
+        }
+        reach.assign(run.size(), std::numeric_limits<double>::max());
+        const std::vector<PlanePoint>& ring = seen.prism->ring;
+        const double* ang = v.angles.data() + seen.angles;
+        for (size_t i = 0; i + 1 < ring.size(); ++i) {
+            const double a0 = std::min(ang[i], ang[i + 1]), a1 = std::max(ang[i], ang[i + 1]);
+            // beta falls: the run of suns in [a0, a1].
+            const size_t from =
+                std::lower_bound(beta.begin(), beta.end(), a1, std::greater<double>()) - beta.begin();
+            const size_t to =
+                std::upper_bound(beta.begin(), beta.end(), a0, std::greater<double>()) - beta.begin();
+            const PlanePoint A = ring[i], B = ring[i + 1];
+            const double ex = B.x - A.x, ey = B.y - A.y;
+            for (size_t m = from; m < to; ++m) {
+                const SunSample& s = coarse_[run[m]];
+                // The ray p - r (dx, dy), r >= 0, meets the edge's line at r.
+                const double denom = -s.dx * ey + s.dy * ex;
+                if (denom == 0.0) continue;
+                const double r = ((A.x - p.x) * ey - (A.y - p.y) * ex) / denom;
+                if (r >= 0 && r < reach[m]) reach[m] = r;
+            }
+        }
+        for (size_t m = 0; m < run.size(); ++m)
+            if (reach[m] <= seen.prism->rise * coarse_[run[m]].invTan) state[run[m]] = 1;
+    }
+}
+
+bool ShadowHours::shadedAt(PlanePoint p, double t) const {
+    PointView v;
+    viewFrom(p, v);
+    return shadedSeen(v, p, sunAt(t));
+}
+
+double ShadowHours::hoursAt(PlanePoint p, std::vector<ShadowInterval>* intervals) const {
+    if (intervals) intervals->clear();
+    const double t0 = window_.startHour, t1 = window_.endHour;
+    if (prisms_.empty() || !(t1 > t0) || coarse_.empty()) return 0.0;
+    thread_local PointView view;
+    viewFrom(p, view);
+    if (view.seen.empty()) return 0.0;
+    thread_local std::vector<char> state;
+    coarseStates(view, p, state);
+    double total = 0.0;
+    bool inShadow = state[0] != 0;
+    double start = t0;
+    for (size_t k = 1; k < coarse_.size(); ++k) {
+        const bool now = state[k] != 0;
+        if (now == inShadow) continue;
+        double lo = coarse_[k - 1].t, hi = coarse_[k].t;
+        for (int i = 0; i < kBisections; ++i) {
+            const double m = 0.5 * (lo + hi);
+            (shadedSeen(view, p, sunAt(m)) == inShadow ? lo : hi) = m;
+        }
+        const double change = 0.5 * (lo + hi);
+        if (inShadow) {
+            total += change - start;
+            if (intervals) intervals->push_back({start, change});
+        } else {
+            start = change;
+        }
+        inShadow = now;
+    }
+    if (inShadow) {
+        total += t1 - start;
+        if (intervals) intervals->push_back({start, t1});
+    }
+    return total;
+}
+
+void ShadowHours::buildGrid(Grid& g) const {
+    const double t0 = window_.startHour, t1 = window_.endHour;
+    const int sweeps = std::max(1, static_cast<int>(std::ceil((t1 - t0) / kSweepStep - 1e-9)));
+    const double dt = (t1 - t0) / sweeps;
+    std::vector<SunSample> suns;
+    for (int k = 0; k < sweeps; ++k) suns.push_back(sunAt(t0 + (k + 0.5) * dt));
+    suns.push_back(sunAt(t0));
+    suns.push_back(sunAt(t1));
+
+    // The nodes cover every shadow of the window, with two empty nodes around.
+    double xmin = std::numeric_limits<double>::max(), ymin = xmin, xmax = -xmin, ymax = -xmin;
+    for (const Prism& b : prisms_) {
+        xmin = std::min(xmin, b.xmin), xmax = std::max(xmax, b.xmax);
+        ymin = std::min(ymin, b.ymin), ymax = std::max(ymax, b.ymax);
+        for (const SunSample& s : suns) {
+            if (!s.up) continue;
+            const double vx = b.rise * s.invTan * s.dx, vy = b.rise * s.invTan * s.dy;
+            xmin = std::min(xmin, b.xmin + vx), xmax = std::max(xmax, b.xmax + vx);
+            ymin = std::min(ymin, b.ymin + vy), ymax = std::max(ymax, b.ymax + vy);
+        }
+    }
+    suns.resize(sweeps);
+    double c = spacing_ > 0 ? spacing_ : 1.0;
+    while ((static_cast<double>((xmax - xmin) / c) + 5) * ((ymax - ymin) / c + 5) >
+           static_cast<double>(kMaxGridNodes))
+        c *= 1.5;
+    g.c = c;
+    // A small odd shift keeps nodes off the whole-metre lines that footprints often follow.
+    g.x0 = std::floor(xmin / c) * c - 2 * c - 0.0137 * c;
+    g.y0 = std::floor(ymin / c) * c - 2 * c - 0.0291 * c;
+    g.nx = static_cast<int>(std::ceil((xmax - g.x0) / c)) + 3;
+    g.ny = static_cast<int>(std::ceil((ymax - g.y0) / c)) + 3;
+    const size_t nodes = static_cast<size_t>(g.nx) * g.ny;
+    std::vector<std::uint16_t> counts(nodes, 0);
+    g.exact.assign(nodes, std::numeric_limits<double>::quiet_NaN());
+
+    // Each step fills the union of the swept footprints row by row. The outline of a footprint
+    // swept along v is its back edges, its front edges moved by v and the sides at the vertices
+    // where the facing changes; overlapping parts of non-convex footprints wind twice, so a node
+    // is shaded wherever the winding number is positive.
+    struct Crossing {
+        double x;
+        int w;
+    };
+    std::vector<std::vector<Crossing>> rows(g.ny);
+    std::vector<int> touched;
+    auto addEdge = [&](PlanePoint p, PlanePoint q) {
+        if (p.y == q.y) return;
+        // Left to right, a counterclockwise ring is entered over an edge running south.
+        const int w = q.y > p.y ? -1 : 1;
+        const double lo = std::min(p.y, q.y), hi = std::max(p.y, q.y);
+        const int jlo = std::max(0, static_cast<int>(std::ceil((lo - g.y0) / c)));
+        const int jhi = std::min(g.ny - 1, static_cast<int>(std::ceil((hi - g.y0) / c)) - 1);
+        for (int j = jlo; j <= jhi; ++j) {
+            const double y = g.y0 + j * c;
+            if (y < lo || y >= hi) continue;
+            const double x = p.x + (q.x - p.x) * (y - p.y) / (q.y - p.y);
+            if (rows[j].empty()) touched.push_back(j);
+            rows[j].push_back({x, w});
+        }
+    };
+    std::vector<char> front;
+    for (const SunSample& s : suns) {
+        if (!s.up) continue;
+        touched.clear();
+        for (const Prism& b : prisms_) {
+            const double vx = b.rise * s.invTan * s.dx, vy = b.rise * s.invTan * s.dy;
+            const size_t n = b.ring.size() - 1;
+            front.assign(n, 0);
+            for (size_t k = 0; k < n; ++k) {
+                const double ex = b.ring[k + 1].x - b.ring[k].x, ey = b.ring[k + 1].y - b.ring[k].y;
+                front[k] = (ey * vx - ex * vy) > 0; // outward normal (ey, -ex) along v
+            }
+            for (size_t k = 0; k < n; ++k) {
+                const PlanePoint a = b.ring[k], e = b.ring[k + 1];
+                if (front[k])
+                    addEdge({a.x + vx, a.y + vy}, {e.x + vx, e.y + vy});
+                else
+                    addEdge(a, e);
+                const bool nextFront = front[(k + 1) % n];
+                if (front[k] && !nextFront) addEdge({e.x + vx, e.y + vy}, e);
+                if (!front[k] && nextFront) addEdge(e, {e.x + vx, e.y + vy});
+            }
+        }
+        for (int j : touched) {
+            std::vector<Crossing>& row = rows[j];
+            std::sort(row.begin(), row.end(), [](const Crossing& a, const Crossing& b) { return a.x < b.x; });
+            int winding = 0;
+            double spanStart = 0.0;
+            for (const Crossing& x : row) {
+                const int before = winding;
+                winding += x.w;
+                if (before <= 0 && winding > 0) spanStart = x.x;
+                if (before > 0 && winding <= 0) {
+                    const int ilo = std::max(0, static_cast<int>(std::ceil((spanStart - g.x0) / c)));
+                    const int ihi = std::min(g.nx - 1, static_cast<int>(std::ceil((x.x - g.x0) / c)) - 1);
+                    std::uint16_t* line = counts.data() + g.at(0, j);
+                    for (int i = ilo; i <= ihi; ++i) ++line[i];
+                }
+            }
+            row.clear();
+        }
+    }
+    g.estimate.resize(nodes);
+    for (size_t k = 0; k < nodes; ++k) g.estimate[k] = static_cast<float>(counts[k] * dt);
+}
+
+const ShadowHours::Grid& ShadowHours::grid() const {
+    if (!grid_) {
+        grid_ = std::make_shared<Grid>();
+        buildGrid(*grid_);
+    }
+    return *grid_;
+}
+
+double ShadowHours::exactAt(const Grid& g, int i, int j) const {
+    double& v = const_cast<Grid&>(g).exact[g.at(i, j)];
+    if (std::isnan(v)) v = hoursAt(g.point(i, j));
+    return v;
+}
+
+namespace {
+
+// Marching squares over the node grid for one level. Segments keep the shaded side on their
+// left, so outer rings run counterclockwise and holes clockwise; every grid edge crossed is the
+// end of one segment and the start of the next.
+struct LevelTracer {
+    int nx, ny;
+    std::unordered_map<long long, long long> next; // start edge -> end edge
+    std::unordered_map<long long, PlanePoint> points;
+};
+
+} // namespace
+
+std::vector<EqualTimeRegion> ShadowHours::equalTimeRegions(const std::vector<double>& hours) const {
+    std::vector<EqualTimeRegion> out;
+    for (double h : hours) out.push_back({h, {}});
+    if (prisms_.empty()) return out;
+    const Grid& g = grid();
+    GEOSContextHandle_t ctx = geosContext();
+
+    for (EqualTimeRegion& level : out) {
+        const double N = level.hours;
+        if (!(N > 0.0) || N > windowHours() + 1e-9) continue;
+        auto value = [&](int i, int j) -> double {
+            const float e = g.estimate[g.at(i, j)];
+            if (std::fabs(e - N) > kSweepTolerance) return e;
+            return exactAt(g, i, j);
+        };
+        auto in = [&](int i, int j) { return value(i, j) >= N; };
+        // Edge ids: 2 x node + 0 for the edge to the right, + 1 for the edge upwards.
+        auto edgeId = [&](int i, int j, int dir) {
+            return 2LL * (static_cast<long long>(j) * g.nx + i) + dir;
+        };
+        // Where the level is crossed between a and b, whose exact hours less the level are fa and fb
+        // of opposite signs, as a fraction of the way. Illinois regula falsi; the hours jump where a
+        // shadow's tip or a footprint's side passes, so the search also stops only once the bracket
+        // is narrow, bisecting when the secant does not shrink it.
+        auto locate = [&](PlanePoint a, PlanePoint b, double fa, double fb) {
+            double ta = 0.0, tb = 1.0;
+            const double width = kCrossingWidth / std::max(1e-9, std::hypot(b.x - a.x, b.y - a.y));
+            double t = fa / (fa - fb);
+            int side = 0;
+            for (int k = 0; k < kCrossingSteps && tb - ta > width; ++k) {
+                if (!(t > ta && t < tb) || (k > 1 && k % 3 == 2)) t = 0.5 * (ta + tb);
+                const double f = hoursAt({a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}) - N;
+                if (std::fabs(f) < kCrossingHours) return t;
+                if ((f >= 0) == (fa >= 0)) {
+                    ta = t, fa = f;
+                    if (side == -1) fb /= 2;
+                    side = -1;
+                } else {
+                    tb = t, fb = f;
+                    if (side == 1) fa /= 2;
+                    side = 1;
+                }
+                t = ta + (tb - ta) * fa / (fa - fb);
+            }
+            return tb - ta <= width ? 0.5 * (ta + tb) : std::clamp(t, ta, tb);
+        };
+        // Within one cell the line may bend (a corner of the region, where two jumps meet, or a
+        // curve): the chord between two crossings is checked at its middle and, when the line
+        // passes farther off, the point where it does is put in between.
+        // A sharp corner takes a few such points: the chords on either side of each one are checked
+        // again, up to kBendDepth times.
+        std::function<void(PlanePoint, PlanePoint, std::vector<PlanePoint>&, int)> bend =
+            [&](PlanePoint p1, PlanePoint p2, std::vector<PlanePoint>& ring, int depth) {
+                const double len = std::hypot(p2.x - p1.x, p2.y - p1.y);
+                if (len < 2 * kCrossingWidth) return;
+                const double nx = (p2.y - p1.y) / len, ny = -(p2.x - p1.x) / len; // out of the region
+                const PlanePoint m{(p1.x + p2.x) / 2, (p1.y + p2.y) / 2};
+                const double e = kBendCheck;
+                const PlanePoint out{m.x + e * nx, m.y + e * ny}, in{m.x - e * nx, m.y - e * ny};
+                const double fo = hoursAt(out) - N;
+                const double fi = fo >= 0 ? 0.0 : hoursAt(in) - N;
+                if (fo < 0 && fi >= 0) return;
+                const double sign = fo >= 0 ? 1.0 : -1.0;
+                const PlanePoint near = fo >= 0 ? out : in;
+                const PlanePoint far{m.x + sign * g.c * nx, m.y + sign * g.c * ny};
+                const double fn = fo >= 0 ? fo : fi, ff = hoursAt(far) - N;
+                if ((ff >= 0) == (fn >= 0)) return;
+                const double t = locate(near, far, fn, ff);
+                const PlanePoint x{near.x + (far.x - near.x) * t, near.y + (far.y - near.y) * t};
+                if (depth < kBendDepth) bend(p1, x, ring, depth + 1);
+                ring.push_back(x);
+                if (depth < kBendDepth) bend(x, p2, ring, depth + 1);
+            };
+        std::unordered_map<long long, PlanePoint> crossing;
+        auto crossingPoint = [&](long long id) -> PlanePoint {
+            auto it = crossing.find(id);
+            if (it != crossing.end()) return it->second;
+            const long long node = id / 2;
+            const int i = static_cast<int>(node % g.nx), j = static_cast<int>(node / g.nx);
+            const int i2 = (id % 2 == 0) ? i + 1 : i, j2 = (id % 2 == 0) ? j : j + 1;
+            const PlanePoint a = g.point(i, j), b = g.point(i2, j2);
+            // The values that classified the two nodes place the crossing first. When the exact
+            // hours there miss the level, the search goes on between that point and the node on
+            // the other side of it.
+            const double va = value(i, j) - N, vb = value(i2, j2) - N;
+            double t = va / (va - vb);
+            const double f = hoursAt({a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}) - N;
+            // Close enough when the hours there would place the line within a few centimetres
+            // at the slope the two nodes show (and within half a minute of the level).
+            const double slope = std::fabs(va - vb) / g.c;
+            const double enough = std::clamp(kCrossingOffset * slope, kCrossingHours, 3 * kCrossingHours);
+            if (std::fabs(f) >= enough) {
+                const double fa = exactAt(g, i, j) - N, fb = exactAt(g, i2, j2) - N;
+                if ((f >= 0) != (fa >= 0)) {
+                    const PlanePoint m{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+                    t = t * locate(a, m, fa, f);
+                } else if ((f >= 0) != (fb >= 0)) {
+                    const PlanePoint m{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+                    t = t + (1 - t) * locate(m, b, f, fb);
+                }
+            }
+            t = std::clamp(t, 0.0, 1.0);
+            const PlanePoint p{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+            crossing.emplace(id, p);
+            return p;
+        };
+
+        std::unordered_map<long long, long long> next;
+        std::vector<long long> starts;
+        for (int j = 0; j + 1 < g.ny; ++j) {
+            for (int i = 0; i + 1 < g.nx; ++i) {
+                // Corners counterclockwise from the lower left, edges between them in that order.
+                const bool c[4] = {in(i, j), in(i + 1, j), in(i + 1, j + 1), in(i, j + 1)};
+                if (c[0] == c[1] && c[1] == c[2] && c[2] == c[3]) continue;
+                const long long e[4] = {edgeId(i, j, 0), edgeId(i + 1, j, 1), edgeId(i, j + 1, 0),
+                                        edgeId(i, j, 1)};
+                int exits[2], entries[2], ne = 0, nn = 0;
+                for (int k = 0; k < 4; ++k) {
+                    if (c[k] && !c[(k + 1) % 4]) exits[ne++] = k;
+                    if (!c[k] && c[(k + 1) % 4]) entries[nn++] = k;
+                }
+                if (ne == 1) {
+                    next[e[exits[0]]] = e[entries[0]];
+                    starts.push_back(e[exits[0]]);
+                    continue;
+                }
+                // A saddle: the shaded corners join across the centre when it is shaded.
+                const double centre =
+                    0.25 * (value(i, j) + value(i + 1, j) + value(i + 1, j + 1) + value(i, j + 1));
+                for (int x = 0; x < 2; ++x) {
+                    const int k = exits[x];
+                    const int joined = (k + 1) % 4, apart = (k + 3) % 4;
+                    const int to = centre >= N ? joined : apart;
+                    next[e[k]] = e[to];
+                    starts.push_back(e[k]);
+                }
+            }
+        }
+
+        std::vector<GEOSGeometry*> polys;
+        std::vector<std::vector<PlanePoint>> holes;
+        std::unordered_map<long long, bool> used;
+        for (long long s : starts) {
+            if (used[s]) continue;
+            std::vector<PlanePoint> ring;
+            long long id = s;
+            std::vector<PlanePoint> crossings;
+            while (!used[id]) {
+                used[id] = true;
+                crossings.push_back(crossingPoint(id));
+                auto it = next.find(id);
+                if (it == next.end()) break;
+                id = it->second;
+            }
+            if (crossings.size() < 3) continue;
+            const size_t n = crossings.size();
+            for (size_t k = 0; k < n; ++k) {
+                ring.push_back(crossings[k]);
+                // A chord whose neighbours continue it nearly straight holds no corner.
+                const PlanePoint p0 = crossings[(k + n - 1) % n], p1 = crossings[k],
+                                 p2 = crossings[(k + 1) % n], p3 = crossings[(k + 2) % n];
+                if (turn(p0, p1, p2) > kBendTurn || turn(p1, p2, p3) > kBendTurn) bend(p1, p2, ring, 1);
+            }
+            ring.push_back(ring.front());
+            if (ringSignedArea(ring) >= 0) {
+                GEOSGeometry* shell = geosRing(ring);
+                if (shell) polys.push_back(GEOSGeom_createPolygon_r(ctx, shell, nullptr, 0));
+            } else {
+                holes.push_back(std::move(ring));
+            }
+        }
+        GeosGeometry shells(GEOSGeom_createCollection_r(ctx, GEOS_MULTIPOLYGON, polys.data(),
+                                                        static_cast<unsigned>(polys.size())));
+        GeosGeometry area(GEOSUnaryUnion_r(ctx, geosValid(std::move(shells)).get()));
+        if (!holes.empty() && area) {
+            std::vector<GEOSGeometry*> hp;
+            for (const auto& r : holes)
+                if (GEOSGeometry* h = geosRing(r)) hp.push_back(GEOSGeom_createPolygon_r(ctx, h, nullptr, 0));
+            GeosGeometry holeSet(GEOSGeom_createCollection_r(ctx, GEOS_MULTIPOLYGON, hp.data(),
+                                                             static_cast<unsigned>(hp.size())));
+            GeosGeometry holeUnion(GEOSUnaryUnion_r(ctx, geosValid(std::move(holeSet)).get()));
+            if (holeUnion) area = GeosGeometry(GEOSDifference_r(ctx, area.get(), holeUnion.get()));
+        }
+        if (!area) continue;
+        // The footprints lie in shadow for the whole window; their sides and corners are jumps
+        // of the hours that the grid would round off.
+        {
+            std::vector<GEOSGeometry*> fp;
+            for (const Prism& b : prisms_)
+                if (GEOSGeometry* r = geosRing(b.ring))
+                    fp.push_back(GEOSGeom_createPolygon_r(ctx, r, nullptr, 0));
+            GeosGeometry feet(GEOSGeom_createCollection_r(ctx, GEOS_MULTIPOLYGON, fp.data(),
+                                                          static_cast<unsigned>(fp.size())));
+            GeosGeometry withFeet(GEOSUnion_r(ctx, area.get(), geosValid(std::move(feet)).get()));
+            if (withFeet) area = std::move(withFeet);
+        }
+        GeosGeometry simple(GEOSTopologyPreserveSimplify_r(ctx, area.get(), kSimplifyTolerance));
+        GeosGeometry valid = geosValid(simple ? std::move(simple) : std::move(area));
+        level.region = regionFromGeos(valid.get());
+    }
+    return out;
+}
+
+RegulationVerdict ShadowHours::verdict(const Region& line5, const Region& line10, double limit5m,
+                                       double limit10m) const {
+    RegulationVerdict v;
+    v.limit5m = limit5m;
+    v.limit10m = limit10m;
+    if (prisms_.empty()) return v;
+    const Grid& g = grid();
+    // The ground inside a footprint is not measured: it is the building (the combined shadow
+    // puts the surrounding buildings beyond the lines).
+    auto ground = [&](PlanePoint p) {
+        for (const Prism& b : prisms_)
+            if (insideRing(b.ring, p)) return false;
+        return true;
+    };
+    auto largestBeyond = [&](const Region& line) {
+        double best = 0.0;
+        // Hours fall off away from the buildings, so the largest value beyond a line is mostly on
+        // it: its boundary is sampled densely.
+        for (const RegionPolygon& poly : line)
+            for (const auto& ring : poly.rings)
+                for (size_t k = 0; k + 1 < ring.size(); ++k) {
+                    const PlanePoint a = ring[k], b = ring[k + 1];
+                    const int parts = std::max(
+                        1, static_cast<int>(std::ceil(std::hypot(b.x - a.x, b.y - a.y) / kLineSampleStep)));
+                    for (int s = 0; s < parts; ++s) {
+                        const PlanePoint p{a.x + (b.x - a.x) * s / parts, a.y + (b.y - a.y) * s / parts};
+                        if (ground(p)) best = std::max(best, hoursAt(p));
+                    }
+                }
+        // Farther out, combined shadows can make a larger value: every node whose estimate comes
+        // near the best so far is evaluated.
+        for (int j = 0; j < g.ny; ++j)
+            for (int i = 0; i < g.nx; ++i) {
+                const float e = g.estimate[g.at(i, j)];
+                if (e + kSweepTolerance < best || e <= 0.0f) continue;
+                const PlanePoint p = g.point(i, j);
+                if (regionContains(line, p) || !ground(p)) continue;
+                best = std::max(best, exactAt(g, i, j));
+            }
+        return best;
+    };
+    v.max5m = largestBeyond(line5);
+    v.max10m = largestBeyond(line10);
+    v.exceeded5m = v.max5m > limit5m;
+    v.exceeded10m = v.max10m > limit10m;
+    return v;
+}
+
+} // namespace solvane
