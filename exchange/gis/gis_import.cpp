@@ -340,21 +340,8 @@ private:
                 return refuse(layer, fid,
                               "文字列が長すぎます（全角 " + std::to_string((kTextFieldSize - 1) / 2) +
                                   " 文字まで）");
-            const ImportTextStyle& t = styles_.text;
             p.kind = Kind::Text;
-            TextRecord& r = p.text;
-            r.first = italicCode(t.italic, t.baseAngle, t.includedAngle);
-            r.second = t.colour;
-            r.x = at.x;
-            r.y = at.y;
-            r.textKind = 1;
-            r.direction = static_cast<std::int16_t>(t.direction);
-            r.angle = static_cast<float>(t.angle);
-            r.lineNumber = static_cast<std::int16_t>(t.lineNumber);
-            r.height = static_cast<float>(t.heightMm * 2.5);
-            r.width = static_cast<float>(t.widthMm * 2.5);
-            r.spacing = static_cast<float>(t.spacingMm * 2.5);
-            r.text = text;
+            p.text = importTextRecord(styles_.text, at, text);
         } else {
             // A "symbol" field (as the export writes it) gives the symbol number.
             int symbol = 1;

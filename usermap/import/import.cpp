@@ -404,20 +404,7 @@ private:
     int writeText(PlanePoint p, const std::string& text) {
         const std::string& layer = target_->textLayer;
         if (usermap::createLayerSummary(target_->directory, layer, kGeometryText) != 0) return -1;
-        const ImportTextStyle& t = styles_.text;
-        TextRecord r;
-        r.first = italicCode(t.italic, t.baseAngle, t.includedAngle);
-        r.second = t.colour;
-        r.x = p.x;
-        r.y = p.y;
-        r.textKind = 1;
-        r.direction = static_cast<std::int16_t>(t.direction);
-        r.angle = static_cast<float>(t.angle);
-        r.lineNumber = static_cast<std::int16_t>(t.lineNumber);
-        r.height = static_cast<float>(t.heightMm * 2.5);
-        r.width = static_cast<float>(t.widthMm * 2.5);
-        r.spacing = static_cast<float>(t.spacingMm * 2.5);
-        r.text = text;
+        const TextRecord r = importTextRecord(styles_.text, p, text);
         return usermap::appendTextRecord(target_->directory, layer, r) != 0 ? -1 : 0;
     }
 
@@ -681,5 +668,22 @@ namespace {
 // Back to the state before start-up (tests run it around every case).
 const StateReset kStateReset{"usermap/import", [] { resetImportHistory(); }};
 } // namespace
+
+TextRecord importTextRecord(const ImportTextStyle& t, PlanePoint at, const std::string& text) {
+    TextRecord r;
+    r.first = italicCode(t.italic, t.baseAngle, t.includedAngle);
+    r.second = t.colour;
+    r.x = at.x;
+    r.y = at.y;
+    r.textKind = 1;
+    r.direction = static_cast<std::int16_t>(t.direction);
+    r.angle = static_cast<float>(t.angle);
+    r.lineNumber = static_cast<std::int16_t>(t.lineNumber);
+    r.height = static_cast<float>(t.heightMm * 2.5);
+    r.width = static_cast<float>(t.widthMm * 2.5);
+    r.spacing = static_cast<float>(t.spacingMm * 2.5);
+    r.text = text;
+    return r;
+}
 
 } // namespace solvane

@@ -51,6 +51,10 @@ struct ImportTextStyle {
     double baseAngle = 0.0;
     double includedAngle = 90.0;
 };
+// The annotation record of text (two-byte CP932) at the point, in the import's text style
+// (sizes entered in millimetres on a 1/2500 drawing, stored in metres on the ground).
+TextRecord importTextRecord(const ImportTextStyle& style, PlanePoint at, const std::string& text);
+
 struct ImportStyles {
     ImportSymbolStyle symbol;
     ImportArrowStyle arrow;
