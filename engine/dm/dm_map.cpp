@@ -12,10 +12,12 @@
 #include "engine/font/stroke_font.h"
 #include "engine/marker/markers.h"
 #include "engine/primitives/primitives.h"
+#include "engine/view/redraw.h"
 #include "engine/view/view_transform.h"
 #include "platform/files.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace solvane {
@@ -54,16 +56,37 @@ std::string wholeMapDirectory() {
 }
 
 // Lines and areas ("lin" layers): one polyline per record.
+// How far a drawing reaches beyond its records' points or box, for the part-view redraw of a
+// scroll (engine/view/view_transform.h): a wide pen, a map symbol about its point, a text
+// about its origin (its characters are metres on the ground).
+constexpr double kLineReachPixels = 8.0;
+constexpr double kSymbolReachPixels = 64.0;
+
+double textReachMetres(const TextRecord& r) {
+    const double factor = engineSettings().annotationFactor;
+    const double character = std::max({std::fabs(r.height), std::fabs(r.width)}) + std::fabs(r.spacing);
+    return (static_cast<double>(r.text.size()) + 1.0) * character * std::fabs(factor);
+}
+
+// A redraw on the drawing thread stops soon after it is cancelled; the flag is read every few
+// hundred records drawn.
+bool stopNow(unsigned& checked) {
+    return (++checked & 255u) == 0 && redrawCancelled();
+}
+
 int lineLoop(const std::string& dir, const char* layer, bool area, const Emphasis* emphasis) {
     const std::shared_ptr<const CachedLayer> c = cachedDmLayer(dir, layer, CachedLayerKind::Lines);
     if (c->summaryResult < 0) return -1;
     if (c->summary.lineCount < 1 || c->summary.maxPointCount < 2) return -11;
+    unsigned checked = 0;
     for (const CachedLineRecord& r : c->lines) {
         if (!isLiveFlag(r.flag)) continue;
         const FeatureStyle* row = dmDrawnRow(r.header.second);
         if (!row || (emphasis && !row->emphasised)) continue;
-        if (r.header.pointCount < 1 || !boxMeetsView(r.box.xmin, r.box.ymin, r.box.xmax, r.box.ymax))
+        if (r.header.pointCount < 1 || !boxMeetsView(r.box.xmin, r.box.ymin, r.box.xmax, r.box.ymax) ||
+            !boxReachesDrawRegion(r.box.xmin, r.box.ymin, r.box.xmax, r.box.ymax, kLineReachPixels))
             continue;
+        if (stopNow(checked)) break;
         drawDmLineRecord(*row, r.header, c->points.data() + r.first, area, emphasis);
     }
     const int rc = c->readResult;
@@ -80,11 +103,13 @@ int pointLoop(const std::string& dir, const Emphasis* emphasis) {
     if (c->summaryResult < 0) return -1;
     if (c->summary.pointCount < 1) return 0;
     setMarkerScale(engineSettings().mapSymbolFactor);
+    unsigned checked = 0;
     for (const auto& [flag, r] : c->pointRecords) {
         if (!isLiveFlag(flag)) continue;
         const FeatureStyle* row = dmDrawnRow(r.second);
         if (!row || (emphasis && !row->emphasised)) continue;
-        if (!pointInView(r.x, r.y)) continue;
+        if (!pointInView(r.x, r.y) || !reachesDrawRegion(r.x, r.y, 0.0, kSymbolReachPixels)) continue;
+        if (stopNow(checked)) break;
         drawDmPointRecord(*row, r, emphasis);
     }
     const int rc = c->readResult;
@@ -99,11 +124,14 @@ int textLoop(const std::string& dir, const Emphasis* emphasis) {
     const std::shared_ptr<const CachedLayer> c = cachedDmLayer(dir, kDmTextLayer, CachedLayerKind::Texts);
     if (c->summaryResult < 0) return -1;
     if (c->summary.textCount < 1) return 0;
+    unsigned checked = 0;
     for (const auto& [flag, r] : c->textRecords) {
         if (!isLiveFlag(flag)) continue;
         const FeatureStyle* row = dmDrawnRow(r.second);
         if (!row || (emphasis && !row->emphasised)) continue;
-        if (!pointInView(r.x, r.y)) continue;
+        if (!pointInView(r.x, r.y) || !reachesDrawRegion(r.x, r.y, textReachMetres(r), kLineReachPixels))
+            continue;
+        if (stopNow(checked)) break;
         drawDmTextRecord(*row, r, emphasis);
     }
     const int rc = c->readResult;

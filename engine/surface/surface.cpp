@@ -2,6 +2,7 @@
 
 #include "platform/module_state.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace solvane {
@@ -148,6 +149,18 @@ void bindPaintDevice(Device* dc) {
     g.device = dc;
     clipToDrawingArea();
     selectAll(dc);
+}
+
+void clipDrawingTo(const DeviceRect* rect) {
+    clipToDrawingArea();
+    if (rect) {
+        DeviceRect& c = g.clip;
+        c.left = std::max(c.left, rect->left);
+        c.top = std::max(c.top, rect->top);
+        c.right = std::max(c.left, std::min(c.right, rect->right));
+        c.bottom = std::max(c.top, std::min(c.bottom, rect->bottom));
+    }
+    if (Device* d = target()) d->setClipRect(&g.clip);
 }
 
 void unbindPaintDevice() {

@@ -111,6 +111,11 @@ int beginScreenDrawing(Ui& ui);
 // Removes the clip from the screen device, flushes the view, unbinds and restores the origin.
 void endScreenDrawing();
 
+// Narrows the clip of the bound device to rect within the drawing area (device pixels, the
+// drawing origin included), so that a redraw writes only there; nullptr clips to the whole
+// drawing area again. Binding a device clips to the whole area.
+void clipDrawingTo(const DeviceRect* rect);
+
 void setAreaSize(int width, int height);
 SurfaceSize areaSize();
 void setDrawingOrigin(int x, int y);

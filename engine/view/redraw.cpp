@@ -8,7 +8,9 @@
 #include "engine/view/view_transform.h"
 #include "platform/ui.h"
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 namespace solvane {
 namespace {
@@ -16,6 +18,8 @@ namespace {
 struct RedrawModule {
     std::array<RedrawHook, static_cast<int>(RedrawStep::Count)> steps{};
     RedrawServices services;
+    std::vector<bool (*)()> drawsFixed;
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 RedrawModule r;
@@ -61,6 +65,18 @@ RedrawHook redrawStep(RedrawStep step) {
 
 void clearRedrawSteps() {
     r.steps.fill(nullptr);
+    r.drawsFixed.clear();
+}
+
+void addFixedPlaceQuery(bool (*drawsFixed)()) {
+    if (drawsFixed && std::find(r.drawsFixed.begin(), r.drawsFixed.end(), drawsFixed) == r.drawsFixed.end())
+        r.drawsFixed.push_back(drawsFixed);
+}
+
+bool anyStepDrawsAtFixedPlace() {
+    for (auto query : r.drawsFixed)
+        if (query()) return true;
+    return false;
 }
 
 void setRedrawServices(const RedrawServices& services) {
@@ -75,11 +91,10 @@ void bindSelectionServices(int (*selectionValid)(), void (*refreshSelection)(int
     r.services.refreshSelection = refreshSelection;
 }
 
-int redrawMap() {
-    if (!r.services.selectionValid || r.services.selectionValid() == 0) return 0;
+PreparedRedraw prepareRedraw() {
+    PreparedRedraw p;
+    if (!r.services.selectionValid || r.services.selectionValid() == 0) return p;
     Ui* ui = viewUi();
-    if (ui) ui->setCursor(CursorKind::Wait);
-
     const bool printing = isPrinting();
     const bool monochrome = ask(r.services.monochrome);
     if (!printing) {
@@ -103,40 +118,63 @@ int redrawMap() {
     } else if (!monochrome && r.services.usePrintColours) {
         r.services.usePrintColours(true);
     }
+    p.draw = true;
+    p.context.printing = printing;
+    p.context.monochrome = monochrome;
+    p.context.scaleDenominator = scaleDenominator();
+    p.context.detailMode = refreshDetailMode();
+    p.simpleLegend = ask(r.services.simpleLegendOrder);
+    return p;
+}
 
-    RedrawContext context;
-    context.printing = printing;
-    context.monochrome = monochrome;
-    context.scaleDenominator = scaleDenominator();
-    context.detailMode = refreshDetailMode();
-
-    const bool simpleLegend = ask(r.services.simpleLegendOrder);
-    if (!simpleLegend) runStep(RedrawStep::UserObjectsPass0, context);
-    runStep(RedrawStep::ShadowStudy, context);
-    runStep(RedrawStep::BaseMap, context);
-    if (!simpleLegend) runStep(RedrawStep::UserObjectsPass1, context);
-    if (!printing) runStep(RedrawStep::RangeFrame, context);
-    runStep(RedrawStep::ClippingWhiteOut, context);
-    runStep(RedrawStep::SpecialRegions, context);
-    if (simpleLegend) {
+void drawPreparedRedraw(const PreparedRedraw& p) {
+    if (!p.draw) return;
+    const RedrawContext& context = p.context;
+    const bool printing = context.printing;
+    // Each step checks the cancel flag first; a cancelled redraw leaves the picture unfinished.
+    auto step = [&](RedrawStep s) {
+        if (!redrawCancelled()) runStep(s, context);
+    };
+    if (!p.simpleLegend) step(RedrawStep::UserObjectsPass0);
+    step(RedrawStep::ShadowStudy);
+    step(RedrawStep::BaseMap);
+    if (!p.simpleLegend) step(RedrawStep::UserObjectsPass1);
+    if (!printing) step(RedrawStep::RangeFrame);
+    step(RedrawStep::ClippingWhiteOut);
+    step(RedrawStep::SpecialRegions);
+    if (p.simpleLegend) {
         if (redrawStep(RedrawStep::SimpleLegendUserObjects)) {
-            runStep(RedrawStep::SimpleLegendUserObjects, context);
+            step(RedrawStep::SimpleLegendUserObjects);
         } else {
-            runStep(RedrawStep::UserObjectsPass0, context);
-            runStep(RedrawStep::UserObjectsPass1, context);
+            step(RedrawStep::UserObjectsPass0);
+            step(RedrawStep::UserObjectsPass1);
         }
     }
-    runStep(RedrawStep::DiagramKey, context);
-    if (!printing) runStep(RedrawStep::FoundPlace, context);
+    step(RedrawStep::DiagramKey);
+    if (!printing) step(RedrawStep::FoundPlace);
     if (printing) {
-        runStep(RedrawStep::PrintDecorations, context);
+        step(RedrawStep::PrintDecorations);
         drawPrintFrame();
-        if (!monochrome && r.services.usePrintColours) r.services.usePrintColours(false);
+        if (!context.monochrome && r.services.usePrintColours) r.services.usePrintColours(false);
     }
+}
 
+int redrawMap() {
+    if (!r.services.selectionValid || r.services.selectionValid() == 0) return 0;
+    Ui* ui = viewUi();
+    if (ui) ui->setCursor(CursorKind::Wait);
+    drawPreparedRedraw(prepareRedraw());
     showScale();
     if (ui) ui->setCursor(CursorKind::Arrow);
     return 0;
+}
+
+void setRedrawCancelFlag(const std::atomic<bool>* flag) {
+    r.cancel = flag;
+}
+
+bool redrawCancelled() {
+    return r.cancel && r.cancel->load(std::memory_order_relaxed);
 }
 
 namespace {

@@ -18,6 +18,8 @@
 // While printing, the frame of the view (its four corners, colour 0, solid) follows the
 // print decorations. An empty slot is skipped.
 
+#include <atomic>
+
 namespace solvane {
 
 enum class RedrawStep : int {
@@ -65,6 +67,11 @@ struct RedrawServices {
     void (*usePrintColours)(bool print) = nullptr;
 };
 
+// What draws at a fixed place of the view (a key in a corner) registers a query that says when
+// it does: a scroll cannot then keep the picture shown. The queries are kept with the steps.
+void addFixedPlaceQuery(bool (*drawsFixed)());
+bool anyStepDrawsAtFixedPlace();
+
 // Replaces the services; a member left null keeps its default meaning above.
 void setRedrawServices(const RedrawServices& services);
 const RedrawServices& redrawServices();
@@ -75,5 +82,31 @@ void bindSelectionServices(int (*selectionValid)(), void (*refreshSelection)(int
 // Outside printing, enforces the zoom limits first: below 1/50 shows "最大拡大を超えました"
 // and zooms to 50; above 1/300000 shows "最小縮小を超えました" and zooms to 300000.
 int redrawMap();
+
+// ---- Drawing on another thread --------------------------------------------------------------
+//
+// redrawMap in its two halves, for the window that draws off its event loop. prepareRedraw does
+// everything that changes the view, the scale state and the layer visibility (the zoom limits
+// with their prompts, the standard display rule) and must run where the engine is used. The
+// steps that drawPreparedRedraw runs read the view, the catalog selection and the layer and user
+// map settings, and change only the drawing surface, the drawing attributes, the decoded layer
+// cache and the pending range frame; so while it runs on a drawing thread the caller's thread
+// leaves the engine alone (it may read the view transform).
+
+struct PreparedRedraw {
+    bool draw = false; // false before the selection is valid: nothing is drawn
+    bool simpleLegend = false;
+    RedrawContext context;
+};
+
+PreparedRedraw prepareRedraw();
+// The steps in their order (see above); stops between steps and inside long loops when the
+// cancel flag is set, leaving the picture unfinished.
+void drawPreparedRedraw(const PreparedRedraw& prepared);
+
+// The flag that a drawing thread watches; nullptr (the default) for none.
+void setRedrawCancelFlag(const std::atomic<bool>* flag);
+// True when the running redraw should stop: the drawing loops check it every few records.
+bool redrawCancelled();
 
 } // namespace solvane

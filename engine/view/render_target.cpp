@@ -31,6 +31,21 @@ void RenderTarget::draw() {
     if (offscreen) endOffscreen();
 }
 
+void RenderTarget::drawPrepared(const PreparedRedraw& prepared, const DeviceRect* region) {
+    if (region) {
+        const DeviceRect onDevice{region->left + spec_.origin.x, region->top + spec_.origin.y,
+                                  region->right + spec_.origin.x, region->bottom + spec_.origin.y};
+        clipDrawingTo(&onDevice);
+        setDrawRegion(region);
+    }
+    fillWhite();
+    drawPreparedRedraw(prepared);
+    if (region) {
+        setDrawRegion(nullptr);
+        clipDrawingTo(nullptr);
+    }
+}
+
 void renderView(const RenderTargetSpec& spec) {
     RenderTarget target(spec);
     target.draw();

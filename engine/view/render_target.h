@@ -9,6 +9,7 @@
 // rotation) is the caller's: a print job or an export range sets it around the target.
 
 #include "engine/surface/surface.h"
+#include "engine/view/redraw.h"
 
 namespace solvane {
 
@@ -34,6 +35,10 @@ public:
 
     // Fills the area white and draws the view into it; can be called again (repeated redraws).
     void draw();
+    // Draws a redraw prepared before (prepareRedraw) into the part region of the area (device
+    // pixels of the area; nullptr for all of it): only there is the picture filled and drawn,
+    // and the drawing loops skip what cannot reach it. Runs on a drawing thread too.
+    void drawPrepared(const PreparedRedraw& prepared, const DeviceRect* region = nullptr);
 
 private:
     RenderTargetSpec spec_;

@@ -34,6 +34,11 @@ struct ViewModule {
     int savedDetail = 1;
     // The window's drawing area at its last paint (0 x 0 before the first).
     int windowWidth = 0, windowHeight = 0;
+    // setDrawRegion: the world box of the region and the metres of one pixel.
+    bool hasRegion = false;
+    WorldBox region{};
+    double regionMetresPerPixel = 0.0;
+    bool cutDownwards = false;
 };
 
 ViewModule g;
@@ -78,7 +83,8 @@ void setAngle(double angle, int rotated) {
 // Device coordinates far outside any device are clamped so the conversion to int stays defined.
 // A value that misses a whole pixel only by the rounding of the arithmetic (the far corner of a
 // zoomed view comes out as 1599.9999999998 on a 1600-pixel device) is that pixel; cutting it
-// would pull the view's right and bottom edges one pixel inwards.
+// would pull the view's right and bottom edges one pixel inwards. Fractions are cut towards
+// zero, or downwards while the window's frames ask for it (setCutDownwards).
 int truncToDevice(double v) {
     constexpr double kLimit = 1.0e9;
     constexpr double kRoundingSlack = 1.0e-6;
@@ -86,7 +92,8 @@ int truncToDevice(double v) {
     v = std::clamp(v, -kLimit, kLimit);
     // The same as comparing v with its nearest whole number, without a library call (this runs
     // for every point drawn): cut and rest are exact, and so are 1 - rest and 1 + rest.
-    const int cut = static_cast<int>(v); // truncation towards zero
+    int cut = static_cast<int>(v); // truncation towards zero
+    if (g.cutDownwards && v < cut) --cut;
     const double rest = v - cut;
     if (1.0 - rest < kRoundingSlack) return cut + 1;
     if (1.0 + rest < kRoundingSlack) return cut - 1;
@@ -358,6 +365,50 @@ int pointInView(double x, double y) {
 int boxMeetsView(double minX, double minY, double maxX, double maxY) {
     const ViewTransform& t = g.t;
     if (minX > t.boxMaxX || maxX < t.boxMinX || minY > t.boxMaxY || maxY < t.boxMinY) return 0;
+    return 1;
+}
+
+void setCutDownwards(bool downwards) {
+    g.cutDownwards = downwards;
+}
+
+bool cutDownwards() {
+    return g.cutDownwards;
+}
+
+void setDrawRegion(const DeviceRect* rect) {
+    g.hasRegion = rect != nullptr;
+    if (!rect) return;
+    const PlanePoint corners[4] = {
+        deviceToWorld(rect->left, rect->top), deviceToWorld(rect->right, rect->top),
+        deviceToWorld(rect->right, rect->bottom), deviceToWorld(rect->left, rect->bottom)};
+    WorldBox b{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
+    for (const PlanePoint& c : corners) {
+        b.minX = std::min(b.minX, c.x);
+        b.minY = std::min(b.minY, c.y);
+        b.maxX = std::max(b.maxX, c.x);
+        b.maxY = std::max(b.maxY, c.y);
+    }
+    g.region = b;
+    const PixelSize px = pixelSize();
+    g.regionMetresPerPixel = std::max(px.x, px.y);
+}
+
+bool hasDrawRegion() {
+    return g.hasRegion;
+}
+
+int reachesDrawRegion(double x, double y, double worldReach, double pixelReach) {
+    return boxReachesDrawRegion(x, y, x, y,
+                                pixelReach + worldReach / std::max(g.regionMetresPerPixel, 1e-12));
+}
+
+int boxReachesDrawRegion(double minX, double minY, double maxX, double maxY, double pixelReach) {
+    if (!g.hasRegion) return 1;
+    const double reach = pixelReach * g.regionMetresPerPixel;
+    const WorldBox& r = g.region;
+    if (minX - reach > r.maxX || maxX + reach < r.minX || minY - reach > r.maxY || maxY + reach < r.minY)
+        return 0;
     return 1;
 }
 

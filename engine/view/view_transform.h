@@ -100,8 +100,14 @@ PixelSize pixelSize();
 void saveView();
 void restoreView();
 
-// World to device pixels; fractions are cut towards zero.
+// World to device pixels; fractions are cut towards zero (see setCutDownwards).
 DevicePoint worldToDevice(double x, double y);
+// The window's frames cut fractions downwards instead (to the pixel that holds the point): a
+// view moved by whole pixels then gives the same pixels moved, also for points left of or above
+// the drawing area, so a scroll can keep what it shows and draw only the uncovered strips.
+// Pages, exports and the command line's pictures keep cutting towards zero.
+void setCutDownwards(bool downwards);
+bool cutDownwards();
 // worldToDevice of count points at once (the very same results), each moved by offset.
 void worldToDeviceMany(const PlanePoint* points, int count, DevicePoint* out, DevicePoint offset);
 PlanePoint deviceToWorld(double px, double py);
@@ -109,6 +115,20 @@ PlanePoint deviceToWorld(double px, double py);
 int pointInView(double x, double y);
 // 0 when the box lies wholly beyond one side of the view's bounding box, else 1.
 int boxMeetsView(double minX, double minY, double maxX, double maxY);
+
+// ---- Drawing only part of the view -----------------------------------------------------------
+// A scroll draws only the strips it uncovered. While a draw region is set, the drawing loops
+// skip what cannot reach it: what lies beyond the region's world box grown by the feature's
+// reach (in metres and in pixels) is left out. The view itself is unchanged.
+
+// rect in device pixels of the drawing area; nullptr draws the whole view again.
+void setDrawRegion(const DeviceRect* rect);
+bool hasDrawRegion();
+// 1 when something drawn at (x, y) that reaches worldReach metres plus pixelReach pixels from
+// there may touch the draw region (always 1 without one).
+int reachesDrawRegion(double x, double y, double worldReach, double pixelReach);
+// The same for something drawn within the box.
+int boxReachesDrawRegion(double minX, double minY, double maxX, double maxY, double pixelReach);
 
 // Reads the drawing-area size of the drawing surface into the device fields.
 void setDeviceViewport();

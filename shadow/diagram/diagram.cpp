@@ -508,6 +508,8 @@ void setShadowOverlay(void (*draw)(), void (*key)()) {
 void registerShadowRedrawStep() {
     registerRedrawStep(RedrawStep::ShadowStudy, redrawHook);
     registerRedrawStep(RedrawStep::DiagramKey, keyHook);
+    // The key sits in a corner of the view, not on the map.
+    addFixedPlaceQuery([] { return !diagramTitle(shadowStudy()).empty(); });
 }
 
 } // namespace solvane

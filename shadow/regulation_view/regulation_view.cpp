@@ -2,6 +2,7 @@
 
 #include "engine/font/stroke_font.h"
 #include "engine/primitives/primitives.h"
+#include "engine/view/redraw.h"
 #include "engine/view/view_transform.h"
 #include "output/eps/eps_export.h"
 #include "platform/module_state.h"
@@ -338,6 +339,8 @@ void writeRegulationEps() {
 
 void registerRegulationDrawing() {
     setShadowOverlay(overlay, keyOverlay);
+    // Its key sits in a corner of the view.
+    addFixedPlaceQuery([] { return shownRegulation() != nullptr; });
     setEpsShadowWriter(epsWriter);
 }
 

@@ -2,19 +2,20 @@
 // sets up the drawing surface and shows the whole map; every paint draws the map into the view's
 // backing image through the ordered redraw.
 
+#include "core/frame/command_frame.h"
+#include "core/startup/engine.h"
 #include "engine/catalog/catalog.h"
 #include "engine/surface/surface.h"
 #include "engine/view/redraw.h"
 #include "engine/view/render_target.h"
+#include "engine/view/scroll_frame.h"
 #include "engine/view/view_transform.h"
 #include "interaction/coordcmd/coordinate_commands.h"
 #include "interaction/input/input.h"
-#include "shell/qtprint/qt_print.h"
 #include "platform/files.h"
 #include "shadow/commands/shadow_commands.h"
-#include "core/frame/command_frame.h"
-#include "core/startup/engine.h"
 #include "shell/commands/shell_commands.h"
+#include "shell/qtprint/qt_print.h"
 #include "shell/window/solvane_app.h"
 #include "shell/wiring/modules.h"
 #include "shell/wiring/session_state.h"
@@ -59,6 +60,58 @@ void paint(Device& device, const ClientMetrics& client) {
     renderView(target);
 }
 
+// The view of the last frame shown off the event loop, which a scroll may move and keep.
+struct ShownFrame {
+    bool valid = false;
+    ViewTransform view;
+};
+ShownFrame shownFrame;
+
+// On the event loop: the engine's part of a frame (the view follows the window, the zoom limits,
+// the standard display rule, the scale text); the drawing itself runs on the drawing thread,
+// which reads the view and the selection and draws through the surface while the event loop
+// leaves the engine alone (CSolvaneView::stopDrawing).
+FrameJob planFrame(const ClientMetrics& client, bool shownReusable) {
+    applyClientMetrics(client);
+    if (followWindowArea(client.width, client.height)) {
+        remeasureViewPhysicalSize();
+        refreshSelection(1);
+    }
+    setDrawingOrigin(0, 0);
+    setDeviceViewport();
+    const PreparedRedraw prepared = prepareRedraw();
+    showScale();
+    ScrollPlan scroll;
+    if (shownReusable && shownFrame.valid) scroll = planScroll(shownFrame.view);
+    FrameJob job;
+    job.keep = scroll.keep;
+    job.dx = scroll.dx;
+    job.dy = scroll.dy;
+    job.draw = [prepared, scroll, client](Device& device, const std::atomic<bool>& cancel) {
+        setRedrawCancelFlag(&cancel);
+        RenderTargetSpec spec;
+        spec.device = &device;
+        spec.width = client.width;
+        spec.height = client.height;
+        spec.refreshSelection = false;
+        {
+            RenderTarget target(spec);
+            if (scroll.keep) {
+                for (const DeviceRect& part : scroll.parts) target.drawPrepared(prepared, &part);
+            } else {
+                target.drawPrepared(prepared);
+            }
+        }
+        setRedrawCancelFlag(nullptr);
+    };
+    job.done = [view = viewTransform()](bool shown) {
+        if (!shown) return;
+        shownFrame.valid = true;
+        shownFrame.view = view;
+    };
+    return job;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -80,6 +133,7 @@ int main(int argc, char** argv) {
     };
     setup.viewHooks.firstPaint = firstPaint;
     setup.viewHooks.paint = paint;
+    if (!qEnvironmentVariableIsSet("SOLVANE_DRAW_ON_EVENT_LOOP")) setup.viewHooks.planFrame = planFrame;
     setup.frameCreated = [](CMainFrame& frame) {
         registerQtPrintCommands();
         QtUi& ui = frame.ui();
@@ -90,6 +144,8 @@ int main(int argc, char** argv) {
         };
         setSurfaceUi(&ui);
         setViewUi(&ui);
+        // Frames moved by a scroll keep their pixels (engine/view/scroll_frame.h).
+        setCutDownwards(true);
         setClientMetricsSink(applyClientMetrics);
         setMainWindowMinimiser([&frame] { frame.showMinimized(); });
         refreshUndoCommands(ui);

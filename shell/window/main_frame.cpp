@@ -394,6 +394,8 @@ void CMainFrame::executeCommand(int id) {
         if (QAction* action = commandAction(id)) action->setChecked(it->second);
     }
     if (commandRunning()) return;
+    // Commands use the engine: the frame being drawn off the event loop stops first.
+    view_->stopDrawing();
     // What the last command left on the prompt line belongs to it; the new one starts clean.
     if (promptBar_) promptBar_->clearMessage();
     setPromptText(QStringLiteral(" "));

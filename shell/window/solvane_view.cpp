@@ -1,7 +1,9 @@
 #include "shell/window/solvane_view.h"
 
 #include "platform/ui.h"
+#include "shell/window/frame_image.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -24,9 +26,13 @@ CSolvaneView::CSolvaneView(QWidget* parent)
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(1, 1);
+    // The engine is released after the event loop ends: no frame may still be drawing then.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &CSolvaneView::stopDrawing);
 }
 
-CSolvaneView::~CSolvaneView() = default;
+CSolvaneView::~CSolvaneView() {
+    stopDrawing();
+}
 
 int CSolvaneView::leftButtonCode(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
     const bool modified = modifiers & (Qt::ShiftModifier | Qt::ControlModifier);
@@ -74,6 +80,10 @@ void CSolvaneView::ensureBacking() {
     if (backing_ && backing_->image()->width() >= w && backing_->image()->height() >= h) return;
     // Never replace the image under a running command: it may be drawing into it.
     if (backing_ && commandRunning()) return;
+    stopDrawing(); // the frames have the backing's size
+    shown_.reset();
+    work_.reset();
+    shownValid_ = false;
     const double mmPerPxX = screen.widthMm / screen.widthPixels;
     const double mmPerPxY = screen.heightMm / screen.heightPixels;
     backing_ = std::make_unique<QtImageDevice>(w, h, w * mmPerPxX, h * mmPerPxY);
@@ -90,6 +100,9 @@ const QImage& CSolvaneView::backingImage() {
 }
 
 void CSolvaneView::requestRedraw() {
+    // Only a view gesture leaves the shown frame's content as it is; anything else (a command, a
+    // resize, a setting) may have changed what the map shows.
+    if (!gesture_) ++contentVersion_;
     dirty_ = true;
     scheduleRender();
 }
@@ -113,6 +126,11 @@ void CSolvaneView::renderPending() {
 
 void CSolvaneView::render() {
     if (rendering_) return;
+    if (hooks_.planFrame && firstPaintDone_ && !commandRunning() && paintSuppression() <= 0) {
+        startFrame();
+        return;
+    }
+    stopDrawing();
     rendering_ = true;
     ensureBacking();
     const ClientMetrics client = clientMetrics();
@@ -133,9 +151,86 @@ void CSolvaneView::render() {
             backing_->fillRect(DeviceRect{0, 0, client.width, client.height}, Rgb{255, 255, 255});
         }
         ++renderCount_;
+        ++contentVersion_; // drawn here, perhaps with a command's marks: not a frame to move
     }
     rendering_ = false;
     update();
+}
+
+void CSolvaneView::startFrame() {
+    stopDrawing();
+    ensureBacking();
+    const ClientMetrics client = clientMetrics();
+    dirty_ = false;
+    const bool reusable = shownValid_ && shownVersion_ == contentVersion_;
+    job_ = hooks_.planFrame(client, reusable);
+    jobVersion_ = contentVersion_;
+    const bool keep = job_.keep && reusable;
+    const int w = backing_->image()->width(), h = backing_->image()->height();
+    const double mmW = backing_->metrics().widthMm, mmH = backing_->metrics().heightMm;
+    if (!shown_) shown_ = std::make_unique<QtImageDevice>(w, h, mmW, mmH);
+    cancel_.store(false);
+    finished_.store(false);
+    const unsigned generation = ++generation_;
+    worker_ = std::thread(
+        [this, keep, dx = job_.dx, dy = job_.dy, draw = job_.draw, client, w, h, mmW, mmH, generation] {
+            // A frame cancelled before left its list unfinished: start from a fresh image.
+            if (!work_) work_ = std::make_unique<QtImageDevice>(w, h, mmW, mmH);
+            if (keep)
+                copyMovedImage(*shown_->image(), work_->mutableImage(), dx, dy, client.width, client.height);
+            if (draw) draw(*work_, cancel_);
+            if (!cancel_.load()) work_->flush();
+            finished_.store(true);
+            QMetaObject::invokeMethod(
+                this, [this, generation] { frameFinished(generation); }, Qt::QueuedConnection);
+        });
+}
+
+void CSolvaneView::frameFinished(unsigned generation) {
+    if (generation != generation_ || !worker_.joinable()) return; // stopped meanwhile
+    worker_.join();
+    FrameJob job = std::move(job_);
+    job_ = FrameJob{};
+    if (cancel_.load()) {
+        work_.reset();
+        if (job.done) job.done(false);
+        return;
+    }
+    std::swap(shown_, work_);
+    shownValid_ = true;
+    shownVersion_ = jobVersion_;
+    showFrame();
+    ++renderCount_;
+    ++framesShown_;
+    if (job.done) job.done(true);
+}
+
+void CSolvaneView::showFrame() {
+    // The backing keeps its identity (commands draw into it); the frame is copied in.
+    const QImage& frame = *shown_->image();
+    QImage& backing = backing_->mutableImage();
+    const ClientMetrics client = clientMetrics();
+    copyMovedImage(frame, backing, 0, 0, client.width, client.height);
+    update();
+}
+
+void CSolvaneView::stopDrawing() {
+    if (!worker_.joinable()) return;
+    if (finished_.load()) {
+        // Done already, only not yet shown: it is the newest frame, show it.
+        frameFinished(generation_);
+        return;
+    }
+    cancel_.store(true);
+    worker_.join();
+    ++generation_; // its finish message is stale now
+    FrameJob job = std::move(job_);
+    job_ = FrameJob{};
+    work_.reset();
+    if (job.done) job.done(false);
+    // The view still wants its frame once the input that stopped this one is handled.
+    dirty_ = true;
+    scheduleRender();
 }
 
 void CSolvaneView::flush() {
@@ -170,7 +265,7 @@ void CSolvaneView::paintEvent(QPaintEvent* event) {
         QRegion rest = QRegion(area).subtracted(QRegion(copied));
         for (const QRect& r : rest) p.fillRect(r, Qt::white);
     }
-    if (!dirty_) noteFrameShown();
+    if (!dirty_ && !drawing()) noteFrameShown();
 }
 
 void CSolvaneView::resizeEvent(QResizeEvent* event) {
@@ -179,7 +274,12 @@ void CSolvaneView::resizeEvent(QResizeEvent* event) {
 }
 
 void CSolvaneView::forward(int x, int y, int code) {
+    // Everything but a plain pointer move (which only reads the view for the coordinate
+    // readout) may change the engine's state: the frame being drawn stops first.
+    if (code != kMouseMove) stopDrawing();
+    gesture_ = isViewGesture(code);
     if (forward_) forward_(x, y, code);
+    gesture_ = false;
 }
 
 void CSolvaneView::mousePressEvent(QMouseEvent* event) {

@@ -9,8 +9,10 @@
 
 #include <QElapsedTimer>
 #include <QWidget>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace solvane {
 
@@ -22,6 +24,20 @@ struct DeviceMeasurement {
     double heightMm = 0.0;
 };
 
+// One frame drawn off the event loop (see ViewHooks::planFrame).
+struct FrameJob {
+    // Start from the last frame shown, moved right by dx and down by dy pixels; draw() then only
+    // draws what the move uncovered. Without keep, draw() draws the whole area.
+    bool keep = false;
+    int dx = 0;
+    int dy = 0;
+    // Runs on the drawing thread; returns soon after cancel is set.
+    std::function<void(Device& device, const std::atomic<bool>& cancel)> draw;
+    // Back on the event loop: shown is true when the frame replaced the one shown, false when it
+    // was cancelled.
+    std::function<void(bool shown)> done;
+};
+
 // How the map gets into the backing image. Without a paint hook the view paints white.
 struct ViewHooks {
     // The very first draw, before the first paint hook: set up the drawing surface from the
@@ -29,6 +45,11 @@ struct ViewHooks {
     std::function<void(const DeviceMeasurement& device, const ClientMetrics& client)> firstPaint;
     // Every draw: render the map into device (the backing image, client.width x client.height).
     std::function<void(Device& device, const ClientMetrics& client)> paint;
+    // Drawing off the event loop, while no command runs: planFrame runs on the event loop and
+    // does what changes the engine's state (the view following the window, the zoom limits, the
+    // scale text), then hands over the drawing. shownReusable tells whether the last frame shown
+    // may be moved and kept (only the view moved since). Without it, every draw is `paint`.
+    std::function<FrameJob(const ClientMetrics& client, bool shownReusable)> planFrame;
 };
 
 class CSolvaneView : public QWidget {
@@ -49,6 +70,13 @@ public:
     void renderPending();
     // Copies the backing image to the window at once (after drawing into it during a command).
     void flush();
+    // Stops the frame being drawn off the event loop and waits for its thread: called before
+    // anything on the event loop uses the engine (commands, gestures, clicks, closing).
+    void stopDrawing();
+    // Whether a frame is being drawn on the drawing thread.
+    bool drawing() const { return worker_.joinable(); }
+    // The number of frames drawn on the drawing thread and shown.
+    int framesShown() const { return framesShown_; }
 
     // The backing image device (recreated when the client size changes).
     QtImageDevice* backingDevice();
@@ -74,6 +102,9 @@ private:
     void render();
     void scheduleRender();
     void forward(int x, int y, int code);
+    void startFrame();
+    void frameFinished(unsigned generation);
+    void showFrame();
     // With SOLVANE_FRAME_LOG set, the time from a pointer move or a wheel turn to the next frame
     // shown goes to standard error (frame_after_move_ms=...).
     void startFrameClock();
@@ -89,6 +120,23 @@ private:
     bool rendering_ = false;
     int renderCount_ = 0;
     int wheelRemainder_ = 0; // eighths of a degree short of a whole notch
+    // Frames drawn off the event loop: shown_ is the last frame finished (the map alone), work_
+    // the one the drawing thread draws; a finished frame swaps them and is copied to the backing.
+    std::unique_ptr<QtImageDevice> shown_;
+    std::unique_ptr<QtImageDevice> work_;
+    bool shownValid_ = false; // shown_ holds a frame
+    // Counts the redraw requests that may change the content (not only the view): a frame may
+    // be moved and kept while the count is the one it was planned at.
+    unsigned contentVersion_ = 0;
+    unsigned shownVersion_ = 0;
+    unsigned jobVersion_ = 0;
+    bool gesture_ = false; // a view gesture is being forwarded
+    std::thread worker_;
+    std::atomic<bool> cancel_{false};
+    std::atomic<bool> finished_{false};
+    unsigned generation_ = 0;
+    FrameJob job_;
+    int framesShown_ = 0;
     bool frameLog_ = false;
     bool moveWaiting_ = false;
     QElapsedTimer moveClock_;

@@ -1,6 +1,6 @@
+#include "core/frame/command_frame.h"
 #include "qt_test_support.h"
 #include "resources/command_ids.h"
-#include "core/frame/command_frame.h"
 #include "shell/window/main_frame.h"
 #include "shell/window/solvane_doc.h"
 #include "shell/window/solvane_view.h"
@@ -12,8 +12,10 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -163,7 +165,8 @@ TEST_F(ViewTest, PaintCopiesTheBackingImageRenderedByTheHook) {
                                         Rgb{static_cast<unsigned char>(fill.red()),
                                             static_cast<unsigned char>(fill.green()),
                                             static_cast<unsigned char>(fill.blue())});
-                    }});
+                    },
+                    {}});
     start();
     view->requestRedraw();
     QTRY_VERIFY(view->renderCount() > 0);
@@ -184,6 +187,74 @@ TEST_F(ViewTest, PaintCopiesTheBackingImageRenderedByTheHook) {
     frame->ui().invalidateView();
     QTRY_COMPARE(QColor(shownAt(10, 10)), fill);
     EXPECT_EQ(firstPaints, 1);
+}
+
+// Frames drawn off the event loop: the next input stops the frame being drawn (the event loop
+// is never held by it), a finished frame is shown, and a frame planned as kept moves the one
+// shown and draws only over it.
+TEST_F(ViewTest, FramesDrawnOffTheEventLoopStopAtTheNextInputAndMoveWhenKept) {
+    struct Plan {
+        bool keep = false;
+        int dx = 0;
+        bool waitForCancel = false; // draws nothing until cancelled
+    };
+    std::vector<Plan> plans;
+    std::vector<bool> done;
+    std::vector<bool> reusable;
+    auto paintRed = [](Device& device, const ClientMetrics& client) {
+        device.fillRect(DeviceRect{0, 0, client.width, client.height}, Rgb{255, 255, 255});
+        device.fillRect(DeviceRect{50, 0, 52, client.height}, Rgb{255, 0, 0});
+    };
+    ViewHooks hooks;
+    hooks.paint = paintRed;
+    hooks.planFrame = [&](const ClientMetrics& client, bool shownReusable) {
+        reusable.push_back(shownReusable);
+        const Plan plan = plans.empty() ? Plan{} : plans.front();
+        if (!plans.empty()) plans.erase(plans.begin());
+        FrameJob job;
+        job.keep = plan.keep;
+        job.dx = plan.dx;
+        job.draw = [plan, client, paintRed](Device& device, const std::atomic<bool>& cancel) {
+            if (plan.waitForCancel) {
+                for (int i = 0; i < 500 && !cancel.load(); ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                return;
+            }
+            if (!plan.keep) paintRed(device, client);
+        };
+        job.done = [&](bool shown) { done.push_back(shown); };
+        return job;
+    };
+    view->setHooks(hooks);
+    frame->ui().idleGestureSink = [this](int, int, int) { frame->ui().invalidateView(); };
+    start();
+    // The first paint draws on the event loop; then a frame that waits to be stopped.
+    plans = {Plan{false, 0, true}, Plan{}};
+    view->requestRedraw();
+    QTRY_VERIFY(view->drawing());
+    QTest::mousePress(view, Qt::MiddleButton, {}, QPoint(100, 100)); // a view gesture
+    EXPECT_FALSE(view->drawing() && done.empty());
+    ASSERT_GE(done.size(), 1u);
+    EXPECT_FALSE(done[0]);
+    // The gesture's redraw draws the next frame, which is shown.
+    QTRY_COMPARE(view->framesShown(), 1);
+    QTRY_COMPARE(QColor(shownAt(50, 20)), QColor(Qt::red));
+    QTest::mouseRelease(view, Qt::MiddleButton, {}, QPoint(100, 100));
+
+    // Moved by a gesture only: the frame shown may be kept; kept and moved by 10 pixels.
+    plans = {Plan{true, 10, false}};
+    QTest::mousePress(view, Qt::MiddleButton, {}, QPoint(100, 100));
+    QTRY_COMPARE(view->framesShown(), 2);
+    EXPECT_TRUE(reusable.back());
+    QTRY_COMPARE(QColor(shownAt(60, 20)), QColor(Qt::red));
+    EXPECT_EQ(QColor(shownAt(50, 20)), QColor(Qt::white));
+    QTest::mouseRelease(view, Qt::MiddleButton, {}, QPoint(100, 100));
+
+    // Any other redraw request may have changed what the map shows: not reusable.
+    view->requestRedraw();
+    QTRY_COMPARE(view->framesShown(), 3);
+    EXPECT_FALSE(reusable.back());
+    EXPECT_EQ(done.back(), true);
 }
 
 TEST_F(ViewTest, FigureDrawnTwiceInInvertModeVanishes) {
