@@ -10,6 +10,10 @@ namespace {
 
 DrawingSurface g;
 
+void noteDashedPen() {
+    if (g.pen.style != PenStyle::Solid) ++g.anchoredDraws;
+}
+
 Device* target() {
     if (g.target == kSurfaceTargetOffscreen && g.offscreen) return g.offscreen.get();
     return g.device;
@@ -149,6 +153,10 @@ void bindPaintDevice(Device* dc) {
     g.device = dc;
     clipToDrawingArea();
     selectAll(dc);
+}
+
+std::uint64_t anchoredDrawCount() {
+    return g.anchoredDraws;
 }
 
 void clipDrawingTo(const DeviceRect* rect) {
@@ -354,6 +362,7 @@ HatchStyle crossHatchForAngle(double angleDegrees) {
 void deviceSegment(int x0, int y0, int x1, int y1) {
     Device* d = target();
     if (!d) return;
+    noteDashedPen();
     const DevicePoint pts[2] = {{x0, y0}, {x1, y1}};
     d->polyline(pts, 2);
 }
@@ -366,12 +375,14 @@ void deviceSegmentAtOrigin(int x0, int y0, int x1, int y1) {
 void devicePolyline(const DevicePoint* points, int count) {
     Device* d = target();
     if (!d || !points || count < 2) return;
+    noteDashedPen();
     d->polyline(points, count);
 }
 
 void deviceDashedPolyline(int k, const DevicePoint* points, int count) {
     Device* d = target();
     if (!d || !points || count < 2) return;
+    ++g.anchoredDraws;
     Pen dashed;
     dashed.style = dashStyleForCount(k);
     dashed.width = 1;
@@ -389,6 +400,7 @@ void deviceDashedSegment(int k, int x0, int y0, int x1, int y1) {
 void devicePolygon(const DevicePoint* points, int count) {
     Device* d = target();
     if (!d || !points || count < 2) return;
+    noteDashedPen();
     Brush b = logicalBrush();
     b.style = BrushStyle::Solid;
     d->setBrush(b);
@@ -404,6 +416,7 @@ void fillSolid(const DevicePoint* points, int count) {
 }
 
 void fillHatch(const DevicePoint* points, int count, double angleDegrees) {
+    ++g.anchoredDraws;
     Brush b;
     b.style = BrushStyle::Hatch;
     b.colour = currentColour();
@@ -412,6 +425,7 @@ void fillHatch(const DevicePoint* points, int count, double angleDegrees) {
 }
 
 void fillCrossHatch(const DevicePoint* points, int count, double angleDegrees) {
+    ++g.anchoredDraws;
     Brush b;
     b.style = BrushStyle::Hatch;
     b.colour = currentColour();
@@ -420,6 +434,7 @@ void fillCrossHatch(const DevicePoint* points, int count, double angleDegrees) {
 }
 
 void fillPattern(const DevicePoint* points, int count, std::span<const std::uint8_t, 16> pattern) {
+    ++g.anchoredDraws;
     Brush b;
     b.style = BrushStyle::Pattern;
     b.colour = currentColour();
