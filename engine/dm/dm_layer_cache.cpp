@@ -1,34 +1,55 @@
 #include "engine/dm/dm_layer_cache.h"
 
+#include "platform/module_state.h"
+
 #include <list>
 #include <unordered_map>
 
 namespace solvane {
 namespace {
 
+struct Entry {
+    std::string key;
+    std::shared_ptr<const CachedLayer> layer;
+    std::uint64_t lastUse = 0; // the drawing pass that used it last
+};
+
 struct Cache {
     std::size_t limit = kDefaultDmLayerCacheLimit;
     std::size_t bytes = 0;
     std::uint64_t writes = 0;
     // Most recently used first.
-    std::list<std::pair<std::string, std::shared_ptr<const CachedLayer>>> order;
+    std::list<Entry> order;
     std::unordered_map<std::string, decltype(order)::iterator> index;
+    // The drawing pass (markDmLayerCachePass) and the bytes of the layers it used or that were
+    // read ahead during it: reading ahead never pushes those out.
+    std::uint64_t pass = 1;
+    std::size_t passBytes = 0;
 
     void clear() {
         order.clear();
         index.clear();
         bytes = 0;
+        passBytes = 0;
+    }
+    void use(Entry& e) {
+        if (e.lastUse == pass) return;
+        e.lastUse = pass;
+        passBytes += e.layer->bytes;
     }
     void trim() {
         while (bytes > limit && !order.empty()) {
-            bytes -= order.back().second->bytes;
-            index.erase(order.back().first);
+            const Entry& e = order.back();
+            bytes -= e.layer->bytes;
+            if (e.lastUse == pass) passBytes -= e.layer->bytes;
+            index.erase(e.key);
             order.pop_back();
         }
     }
 };
 
 Cache g;
+const StateReset kStateReset{"engine/dm layer cache", [] { g = Cache{}; }};
 
 std::shared_ptr<CachedLayer> load(const std::string& dir, const char* layer, CachedLayerKind kind) {
     auto c = std::make_shared<CachedLayer>();
@@ -78,27 +99,65 @@ std::shared_ptr<CachedLayer> load(const std::string& dir, const char* layer, Cac
 
 } // namespace
 
-std::shared_ptr<const CachedLayer> cachedDmLayer(const std::string& dir, const char* layer,
-                                                 CachedLayerKind kind) {
+namespace {
+
+void followWrites() {
     if (g.writes != layerFileWrites()) {
         g.clear();
         g.writes = layerFileWrites();
     }
+}
+
+std::string keyOf(const std::string& dir, const char* layer, CachedLayerKind kind) {
     std::string key = dir;
     key += '\n';
     key += layer;
     key += static_cast<char>('0' + static_cast<int>(kind));
+    return key;
+}
+
+void keep(std::string key, std::shared_ptr<const CachedLayer> c) {
+    g.order.push_front(Entry{key, c, 0});
+    g.index.emplace(std::move(key), g.order.begin());
+    g.bytes += c->bytes;
+    g.use(g.order.front());
+    g.trim();
+}
+
+} // namespace
+
+std::shared_ptr<const CachedLayer> cachedDmLayer(const std::string& dir, const char* layer,
+                                                 CachedLayerKind kind) {
+    followWrites();
+    std::string key = keyOf(dir, layer, kind);
     if (auto it = g.index.find(key); it != g.index.end()) {
         g.order.splice(g.order.begin(), g.order, it->second);
-        return it->second->second;
+        g.use(*it->second);
+        return it->second->layer;
     }
     std::shared_ptr<const CachedLayer> c = load(dir, layer, kind);
     if (g.limit == 0) return c;
-    g.order.emplace_front(key, c);
-    g.index.emplace(std::move(key), g.order.begin());
-    g.bytes += c->bytes;
-    g.trim();
+    keep(std::move(key), c);
     return c;
+}
+
+void markDmLayerCachePass() {
+    ++g.pass;
+    g.passBytes = 0;
+}
+
+bool readAheadDmLayer(const std::string& dir, const char* layer, CachedLayerKind kind) {
+    followWrites();
+    std::string key = keyOf(dir, layer, kind);
+    if (auto it = g.index.find(key); it != g.index.end()) {
+        g.use(*it->second);
+        return true;
+    }
+    if (g.limit == 0) return false;
+    std::shared_ptr<const CachedLayer> c = load(dir, layer, kind);
+    if (g.passBytes + c->bytes > g.limit) return false; // would push out what the view shows
+    keep(std::move(key), c);
+    return true;
 }
 
 void setDmLayerCacheLimit(std::size_t bytes) {

@@ -42,6 +42,12 @@ enum class CachedLayerKind { Lines, Points, Texts, WholeAreaLines };
 std::shared_ptr<const CachedLayer> cachedDmLayer(const std::string& dir, const char* layer,
                                                  CachedLayerKind kind);
 
+// Reading ahead (the window's idle time): a drawing pass starts with markDmLayerCachePass; the
+// layers it uses are then never pushed out by layers read ahead. readAheadDmLayer keeps the
+// layer unless that would push out a layer of the pass (then it is dropped and false returned).
+void markDmLayerCachePass();
+bool readAheadDmLayer(const std::string& dir, const char* layer, CachedLayerKind kind);
+
 inline constexpr std::size_t kDefaultDmLayerCacheLimit = std::size_t{128} << 20;
 
 // Byte limit of the kept layers (default kDefaultDmLayerCacheLimit); 0 keeps nothing.

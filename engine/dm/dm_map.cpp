@@ -347,6 +347,7 @@ int drawDmMap() {
     const int count = selectionMeshCount();
     const std::uint16_t* list = selectionMeshList();
     meshDirectories(list, count, g.directories);
+    markDmLayerCachePass();
 
     if (lines)
         for (const std::string& dir : g.directories) drawDmLineLayer(dir);
@@ -378,6 +379,35 @@ int drawDmMap() {
         if (wanted[3] && areas) drawEmphasisAreas(dir);
         if (wanted[9] && texts) drawEmphasisTexts(dir);
         if (wanted[1] && points) drawEmphasisPoints(dir);
+    }
+    return 0;
+}
+
+int readAheadDmMeshes() {
+    if (!detailMode()) return 0;
+    int lineFlags[12];
+    const bool lines = anyLineVisible(lineFlags);
+    const bool areas = anyAreaVisible();
+    const bool texts = anyTextVisible();
+    const bool points = anyPointVisible();
+    const WorldBox b = viewBox();
+    const double w = b.maxX - b.minX, h = b.maxY - b.minY;
+    std::vector<std::uint16_t> list(kMeshCapacity);
+    std::vector<std::string> dirs;
+    // Nearest first: half a view beyond each side, then a whole view.
+    for (double grow : {0.5, 1.0}) {
+        int count = 0;
+        const MeshRect around{b.minX - grow * w, b.minY - grow * h, b.maxX + grow * w, b.maxY + grow * h};
+        if (selectMeshes(around, 1, count, list.data()) < 0) return -1;
+        meshDirectories(list.data(), count, dirs);
+        for (const std::string& dir : dirs) {
+            if (redrawCancelled()) return 0;
+            if ((lines && !readAheadDmLayer(dir, kDmLineLayer, CachedLayerKind::Lines)) ||
+                (areas && !readAheadDmLayer(dir, kDmAreaLayer, CachedLayerKind::Lines)) ||
+                (texts && !readAheadDmLayer(dir, kDmTextLayer, CachedLayerKind::Texts)) ||
+                (points && !readAheadDmLayer(dir, kDmPointLayer, CachedLayerKind::Points)))
+                return 1;
+        }
     }
     return 0;
 }

@@ -108,4 +108,11 @@ int bindDmMap();
 // the mesh list. Calling it again changes nothing. Returns 0.
 int registerMapEngineSteps();
 
+// Reads the DM layers that the map at the current settings draws, for the meshes around the view
+// (half a view and then a whole view beyond each side), into the layer cache, as far as it holds
+// them beside the layers of the last drawing; for the window's idle time, on its drawing thread.
+// Stops when the redraw's cancel flag is set. 0 done or stopped, 1 the cache is full, -1 the
+// catalog could not be read.
+int readAheadDmMeshes();
+
 } // namespace solvane

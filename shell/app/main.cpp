@@ -5,6 +5,7 @@
 #include "core/frame/command_frame.h"
 #include "core/startup/engine.h"
 #include "engine/catalog/catalog.h"
+#include "engine/dm/dm_map.h"
 #include "engine/surface/surface.h"
 #include "engine/view/redraw.h"
 #include "engine/view/render_target.h"
@@ -138,7 +139,17 @@ int main(int argc, char** argv) {
     };
     setup.viewHooks.firstPaint = firstPaint;
     setup.viewHooks.paint = paint;
-    if (!qEnvironmentVariableIsSet("SOLVANE_DRAW_ON_EVENT_LOOP")) setup.viewHooks.planFrame = planFrame;
+    if (!qEnvironmentVariableIsSet("SOLVANE_DRAW_ON_EVENT_LOOP")) {
+        setup.viewHooks.planFrame = planFrame;
+        setup.viewHooks.idleWork = [] {
+            // The meshes around the view go into the layer cache, for the next drag or zoom.
+            return [](const std::atomic<bool>& cancel) {
+                setRedrawCancelFlag(&cancel);
+                readAheadDmMeshes();
+                setRedrawCancelFlag(nullptr);
+            };
+        };
+    }
     setup.frameCreated = [](CMainFrame& frame) {
         registerQtPrintCommands();
         QtUi& ui = frame.ui();

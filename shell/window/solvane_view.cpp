@@ -171,6 +171,7 @@ void CSolvaneView::startFrame() {
     if (!shown_) shown_ = std::make_unique<QtImageDevice>(w, h, mmW, mmH);
     cancel_.store(false);
     finished_.store(false);
+    jobIsFrame_ = true;
     const unsigned generation = ++generation_;
     worker_ = std::thread(
         [this, keep, dx = job_.dx, dy = job_.dy, draw = job_.draw, client, w, h, mmW, mmH, generation] {
@@ -186,9 +187,26 @@ void CSolvaneView::startFrame() {
         });
 }
 
+void CSolvaneView::startIdleWork() {
+    if (!hooks_.idleWork || dirty_ || worker_.joinable() || commandRunning()) return;
+    std::function<void(const std::atomic<bool>&)> work = hooks_.idleWork();
+    if (!work) return;
+    cancel_.store(false);
+    finished_.store(false);
+    jobIsFrame_ = false;
+    const unsigned generation = ++generation_;
+    worker_ = std::thread([this, work = std::move(work), generation] {
+        work(cancel_);
+        finished_.store(true);
+        QMetaObject::invokeMethod(
+            this, [this, generation] { frameFinished(generation); }, Qt::QueuedConnection);
+    });
+}
+
 void CSolvaneView::frameFinished(unsigned generation) {
     if (generation != generation_ || !worker_.joinable()) return; // stopped meanwhile
     worker_.join();
+    if (!jobIsFrame_) return; // idle work done
     FrameJob job = std::move(job_);
     job_ = FrameJob{};
     if (cancel_.load()) {
@@ -203,6 +221,7 @@ void CSolvaneView::frameFinished(unsigned generation) {
     ++renderCount_;
     ++framesShown_;
     if (job.done) job.done(true);
+    startIdleWork();
 }
 
 void CSolvaneView::showFrame() {
@@ -223,7 +242,8 @@ void CSolvaneView::stopDrawing() {
     }
     cancel_.store(true);
     worker_.join();
-    ++generation_; // its finish message is stale now
+    ++generation_;            // its finish message is stale now
+    if (!jobIsFrame_) return; // idle work: nothing to draw again
     FrameJob job = std::move(job_);
     job_ = FrameJob{};
     work_.reset();

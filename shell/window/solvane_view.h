@@ -50,6 +50,10 @@ struct ViewHooks {
     // scale text), then hands over the drawing. shownReusable tells whether the last frame shown
     // may be moved and kept (only the view moved since). Without it, every draw is `paint`.
     std::function<FrameJob(const ClientMetrics& client, bool shownReusable)> planFrame;
+    // After a frame drawn off the event loop was shown and nothing waits: work for the drawing
+    // thread while the window is idle (reading ahead what the next frames need), stopped like a
+    // frame by the next input. Empty for none.
+    std::function<std::function<void(const std::atomic<bool>& cancel)>()> idleWork;
 };
 
 class CSolvaneView : public QWidget {
@@ -103,6 +107,7 @@ private:
     void scheduleRender();
     void forward(int x, int y, int code);
     void startFrame();
+    void startIdleWork();
     void frameFinished(unsigned generation);
     void showFrame();
     // With SOLVANE_FRAME_LOG set, the time from a pointer move or a wheel turn to the next frame
@@ -134,6 +139,7 @@ private:
     std::thread worker_;
     std::atomic<bool> cancel_{false};
     std::atomic<bool> finished_{false};
+    bool jobIsFrame_ = false; // the thread draws a frame (else it does idle work)
     unsigned generation_ = 0;
     FrameJob job_;
     int framesShown_ = 0;

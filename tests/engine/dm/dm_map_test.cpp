@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -268,6 +269,42 @@ TEST_F(DmMapTest, KeptLayersFollowEditsAndTheByteLimit) {
     EXPECT_EQ(device.drawCalls().size(), 1u);
     EXPECT_EQ(dmLayerCacheBytes(), 0u);
     setDmLayerCacheLimit(kDefaultDmLayerCacheLimit);
+}
+
+// Reading ahead fills the cache only beside the layers the last drawing pass used, and the meshes
+// around the view are read ahead unless the redraw is cancelled.
+TEST_F(DmMapTest, ReadingAheadNeverPushesOutTheLayersOfTheLastPass) {
+    const std::string other = joinPath(root, "z2");
+    fs::create_directories(other);
+    LayerBuffer lines(kGeometryLine);
+    lines.addLine(line(1, 2101), {{10, 10}, {20, 10}, {30, 15}});
+    ASSERT_EQ(lines.write(mesh, kDmLineLayer), 0);
+    ASSERT_EQ(lines.write(other, kDmLineLayer), 0);
+
+    markDmLayerCachePass();
+    cachedDmLayer(mesh, kDmLineLayer, CachedLayerKind::Lines);
+    const std::size_t one = dmLayerCacheBytes();
+    ASSERT_GT(one, 0u);
+    setDmLayerCacheLimit(one + one / 2);
+    EXPECT_FALSE(readAheadDmLayer(other, kDmLineLayer, CachedLayerKind::Lines));
+    EXPECT_EQ(dmLayerCacheBytes(), one); // the pass's layer is still there
+    setDmLayerCacheLimit(3 * one);
+    EXPECT_TRUE(readAheadDmLayer(other, kDmLineLayer, CachedLayerKind::Lines));
+    EXPECT_EQ(dmLayerCacheBytes(), 2 * one);
+    cachedDmLayer(other, kDmLineLayer, CachedLayerKind::Lines); // found, not read again
+    EXPECT_EQ(dmLayerCacheBytes(), 2 * one);
+    setDmLayerCacheLimit(kDefaultDmLayerCacheLimit);
+
+    clearDmLayerCache();
+    std::atomic<bool> cancel{true};
+    setRedrawCancelFlag(&cancel);
+    EXPECT_EQ(readAheadDmMeshes(), 0);
+    EXPECT_EQ(dmLayerCacheBytes(), 0u);
+    cancel = false;
+    EXPECT_EQ(readAheadDmMeshes(), 0);
+    EXPECT_GT(dmLayerCacheBytes(), 0u); // the view's mesh, read without drawing
+    EXPECT_TRUE(device.drawCalls().empty());
+    setRedrawCancelFlag(nullptr);
 }
 
 TEST_F(DmMapTest, LayerResultsForMissingAndEmptyFiles) {

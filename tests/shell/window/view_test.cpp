@@ -166,6 +166,7 @@ TEST_F(ViewTest, PaintCopiesTheBackingImageRenderedByTheHook) {
                                             static_cast<unsigned char>(fill.green()),
                                             static_cast<unsigned char>(fill.blue())});
                     },
+                    {},
                     {}});
     start();
     view->requestRedraw();
