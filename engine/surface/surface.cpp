@@ -10,8 +10,10 @@ namespace {
 
 DrawingSurface g;
 
-void noteDashedPen() {
-    if (g.pen.style != PenStyle::Solid) ++g.anchoredDraws;
+// A dashed outline of a polygon keeps the dashes of the general stroker, which start where the
+// image's edge cuts the outline: such a drawing does not move with the map by whole pixels.
+void noteDashedOutline() {
+    if (g.pen.style != PenStyle::Solid && g.pen.style != PenStyle::Null) ++g.anchoredDraws;
 }
 
 Device* target() {
@@ -362,7 +364,6 @@ HatchStyle crossHatchForAngle(double angleDegrees) {
 void deviceSegment(int x0, int y0, int x1, int y1) {
     Device* d = target();
     if (!d) return;
-    noteDashedPen();
     const DevicePoint pts[2] = {{x0, y0}, {x1, y1}};
     d->polyline(pts, 2);
 }
@@ -375,14 +376,12 @@ void deviceSegmentAtOrigin(int x0, int y0, int x1, int y1) {
 void devicePolyline(const DevicePoint* points, int count) {
     Device* d = target();
     if (!d || !points || count < 2) return;
-    noteDashedPen();
     d->polyline(points, count);
 }
 
 void deviceDashedPolyline(int k, const DevicePoint* points, int count) {
     Device* d = target();
     if (!d || !points || count < 2) return;
-    ++g.anchoredDraws;
     Pen dashed;
     dashed.style = dashStyleForCount(k);
     dashed.width = 1;
@@ -400,7 +399,7 @@ void deviceDashedSegment(int k, int x0, int y0, int x1, int y1) {
 void devicePolygon(const DevicePoint* points, int count) {
     Device* d = target();
     if (!d || !points || count < 2) return;
-    noteDashedPen();
+    noteDashedOutline();
     Brush b = logicalBrush();
     b.style = BrushStyle::Solid;
     d->setBrush(b);
@@ -416,7 +415,6 @@ void fillSolid(const DevicePoint* points, int count) {
 }
 
 void fillHatch(const DevicePoint* points, int count, double angleDegrees) {
-    ++g.anchoredDraws;
     Brush b;
     b.style = BrushStyle::Hatch;
     b.colour = currentColour();
@@ -425,7 +423,6 @@ void fillHatch(const DevicePoint* points, int count, double angleDegrees) {
 }
 
 void fillCrossHatch(const DevicePoint* points, int count, double angleDegrees) {
-    ++g.anchoredDraws;
     Brush b;
     b.style = BrushStyle::Hatch;
     b.colour = currentColour();
@@ -434,7 +431,6 @@ void fillCrossHatch(const DevicePoint* points, int count, double angleDegrees) {
 }
 
 void fillPattern(const DevicePoint* points, int count, std::span<const std::uint8_t, 16> pattern) {
-    ++g.anchoredDraws;
     Brush b;
     b.style = BrushStyle::Pattern;
     b.colour = currentColour();

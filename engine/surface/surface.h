@@ -79,8 +79,7 @@ struct DrawingSurface {
     bool screenDrawing = false;
     Device* savedDevice = nullptr;
     Ui* ui = nullptr; // gives the screen device and the cursors; not owned
-    // Drawings whose pixels depend on where they start or on the device origin (dashed pens,
-    // hatch and pattern fills): they do not move with the map by whole pixels.
+    // Drawings whose pixels depend on where the device's edge cuts them (see anchoredDrawCount).
     std::uint64_t anchoredDraws = 0;
 };
 
@@ -118,8 +117,8 @@ void endScreenDrawing();
 // drawing origin included), so that a redraw writes only there; nullptr clips to the whole
 // drawing area again. Binding a device clips to the whole area.
 void clipDrawingTo(const DeviceRect* rect);
-// How many drawings so far had pixels tied to where they start or to the device origin (dashed
-// pens, hatch and pattern fills): a frame that has some cannot be moved by a scroll and kept.
+// How many drawings so far had pixels tied to where the device's edge cuts them (dashed polygon
+// outlines): a frame that has some cannot be moved by a scroll and kept.
 std::uint64_t anchoredDrawCount();
 
 void setAreaSize(int width, int height);

@@ -95,7 +95,7 @@ void applyPenTo(QPainter& painter, const Pen& pen) {
         painter.setPen(qtPen(pen, isRasterEngine(painter)));
 }
 
-void applyBrushTo(QPainter& painter, const Brush& brush) {
+void applyBrushTo(QPainter& painter, const Brush& brush, QPoint patternOrigin = QPoint(0, 0)) {
     switch (brush.style) {
     case BrushStyle::Null:
         painter.setBrush(Qt::NoBrush);
@@ -118,7 +118,7 @@ void applyBrushTo(QPainter& painter, const Brush& brush) {
         break;
     }
     }
-    painter.setBrushOrigin(0, 0);
+    painter.setBrushOrigin(patternOrigin);
 }
 
 void applyRasterOpTo(QPainter& painter, RasterOp op) {
@@ -278,6 +278,27 @@ std::uint32_t opaque(Rgb c) {
 
 // True when no point lies beyond the margin of one pixel around the image that the raster
 // engine's one-pixel pen clips its segments to (the scanline line copies its pixels only there).
+// The dash lengths of the one-pixel dashed pens in pixels (as qtPen gives them), or nullptr.
+const int* dashLengths(PenStyle style, int& count) {
+    static constexpr int kDot[] = {3, 3};
+    static constexpr int kDashDot[] = {9, 6, 3, 6};
+    static constexpr int kDashDotDot[] = {9, 3, 3, 3, 3, 3};
+    switch (style) {
+    case PenStyle::Dot:
+        count = 2;
+        return kDot;
+    case PenStyle::DashDot:
+        count = 4;
+        return kDashDot;
+    case PenStyle::DashDotDot:
+        count = 6;
+        return kDashDotDot;
+    default:
+        count = 0;
+        return nullptr;
+    }
+}
+
 bool withinLineMargin(const DevicePoint* p, int n, int width, int height) {
     for (int i = 0; i < n; ++i)
         if (p[i].x < -1 || p[i].x > width + 1 || p[i].y < -1 || p[i].y > height + 1) return false;
@@ -395,7 +416,7 @@ void QtImageDevice::drawBand(uchar* bits, int band, int bands) const {
             painter.setBackground(QBrush(Qt::white));
         }
         if (penDirty) applyPenTo(painter, pen);
-        if (brushDirty) applyBrushTo(painter, brush);
+        if (brushDirty) applyBrushTo(painter, brush, QPoint(patternOrigin_.x, patternOrigin_.y));
         if (ropDirty) applyRasterOpTo(painter, rop);
         if (backgroundDirty) painter.setBackgroundMode(transparent ? Qt::TransparentMode : Qt::OpaqueMode);
         if (clipDirty)
@@ -439,8 +460,16 @@ void QtImageDevice::drawBand(uchar* bits, int band, int bands) const {
                 break;
             const DevicePoint* p = points_.data() + step.index;
             const bool solid = pen.style == PenStyle::Solid && rop == RasterOp::Copy;
+            const int* dashes = nullptr;
+            int dashCount = 0;
+            if (movable_ && pen.width <= 1 && rop == RasterOp::Copy) dashes = dashLengths(pen.style, dashCount);
             if (solid && pen.width <= 1 && withinLineMargin(p, step.count, w, h)) {
                 rasterThinPolyline(buffer, p, step.count, opaque(pen.colour), area);
+            } else if (dashes) {
+                // Dashes of their own, which stay with the line when it is clipped or moved.
+                const std::uint32_t white = 0xFFFFFFFFu;
+                rasterDashedThinPolyline(buffer, p, step.count, dashes, dashCount, opaque(pen.colour),
+                                         transparent ? nullptr : &white, area);
             } else if (solid && pen.width >= 2) {
                 rasterWidePolyline(buffer, p, step.count, pen.width, opaque(pen.colour), area);
             } else {

@@ -87,6 +87,14 @@ public:
     QImage& mutableImage();
     // Draws the collected list into the image now.
     void flush() const;
+    // Draws so that a picture moved by whole pixels keeps its pixels (the window's frames, which a
+    // scroll moves and keeps): hatch and pattern brushes aligned to patternOrigin instead of the
+    // device origin, and dashes counted along each line from its first point instead of from
+    // where the image's edge cuts it. Applies to what the next flush draws.
+    void setMovableDrawing(DevicePoint patternOrigin) {
+        movable_ = true;
+        patternOrigin_ = patternOrigin;
+    }
 
     // One drawing step of the list.
     struct Step {
@@ -132,6 +140,8 @@ private:
     mutable DeviceRect startClip_{};
     bool hasClip_ = false;
     DeviceRect clip_{};
+    bool movable_ = false;
+    DevicePoint patternOrigin_{0, 0};
 };
 
 // A one-page PDF of widthPixels x heightPixels device pixels at dpi (the page is that size in

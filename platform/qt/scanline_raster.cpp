@@ -34,8 +34,17 @@ public:
         ymax_ = image.height + 1.0;
     }
 
+    // Dashes and gaps in pixels (on, off, ...); gaps in gapColour unless it is null.
+    void setDashes(const int* lengths, int count, const std::uint32_t* gapColour) {
+        dashEnds_.clear();
+        int end = 0;
+        for (int i = 0; i < count; ++i) dashEnds_.push_back(end += std::max(lengths[i], 1) * 64);
+        gap_ = gapColour;
+    }
+
     void polyline(const DevicePoint* p, int count) {
         last_ = Pixel{INT_MIN, INT_MIN};
+        dashPos_ = 32; // the first pixel's centre
         const bool closed = p[0] == p[count - 1];
         if (closed) noteClosingSegment(p[count - 2], p[count - 1]);
         for (int i = 1; i < count; ++i) segment(p[i - 1].x, p[i - 1].y, p[i].x, p[i].y);
@@ -49,8 +58,10 @@ private:
         b += i0 * inc;
         for (int i = i0; i < i1; ++i, b += inc) {
             const int x = static_cast<int>(b >> 16);
-            if (x >= clip_.left && x < clip_.right)
-                image_.pixels[static_cast<std::ptrdiff_t>(a + i) * image_.pixelsPerLine + x] = colour_;
+            if (x >= clip_.left && x < clip_.right) {
+                const std::uint32_t* c = colourAt(a + i);
+                if (c) image_.pixels[static_cast<std::ptrdiff_t>(a + i) * image_.pixelsPerLine + x] = *c;
+            }
         }
     }
 
@@ -64,9 +75,23 @@ private:
         b += i0 * inc;
         for (int i = i0; i < i1; ++i, b += inc) {
             const int y = static_cast<int>(b >> 16);
-            if (y >= clip_.top && y < clip_.bottom)
-                image_.pixels[static_cast<std::ptrdiff_t>(y) * image_.pixelsPerLine + a + i] = colour_;
+            if (y >= clip_.top && y < clip_.bottom) {
+                const std::uint32_t* c = colourAt(a + i);
+                if (c) image_.pixels[static_cast<std::ptrdiff_t>(y) * image_.pixelsPerLine + a + i] = *c;
+            }
         }
+    }
+
+    // The colour of the pixel at major coordinate a of the current run (nullptr: left as it is).
+    // A dash pattern runs along the polyline from its first point, on the unclipped geometry,
+    // so neither the clip nor the image's edges shift it.
+    const std::uint32_t* colourAt(int a) const {
+        if (dashEnds_.empty()) return &colour_;
+        const std::int64_t length = dashEnds_.back();
+        std::int64_t pos = (runPos_ + 64 * std::abs(static_cast<std::int64_t>(a) - runStart_)) % length;
+        std::size_t k = 0;
+        while (pos >= dashEnds_[k]) ++k;
+        return (k % 2 == 0) ? &colour_ : gap_;
     }
 
     static std::int64_t fixedDiv(std::int64_t a, std::int64_t b) { return (a * 65536) / b; }
@@ -170,6 +195,12 @@ private:
     // One run along the major axis: major coordinates a1..a2 (26.6), minor coordinate m (16.16)
     // stepping by inc. Returns the pixels through plotRun.
     void segment(int px1, int py1, int px2, int py2) {
+        // The dash position of this run: from its own first point, whatever is clipped away.
+        const std::int64_t ux = std::abs(static_cast<std::int64_t>(px2) - px1);
+        const std::int64_t uy = std::abs(static_cast<std::int64_t>(py2) - py1);
+        runStart_ = ux < uy ? py1 : px1;
+        runPos_ = dashPos_;
+        dashPos_ += 64 * std::max(ux, uy);
         double rx1 = px1, ry1 = py1, rx2 = px2, ry2 = py2;
         if (!clipSegment(rx1, ry1, rx2, ry2)) return;
         int x1 = toFixed(rx1), y1 = toFixed(ry1), x2 = toFixed(rx2), y2 = toFixed(ry2);
@@ -259,6 +290,11 @@ private:
     Pixel last_{INT_MIN, INT_MIN};
     int lastDir_ = 0;
     bool lastAxisAligned_ = false;
+    std::vector<std::int64_t> dashEnds_; // 26.6 ends of the dashes and gaps; empty: solid
+    const std::uint32_t* gap_ = nullptr;
+    std::int64_t dashPos_ = 0; // along the polyline at the current run's first point (26.6)
+    std::int64_t runPos_ = 0;
+    std::int64_t runStart_ = 0; // major coordinate of the current run's first point
 };
 
 DeviceRect clipToImage(const PixelBuffer& image, const DeviceRect& clip) {
@@ -327,6 +363,17 @@ void rasterThinPolyline(const PixelBuffer& image, const DevicePoint* points, int
     const DeviceRect c = clipToImage(image, clip);
     if (c.left >= c.right || c.top >= c.bottom) return;
     ThinLine line(image, colour, c);
+    line.polyline(points, count);
+}
+
+void rasterDashedThinPolyline(const PixelBuffer& image, const DevicePoint* points, int count,
+                              const int* dashes, int dashCount, std::uint32_t colour,
+                              const std::uint32_t* gapColour, const DeviceRect& clip) {
+    if (!image.pixels || !points || count < 2 || !dashes || dashCount < 2) return;
+    const DeviceRect c = clipToImage(image, clip);
+    if (c.left >= c.right || c.top >= c.bottom) return;
+    ThinLine line(image, colour, c);
+    line.setDashes(dashes, dashCount, gapColour);
     line.polyline(points, count);
 }
 

@@ -27,6 +27,14 @@ struct PixelBuffer {
 void rasterThinPolyline(const PixelBuffer& image, const DevicePoint* points, int count, std::uint32_t colour,
                         const DeviceRect& clip);
 
+// The same with dashes: lengths in pixels of dashes and gaps (dash, gap, dash, ...) counted along
+// the polyline from its first point on the whole geometry, so that neither the clip nor the
+// image's edges move them (a picture moved by whole pixels keeps its dashes). Gaps are written
+// in *gapColour, or left as they are when gapColour is null.
+void rasterDashedThinPolyline(const PixelBuffer& image, const DevicePoint* points, int count,
+                              const int* dashes, int dashCount, std::uint32_t colour,
+                              const std::uint32_t* gapColour, const DeviceRect& clip);
+
 // Draws a polyline of width pixels (2 or more) with round caps and joins.
 void rasterWidePolyline(const PixelBuffer& image, const DevicePoint* points, int count, int width,
                         std::uint32_t colour, const DeviceRect& clip);

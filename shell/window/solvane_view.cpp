@@ -9,6 +9,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cstdio>
@@ -28,6 +29,19 @@ CSolvaneView::CSolvaneView(QWidget* parent)
     setMinimumSize(1, 1);
     // The engine is released after the event loop ends: no frame may still be drawing then.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &CSolvaneView::stopDrawing);
+    if (frameLog_) {
+        // A timer that should tick every few milliseconds tells how long the event loop was held.
+        auto* ticks = new QTimer(this);
+        ticks->setInterval(5);
+        connect(ticks, &QTimer::timeout, this, [this] {
+            if (tickClock_.isValid()) {
+                const double ms = tickClock_.nsecsElapsed() / 1.0e6;
+                if (ms > 20.0) std::fprintf(stderr, "event_loop_held_ms=%.2f\n", ms);
+            }
+            tickClock_.start();
+        });
+        ticks->start();
+    }
 }
 
 CSolvaneView::~CSolvaneView() {
@@ -173,18 +187,25 @@ void CSolvaneView::startFrame() {
     finished_.store(false);
     jobIsFrame_ = true;
     const unsigned generation = ++generation_;
-    worker_ = std::thread(
-        [this, keep, dx = job_.dx, dy = job_.dy, draw = job_.draw, client, w, h, mmW, mmH, generation] {
-            // A frame cancelled before left its list unfinished: start from a fresh image.
-            if (!work_) work_ = std::make_unique<QtImageDevice>(w, h, mmW, mmH);
-            if (keep)
-                copyMovedImage(*shown_->image(), work_->mutableImage(), dx, dy, client.width, client.height);
-            if (draw) draw(*work_, cancel_);
-            if (!cancel_.load()) work_->flush();
-            finished_.store(true);
-            QMetaObject::invokeMethod(
-                this, [this, generation] { frameFinished(generation); }, Qt::QueuedConnection);
-        });
+    // Hatches are aligned to a point that moves with the map, so a kept frame's hatches meet the
+    // ones drawn beside them.
+    const auto wrap = [](int v) { return ((v % 8) + 8) % 8; };
+    jobPatternOrigin_ =
+        keep ? DevicePoint{wrap(shownPatternOrigin_.x + job_.dx), wrap(shownPatternOrigin_.y + job_.dy)}
+             : shownPatternOrigin_;
+    worker_ = std::thread([this, patternOrigin = jobPatternOrigin_, keep, dx = job_.dx, dy = job_.dy,
+                           draw = job_.draw, client, w, h, mmW, mmH, generation] {
+        // A frame cancelled before left its list unfinished: start from a fresh image.
+        if (!work_) work_ = std::make_unique<QtImageDevice>(w, h, mmW, mmH);
+        work_->setMovableDrawing(patternOrigin);
+        if (keep)
+            copyMovedImage(*shown_->image(), work_->mutableImage(), dx, dy, client.width, client.height);
+        if (draw) draw(*work_, cancel_);
+        if (!cancel_.load()) work_->flush();
+        finished_.store(true);
+        QMetaObject::invokeMethod(
+            this, [this, generation] { frameFinished(generation); }, Qt::QueuedConnection);
+    });
 }
 
 void CSolvaneView::startIdleWork() {
@@ -217,6 +238,7 @@ void CSolvaneView::frameFinished(unsigned generation) {
     std::swap(shown_, work_);
     shownValid_ = true;
     shownVersion_ = jobVersion_;
+    shownPatternOrigin_ = jobPatternOrigin_;
     showFrame();
     ++renderCount_;
     ++framesShown_;

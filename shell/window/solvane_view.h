@@ -78,7 +78,7 @@ public:
     // anything on the event loop uses the engine (commands, gestures, clicks, closing).
     void stopDrawing();
     // Whether a frame is being drawn on the drawing thread.
-    bool drawing() const { return worker_.joinable(); }
+    bool drawing() const { return worker_.joinable() && jobIsFrame_; }
     // The number of frames drawn on the drawing thread and shown.
     int framesShown() const { return framesShown_; }
 
@@ -111,7 +111,8 @@ private:
     void frameFinished(unsigned generation);
     void showFrame();
     // With SOLVANE_FRAME_LOG set, the time from a pointer move or a wheel turn to the next frame
-    // shown goes to standard error (frame_after_move_ms=...).
+    // shown goes to standard error (frame_after_move_ms=...), and so does every wait of the
+    // event loop longer than 20 ms (event_loop_held_ms=...).
     void startFrameClock();
     void noteFrameShown();
 
@@ -136,6 +137,8 @@ private:
     unsigned shownVersion_ = 0;
     unsigned jobVersion_ = 0;
     bool gesture_ = false; // a view gesture is being forwarded
+    DevicePoint shownPatternOrigin_{0, 0}; // where shown_ aligned its hatches
+    DevicePoint jobPatternOrigin_{0, 0};
     std::thread worker_;
     std::atomic<bool> cancel_{false};
     std::atomic<bool> finished_{false};
@@ -146,6 +149,7 @@ private:
     bool frameLog_ = false;
     bool moveWaiting_ = false;
     QElapsedTimer moveClock_;
+    QElapsedTimer tickClock_; // with SOLVANE_FRAME_LOG: event_loop_held_ms= for long waits
 };
 
 } // namespace solvane

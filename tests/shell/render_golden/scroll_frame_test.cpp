@@ -88,11 +88,9 @@ TEST_F(ScrollFrame, KeptFrameWithRedrawnStripsEqualsTheWholeRedraw) {
                 SCOPED_TRACE(::testing::Message()
                              << "1/" << scale << " angle " << angle << " move " << m.dx << "," << m.dy);
                 QtImageDevice before(kWidth, kHeight, kMmWide, kMmHigh);
+                before.setMovableDrawing({0, 0});
                 setUpView(before, scale, angle);
-                const std::uint64_t anchored = anchoredDrawCount();
                 draw(before, nullptr);
-                // Dashes and hatches are tied to the device: the window draws such frames whole.
-                if (anchoredDrawCount() != anchored) continue;
                 const ViewTransform shown = viewTransform();
                 pan({200, 100}, {200 + m.dx, 100 + m.dy});
                 const ScrollPlan plan = planScroll(shown);
@@ -100,10 +98,14 @@ TEST_F(ScrollFrame, KeptFrameWithRedrawnStripsEqualsTheWholeRedraw) {
                 ++compared;
                 EXPECT_EQ(plan.dx, m.dx);
                 EXPECT_EQ(plan.dy, m.dy);
+                // Hatches move with the frame, as in the window.
+                const DevicePoint origin{((m.dx % 8) + 8) % 8, ((m.dy % 8) + 8) % 8};
                 QtImageDevice kept(kWidth, kHeight, kMmWide, kMmHigh);
+                kept.setMovableDrawing(origin);
                 copyMovedImage(*before.image(), kept.mutableImage(), plan.dx, plan.dy, kWidth, kHeight);
                 draw(kept, &plan.parts);
                 QtImageDevice whole(kWidth, kHeight, kMmWide, kMmHigh);
+                whole.setMovableDrawing(origin);
                 draw(whole, nullptr);
                 const long n = differing(*kept.image(), *whole.image());
                 EXPECT_EQ(n, 0);
