@@ -34,17 +34,8 @@ public:
         ymax_ = image.height + 1.0;
     }
 
-    // Dashes and gaps in pixels (on, off, ...); gaps in gapColour unless it is null.
-    void setDashes(const int* lengths, int count, const std::uint32_t* gapColour) {
-        dashEnds_.clear();
-        int end = 0;
-        for (int i = 0; i < count; ++i) dashEnds_.push_back(end += std::max(lengths[i], 1) * 64);
-        gap_ = gapColour;
-    }
-
     void polyline(const DevicePoint* p, int count) {
         last_ = Pixel{INT_MIN, INT_MIN};
-        dashPos_ = 32; // the first pixel's centre
         const bool closed = p[0] == p[count - 1];
         if (closed) noteClosingSegment(p[count - 2], p[count - 1]);
         for (int i = 1; i < count; ++i) segment(p[i - 1].x, p[i - 1].y, p[i].x, p[i].y);
@@ -58,10 +49,8 @@ private:
         b += i0 * inc;
         for (int i = i0; i < i1; ++i, b += inc) {
             const int x = static_cast<int>(b >> 16);
-            if (x >= clip_.left && x < clip_.right) {
-                const std::uint32_t* c = colourAt(a + i);
-                if (c) image_.pixels[static_cast<std::ptrdiff_t>(a + i) * image_.pixelsPerLine + x] = *c;
-            }
+            if (x >= clip_.left && x < clip_.right)
+                image_.pixels[static_cast<std::ptrdiff_t>(a + i) * image_.pixelsPerLine + x] = colour_;
         }
     }
 
@@ -75,23 +64,9 @@ private:
         b += i0 * inc;
         for (int i = i0; i < i1; ++i, b += inc) {
             const int y = static_cast<int>(b >> 16);
-            if (y >= clip_.top && y < clip_.bottom) {
-                const std::uint32_t* c = colourAt(a + i);
-                if (c) image_.pixels[static_cast<std::ptrdiff_t>(y) * image_.pixelsPerLine + a + i] = *c;
-            }
+            if (y >= clip_.top && y < clip_.bottom)
+                image_.pixels[static_cast<std::ptrdiff_t>(y) * image_.pixelsPerLine + a + i] = colour_;
         }
-    }
-
-    // The colour of the pixel at major coordinate a of the current run (nullptr: left as it is).
-    // A dash pattern runs along the polyline from its first point, on the unclipped geometry,
-    // so neither the clip nor the image's edges shift it.
-    const std::uint32_t* colourAt(int a) const {
-        if (dashEnds_.empty()) return &colour_;
-        const std::int64_t length = dashEnds_.back();
-        std::int64_t pos = (runPos_ + 64 * std::abs(static_cast<std::int64_t>(a) - runStart_)) % length;
-        std::size_t k = 0;
-        while (pos >= dashEnds_[k]) ++k;
-        return (k % 2 == 0) ? &colour_ : gap_;
     }
 
     static std::int64_t fixedDiv(std::int64_t a, std::int64_t b) { return (a * 65536) / b; }
@@ -195,12 +170,6 @@ private:
     // One run along the major axis: major coordinates a1..a2 (26.6), minor coordinate m (16.16)
     // stepping by inc. Returns the pixels through plotRun.
     void segment(int px1, int py1, int px2, int py2) {
-        // The dash position of this run: from its own first point, whatever is clipped away.
-        const std::int64_t ux = std::abs(static_cast<std::int64_t>(px2) - px1);
-        const std::int64_t uy = std::abs(static_cast<std::int64_t>(py2) - py1);
-        runStart_ = ux < uy ? py1 : px1;
-        runPos_ = dashPos_;
-        dashPos_ += 64 * std::max(ux, uy);
         double rx1 = px1, ry1 = py1, rx2 = px2, ry2 = py2;
         if (!clipSegment(rx1, ry1, rx2, ry2)) return;
         int x1 = toFixed(rx1), y1 = toFixed(ry1), x2 = toFixed(rx2), y2 = toFixed(ry2);
@@ -290,11 +259,6 @@ private:
     Pixel last_{INT_MIN, INT_MIN};
     int lastDir_ = 0;
     bool lastAxisAligned_ = false;
-    std::vector<std::int64_t> dashEnds_; // 26.6 ends of the dashes and gaps; empty: solid
-    const std::uint32_t* gap_ = nullptr;
-    std::int64_t dashPos_ = 0; // along the polyline at the current run's first point (26.6)
-    std::int64_t runPos_ = 0;
-    std::int64_t runStart_ = 0; // major coordinate of the current run's first point
 };
 
 DeviceRect clipToImage(const PixelBuffer& image, const DeviceRect& clip) {
@@ -372,9 +336,53 @@ void rasterDashedThinPolyline(const PixelBuffer& image, const DevicePoint* point
     if (!image.pixels || !points || count < 2 || !dashes || dashCount < 2) return;
     const DeviceRect c = clipToImage(image, clip);
     if (c.left >= c.right || c.top >= c.bottom) return;
-    ThinLine line(image, colour, c);
-    line.setDashes(dashes, dashCount, gapColour);
-    line.polyline(points, count);
+    std::int64_t ends[8];
+    const int n = std::min(dashCount, 8);
+    std::int64_t length = 0;
+    for (int i = 0; i < n; ++i) ends[i] = length += std::max(dashes[i], 1);
+    std::int64_t along = 0; // pixels of the polyline before the current segment
+    auto put = [&](std::int64_t step, std::int64_t x, std::int64_t y) {
+        if (x < c.left || x >= c.right || y < c.top || y >= c.bottom) return;
+        const std::int64_t pos = (along + step) % length;
+        int k = 0;
+        while (pos >= ends[k]) ++k;
+        const std::uint32_t* colourHere = (k % 2 == 0) ? &colour : gapColour;
+        if (colourHere) image.pixels[y * image.pixelsPerLine + x] = *colourHere;
+    };
+    // Whole-number arithmetic on the whole segment: the pixel at step i is (x1 + i, y1 + the
+    // rounded i dy / dx) along the major axis, so its place and its dash depend on the points
+    // only. Each segment leaves out its last pixel, which the next one starts on.
+    for (int s = 1; s < count; ++s) {
+        const std::int64_t x1 = points[s - 1].x, y1 = points[s - 1].y, x2 = points[s].x, y2 = points[s].y;
+        const std::int64_t dx = x2 - x1, dy = y2 - y1;
+        const std::int64_t major = std::max(std::abs(dx), std::abs(dy));
+        if (major > 0 && !(std::max(x1, x2) < c.left || std::min(x1, x2) >= c.right ||
+                           std::max(y1, y2) < c.top || std::min(y1, y2) >= c.bottom)) {
+            const bool flat = std::abs(dx) >= std::abs(dy);
+            const std::int64_t sign = (flat ? dx : dy) > 0 ? 1 : -1;
+            const std::int64_t minor = flat ? dy : dx;
+            // The steps whose major coordinate lies within the clip.
+            const std::int64_t lo = flat ? c.left : c.top, hi = (flat ? c.right : c.bottom) - 1;
+            const std::int64_t start = flat ? x1 : y1;
+            std::int64_t first = sign > 0 ? lo - start : start - hi;
+            std::int64_t last = sign > 0 ? hi - start : start - lo;
+            first = std::max<std::int64_t>(first, 0);
+            last = std::min<std::int64_t>(last, major - 1);
+            for (std::int64_t i = first; i <= last; ++i) {
+                // Rounded half up: floor((2 i minor + major) / (2 major)).
+                const __int128 num = static_cast<__int128>(2 * i) * minor + major;
+                __int128 q = num / (2 * major);
+                if (num % (2 * major) != 0 && num < 0) --q;
+                const std::int64_t m = static_cast<std::int64_t>(q);
+                if (flat)
+                    put(i, x1 + sign * i, y1 + m);
+                else
+                    put(i, x1 + m, y1 + sign * i);
+            }
+        }
+        along += major;
+    }
+    // An open line leaves out its last pixel; a closed one ends where it began.
 }
 
 void rasterWidePolyline(const PixelBuffer& image, const DevicePoint* points, int count, int width,

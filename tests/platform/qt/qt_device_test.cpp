@@ -237,6 +237,50 @@ TEST(QtImageDevice, BandedDrawingEqualsDirectDrawing) {
     setDrawingThreads(0);
 }
 
+// Drawn movable (the window's frames), a picture drawn again moved by whole pixels is the old one
+// moved: dashes run from each line's first point even where the image's edge cuts the line, and
+// hatches are aligned to the moved origin.
+TEST(QtImageDevice, MovableDrawingMovesWithThePicture) {
+    constexpr int w = 200, h = 120;
+    auto script = [&](Device& d, int dx, int dy) {
+        std::mt19937 rng(5);
+        std::uniform_int_distribution<int> x(-80, w + 80), y(-80, h + 80);
+        const PenStyle styles[] = {PenStyle::Dot, PenStyle::DashDot, PenStyle::DashDotDot};
+        for (int i = 0; i < 60; ++i) {
+            d.setBackgroundTransparent(i % 2 == 0);
+            Brush b;
+            b.style = BrushStyle::Hatch;
+            b.colour = Rgb{0, 120, 0};
+            b.hatch = static_cast<HatchStyle>(i % 6);
+            d.setBrush(b);
+            d.setPen(pen(PenStyle::Null, kBlack, 1));
+            const DevicePoint tri[3] = {
+                {x(rng) + dx, y(rng) + dy}, {x(rng) + dx, y(rng) + dy}, {x(rng) + dx, y(rng) + dy}};
+            d.polygon(tri, 3);
+            d.setPen(pen(styles[i % 3], Rgb{static_cast<unsigned char>(i * 4), 0, 90}, 1));
+            DevicePoint line[4];
+            for (DevicePoint& p : line) p = {x(rng) + dx, y(rng) + dy};
+            d.polyline(line, 4);
+        }
+    };
+    struct Move {
+        int dx, dy;
+    };
+    for (const Move m : {Move{5, 0}, Move{0, -3}, Move{13, 7}, Move{-21, 9}}) {
+        QtImageDevice before(w, h, 80, 48);
+        before.setMovableDrawing({0, 0});
+        script(before, 0, 0);
+        QtImageDevice after(w, h, 80, 48);
+        after.setMovableDrawing({((m.dx % 8) + 8) % 8, ((m.dy % 8) + 8) % 8});
+        script(after, m.dx, m.dy);
+        int differing = 0;
+        for (int yy = std::max(0, m.dy); yy < std::min(h, h + m.dy); ++yy)
+            for (int xx = std::max(0, m.dx); xx < std::min(w, w + m.dx); ++xx)
+                if (after.image()->pixel(xx, yy) != before.image()->pixel(xx - m.dx, yy - m.dy)) ++differing;
+        EXPECT_EQ(differing, 0) << m.dx << "," << m.dy;
+    }
+}
+
 TEST(QtVectorDevices, PdfAndSvgFilesAreWritten) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
