@@ -13,6 +13,7 @@
 #include "engine/marker/markers.h"
 #include "engine/primitives/primitives.h"
 #include "engine/view/redraw.h"
+#include "engine/view/scroll_frame.h"
 #include "engine/view/view_transform.h"
 #include "platform/files.h"
 
@@ -60,7 +61,7 @@ std::string wholeMapDirectory() {
 // scroll (engine/view/view_transform.h): a wide pen, a map symbol about its point, a text
 // about its origin (its characters are metres on the ground).
 constexpr double kLineReachPixels = 8.0;
-constexpr double kSymbolReachPixels = 64.0;
+constexpr double kSymbolReachPixels = kFrameCullMarginPixels;
 
 double textReachMetres(const TextRecord& r) {
     const double factor = engineSettings().annotationFactor;
@@ -80,12 +81,13 @@ int lineLoop(const std::string& dir, const char* layer, bool area, const Emphasi
     if (c->summary.lineCount < 1 || c->summary.maxPointCount < 2) return -11;
     unsigned checked = 0;
     for (const CachedLineRecord& r : c->lines) {
-        if (!isLiveFlag(r.flag)) continue;
-        const FeatureStyle* row = dmDrawnRow(r.header.second);
-        if (!row || (emphasis && !row->emphasised)) continue;
-        if (r.header.pointCount < 1 || !boxMeetsView(r.box.xmin, r.box.ymin, r.box.xmax, r.box.ymax) ||
+        // The box tests first: most records of a mesh lie outside a part of the view.
+        if (!isLiveFlag(r.flag) || r.header.pointCount < 1 ||
+            !boxMeetsView(r.box.xmin, r.box.ymin, r.box.xmax, r.box.ymax) ||
             !boxReachesDrawRegion(r.box.xmin, r.box.ymin, r.box.xmax, r.box.ymax, kLineReachPixels))
             continue;
+        const FeatureStyle* row = dmDrawnRow(r.header.second);
+        if (!row || (emphasis && !row->emphasised)) continue;
         if (stopNow(checked)) break;
         drawDmLineRecord(*row, r.header, c->points.data() + r.first, area, emphasis);
     }
@@ -105,10 +107,11 @@ int pointLoop(const std::string& dir, const Emphasis* emphasis) {
     setMarkerScale(engineSettings().mapSymbolFactor);
     unsigned checked = 0;
     for (const auto& [flag, r] : c->pointRecords) {
-        if (!isLiveFlag(flag)) continue;
+        if (!isLiveFlag(flag) || !pointInView(r.x, r.y) ||
+            !reachesDrawRegion(r.x, r.y, 0.0, kSymbolReachPixels))
+            continue;
         const FeatureStyle* row = dmDrawnRow(r.second);
         if (!row || (emphasis && !row->emphasised)) continue;
-        if (!pointInView(r.x, r.y) || !reachesDrawRegion(r.x, r.y, 0.0, kSymbolReachPixels)) continue;
         if (stopNow(checked)) break;
         drawDmPointRecord(*row, r, emphasis);
     }
@@ -126,11 +129,11 @@ int textLoop(const std::string& dir, const Emphasis* emphasis) {
     if (c->summary.textCount < 1) return 0;
     unsigned checked = 0;
     for (const auto& [flag, r] : c->textRecords) {
-        if (!isLiveFlag(flag)) continue;
+        if (!isLiveFlag(flag) || !pointInView(r.x, r.y) ||
+            !reachesDrawRegion(r.x, r.y, textReachMetres(r), kLineReachPixels))
+            continue;
         const FeatureStyle* row = dmDrawnRow(r.second);
         if (!row || (emphasis && !row->emphasised)) continue;
-        if (!pointInView(r.x, r.y) || !reachesDrawRegion(r.x, r.y, textReachMetres(r), kLineReachPixels))
-            continue;
         if (stopNow(checked)) break;
         drawDmTextRecord(*row, r, emphasis);
     }

@@ -10,12 +10,6 @@ namespace {
 
 DrawingSurface g;
 
-// A dashed outline of a polygon keeps the dashes of the general stroker, which start where the
-// image's edge cuts the outline: such a drawing does not move with the map by whole pixels.
-void noteDashedOutline() {
-    if (g.pen.style != PenStyle::Solid && g.pen.style != PenStyle::Null) ++g.anchoredDraws;
-}
-
 Device* target() {
     if (g.target == kSurfaceTargetOffscreen && g.offscreen) return g.offscreen.get();
     return g.device;
@@ -155,10 +149,6 @@ void bindPaintDevice(Device* dc) {
     g.device = dc;
     clipToDrawingArea();
     selectAll(dc);
-}
-
-std::uint64_t anchoredDrawCount() {
-    return g.anchoredDraws;
 }
 
 void clipDrawingTo(const DeviceRect* rect) {
@@ -399,7 +389,6 @@ void deviceDashedSegment(int k, int x0, int y0, int x1, int y1) {
 void devicePolygon(const DevicePoint* points, int count) {
     Device* d = target();
     if (!d || !points || count < 2) return;
-    noteDashedOutline();
     Brush b = logicalBrush();
     b.style = BrushStyle::Solid;
     d->setBrush(b);

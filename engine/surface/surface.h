@@ -79,8 +79,6 @@ struct DrawingSurface {
     bool screenDrawing = false;
     Device* savedDevice = nullptr;
     Ui* ui = nullptr; // gives the screen device and the cursors; not owned
-    // Drawings whose pixels depend on where the device's edge cuts them (see anchoredDrawCount).
-    std::uint64_t anchoredDraws = 0;
 };
 
 // Read-only view of the state, for tests and for drawers that need the metrics.
@@ -117,9 +115,6 @@ void endScreenDrawing();
 // drawing origin included), so that a redraw writes only there; nullptr clips to the whole
 // drawing area again. Binding a device clips to the whole area.
 void clipDrawingTo(const DeviceRect* rect);
-// How many drawings so far had pixels tied to where the device's edge cuts them (dashed polygon
-// outlines): a frame that has some cannot be moved by a scroll and kept.
-std::uint64_t anchoredDrawCount();
 
 void setAreaSize(int width, int height);
 SurfaceSize areaSize();

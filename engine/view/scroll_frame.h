@@ -1,10 +1,11 @@
 #pragma once
 // Reusing the window's last frame after a scroll: when the view only moved by whole pixels, the
-// picture shown moves with it and only the uncovered strips are drawn again, together with bands
-// along the edges of the area where something culled by its anchor point (a text, a symbol)
-// could enter or leave. The strips are drawn through RenderTarget::drawPrepared with the region,
-// and give the same pixels as a whole redraw at the new view while fractions are cut downwards
-// (setCutDownwards).
+// picture shown moves with it and only the uncovered strips are drawn again, through
+// RenderTarget::drawPrepared with each strip as the region. The result is the same pixels as a
+// whole redraw at the new view while the window's frames draw movable: fractions cut downwards
+// (setCutDownwards), what is culled by its anchor or box drawn whenever it can reach into the
+// view (setCullMargin with kFrameCullMarginMetres and kFrameCullMarginPixels), and dashes and
+// hatches that move with the picture (QtImageDevice::setMovableDrawing).
 
 #include "engine/view/view_transform.h"
 #include "platform/types.h"
@@ -22,10 +23,12 @@ struct ScrollPlan {
 
 // How the frame drawn at `shown` serves the current view: kept when the size, the scale, the
 // rotation and the drawing area are the same, the view moved by whole pixels, no step draws at a
-// fixed place of the view and the parts to draw cover well under the whole area.
+// fixed place of the view and the strips to draw cover well under the whole area.
 ScrollPlan planScroll(const ViewTransform& shown);
 
-// The width of the edge bands: the reach of what the drawing culls by its anchor point.
-int scrollMarginPixels();
+// The reach of what the drawing culls by its anchor point: the longest annotations (metres on the
+// ground) and map symbols and wide pens (pixels).
+inline constexpr double kFrameCullMarginMetres = 120.0;
+inline constexpr double kFrameCullMarginPixels = 64.0;
 
 } // namespace solvane

@@ -39,6 +39,14 @@ struct ViewModule {
     WorldBox region{};
     double regionMetresPerPixel = 0.0;
     bool cutDownwards = false;
+    // While cutting downwards: the view whose pixel grid the later views keep as long as they are
+    // moved from it by whole pixels, and how far they are moved.
+    bool anchorDirty = true;
+    bool hasAnchor = false;
+    ViewTransform anchor{};
+    DevicePoint anchorShift{0, 0};
+    double cullMarginMetres = 0.0; // setCullMargin
+    double cullMarginPixels = 0.0;
 };
 
 ViewModule g;
@@ -50,6 +58,7 @@ void angleTerms(double degrees, double& c, double& s) {
 
 // The bounding box from the four corners (origin and far corner when unrotated).
 void updateBox() {
+    g.anchorDirty = true;
     ViewTransform& t = g.t;
     if (!t.rotated) {
         t.boxMinX = std::min(t.originX, t.farX);
@@ -312,6 +321,7 @@ void saveView() {
 }
 
 void restoreView() {
+    g.anchorDirty = true;
     g.t = g.savedT;
     g.cosA = g.savedCos;
     g.sinA = g.savedSin;
@@ -319,25 +329,78 @@ void restoreView() {
     g.detail = g.savedDetail;
 }
 
+namespace {
+
+// The origin the device positions are measured from and the whole pixels added to them: the
+// view's own origin, or while cutting downwards the anchor view's, so that a view moved by whole
+// pixels gives exactly the same pixels moved (no rounding of the moved origin can tip a point
+// that lies on a pixel's edge to the other side).
+struct DeviceFrame {
+    double originX, originY;
+    DevicePoint shift;
+};
+
+DeviceFrame deviceFrame() {
+    const ViewTransform& t = g.t;
+    if (!g.cutDownwards) return {t.originX, t.originY, {0, 0}};
+    if (g.anchorDirty) {
+        g.anchorDirty = false;
+        const ViewTransform& a = g.anchor;
+        bool keep = g.hasAnchor && a.viewWidth == t.viewWidth && a.viewHeight == t.viewHeight &&
+                    a.rotated == t.rotated && (!t.rotated || a.angle == t.angle) &&
+                    a.deviceWidth == t.deviceWidth && a.deviceHeight == t.deviceHeight &&
+                    a.deviceLeft == t.deviceLeft && a.deviceBottom == t.deviceBottom && t.viewWidth > 0.0 &&
+                    t.viewHeight > 0.0;
+        if (keep) {
+            // Where the anchor's lower-left corner lies in this view, not cut.
+            double dx = a.originX - t.originX;
+            double dy = a.originY - t.originY;
+            if (t.rotated) {
+                const double rx = dx * g.cosA + dy * g.sinA;
+                const double ry = dy * g.cosA - dx * g.sinA;
+                dx = rx;
+                dy = ry;
+            }
+            const double sx = dx * t.deviceWidth / t.viewWidth, sy = -t.deviceHeight * dy / t.viewHeight;
+            const double rx = std::round(sx), ry = std::round(sy);
+            keep = std::fabs(sx - rx) < 1.0e-6 && std::fabs(sy - ry) < 1.0e-6 && std::fabs(rx) < 1.0e8 &&
+                   std::fabs(ry) < 1.0e8;
+            if (keep) g.anchorShift = {static_cast<int>(rx), static_cast<int>(ry)};
+        }
+        if (!keep) {
+            g.anchor = t;
+            g.hasAnchor = true;
+            g.anchorShift = {0, 0};
+        }
+    }
+    return {g.anchor.originX, g.anchor.originY, g.anchorShift};
+}
+
+} // namespace
+
 DevicePoint worldToDevice(double x, double y) {
     const ViewTransform& t = g.t;
-    double dx = x - t.originX;
-    double dy = y - t.originY;
+    const DeviceFrame f = deviceFrame();
+    double dx = x - f.originX;
+    double dy = y - f.originY;
     if (t.rotated) {
         const double rx = dx * g.cosA + dy * g.sinA;
         const double ry = dy * g.cosA - dx * g.sinA;
         dx = rx;
         dy = ry;
     }
-    return {truncToDevice(dx * t.deviceWidth / t.viewWidth + t.deviceLeft),
-            truncToDevice(t.deviceBottom - t.deviceHeight * dy / t.viewHeight)};
+    return {truncToDevice(dx * t.deviceWidth / t.viewWidth + t.deviceLeft) + f.shift.x,
+            truncToDevice(t.deviceBottom - t.deviceHeight * dy / t.viewHeight) + f.shift.y};
 }
 
 void worldToDeviceMany(const PlanePoint* points, int count, DevicePoint* out, DevicePoint offset) {
     const ViewTransform& t = g.t;
+    const DeviceFrame f = deviceFrame();
+    offset.x += f.shift.x;
+    offset.y += f.shift.y;
     for (int i = 0; i < count; ++i) {
-        double dx = points[i].x - t.originX;
-        double dy = points[i].y - t.originY;
+        double dx = points[i].x - f.originX;
+        double dy = points[i].y - f.originY;
         if (t.rotated) {
             const double rx = dx * g.cosA + dy * g.sinA;
             const double ry = dy * g.cosA - dx * g.sinA;
@@ -357,19 +420,37 @@ PlanePoint deviceToWorld(double px, double py) {
     return {t.originX + u * g.cosA - v * g.sinA, t.originY + u * g.sinA + v * g.cosA};
 }
 
+namespace {
+double cullMargin() {
+    if (g.cullMarginMetres <= 0.0 && g.cullMarginPixels <= 0.0) return 0.0;
+    const PixelSize px = pixelSize();
+    return g.cullMarginMetres + g.cullMarginPixels * std::max(px.x, px.y);
+}
+} // namespace
+
 int pointInView(double x, double y) {
     const ViewTransform& t = g.t;
-    return (t.boxMinX <= x && x <= t.boxMaxX && t.boxMinY <= y && y <= t.boxMaxY) ? 1 : 0;
+    const double m = cullMargin();
+    return (t.boxMinX - m <= x && x <= t.boxMaxX + m && t.boxMinY - m <= y && y <= t.boxMaxY + m) ? 1 : 0;
 }
 
 int boxMeetsView(double minX, double minY, double maxX, double maxY) {
     const ViewTransform& t = g.t;
-    if (minX > t.boxMaxX || maxX < t.boxMinX || minY > t.boxMaxY || maxY < t.boxMinY) return 0;
+    const double m = cullMargin();
+    if (minX > t.boxMaxX + m || maxX < t.boxMinX - m || minY > t.boxMaxY + m || maxY < t.boxMinY - m)
+        return 0;
     return 1;
+}
+
+void setCullMargin(double metres, double pixels) {
+    g.cullMarginMetres = std::max(metres, 0.0);
+    g.cullMarginPixels = std::max(pixels, 0.0);
 }
 
 void setCutDownwards(bool downwards) {
     g.cutDownwards = downwards;
+    g.anchorDirty = true;
+    g.hasAnchor = false;
 }
 
 bool cutDownwards() {
@@ -418,6 +499,7 @@ void setDeviceViewport() {
 }
 
 void setDeviceViewportSize(int widthPixels, int heightPixels) {
+    g.anchorDirty = true;
     g.t.deviceWidth = widthPixels;
     g.t.deviceHeight = heightPixels;
     g.t.deviceLeft = 0;

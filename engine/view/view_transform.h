@@ -102,9 +102,11 @@ void restoreView();
 
 // World to device pixels; fractions are cut towards zero (see setCutDownwards).
 DevicePoint worldToDevice(double x, double y);
-// The window's frames cut fractions downwards instead (to the pixel that holds the point): a
-// view moved by whole pixels then gives the same pixels moved, also for points left of or above
-// the drawing area, so a scroll can keep what it shows and draw only the uncovered strips.
+// The window's frames cut fractions downwards instead (to the pixel that holds the point), and a
+// view moved by whole pixels from an earlier one (same size, scale and rotation) keeps that
+// view's pixel grid: its positions are the earlier view's moved by the whole pixels. So a view
+// moved by whole pixels gives exactly the same pixels moved, also for points left of or above
+// the drawing area, and a scroll can keep what it shows and draw only the uncovered strips.
 // Pages, exports and the command line's pictures keep cutting towards zero.
 void setCutDownwards(bool downwards);
 bool cutDownwards();
@@ -115,6 +117,12 @@ PlanePoint deviceToWorld(double px, double py);
 int pointInView(double x, double y);
 // 0 when the box lies wholly beyond one side of the view's bounding box, else 1.
 int boxMeetsView(double minX, double minY, double maxX, double maxY);
+// While the window draws a frame: both tests above take the bounding box grown by `metres` plus
+// `pixels` on every side, so what is culled by its anchor point or its box is drawn whenever it
+// can reach into the view. A frame moved by a scroll then already holds everything that reaches
+// into the part it keeps, and only the uncovered strips are drawn again. 0, 0: none (pages,
+// exports and the command line cull by the view itself).
+void setCullMargin(double metres, double pixels);
 
 // ---- Drawing only part of the view -----------------------------------------------------------
 // A scroll draws only the strips it uncovered. While a draw region is set, the drawing loops

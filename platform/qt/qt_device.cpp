@@ -299,6 +299,40 @@ const int* dashLengths(PenStyle style, int& count) {
     }
 }
 
+// A polygon of a movable picture: the fill (a hatch through the band's painter, without its
+// outline), then the outline through the scanline lines as a closed polyline, so that the
+// raster engine's cut at the image's edges does not move its pixels.
+template <typename PainterReady>
+void drawMovablePolygon(const PixelBuffer& buffer, const DevicePoint* p, int count, const Pen& pen,
+                        const Brush& brush, bool transparent, const DeviceRect& area,
+                        PainterReady& painterReady) {
+    if (brush.style == BrushStyle::Solid) {
+        rasterFillPolygon(buffer, p, count, opaque(brush.colour), area);
+    } else if (brush.style != BrushStyle::Null) {
+        QPainter& painter = painterReady();
+        QPolygon poly(count);
+        for (int i = 0; i < count; ++i) poly.setPoint(i, p[i].x, p[i].y);
+        painter.save();
+        painter.setPen(Qt::NoPen);
+        painter.drawPolygon(poly, Qt::OddEvenFill);
+        painter.restore();
+    }
+    if (pen.style == PenStyle::Null || count < 2) return;
+    std::vector<DevicePoint> ring(p, p + count);
+    if (!(ring.front() == ring.back())) ring.push_back(ring.front());
+    const int n = static_cast<int>(ring.size());
+    int dashCount = 0;
+    const int* dashes = pen.width <= 1 ? dashLengths(pen.style, dashCount) : nullptr;
+    const std::uint32_t white = 0xFFFFFFFFu;
+    if (dashes)
+        rasterDashedThinPolyline(buffer, ring.data(), n, dashes, dashCount, opaque(pen.colour),
+                                 transparent ? nullptr : &white, area);
+    else if (pen.width <= 1)
+        rasterThinPolyline(buffer, ring.data(), n, opaque(pen.colour), area, true);
+    else
+        rasterWidePolyline(buffer, ring.data(), n, pen.width, opaque(pen.colour), area);
+}
+
 bool withinLineMargin(const DevicePoint* p, int n, int width, int height) {
     for (int i = 0; i < n; ++i)
         if (p[i].x < -1 || p[i].x > width + 1 || p[i].y < -1 || p[i].y > height + 1) return false;
@@ -462,9 +496,10 @@ void QtImageDevice::drawBand(uchar* bits, int band, int bands) const {
             const bool solid = pen.style == PenStyle::Solid && rop == RasterOp::Copy;
             const int* dashes = nullptr;
             int dashCount = 0;
-            if (movable_ && pen.width <= 1 && rop == RasterOp::Copy) dashes = dashLengths(pen.style, dashCount);
-            if (solid && pen.width <= 1 && withinLineMargin(p, step.count, w, h)) {
-                rasterThinPolyline(buffer, p, step.count, opaque(pen.colour), area);
+            if (movable_ && pen.width <= 1 && rop == RasterOp::Copy)
+                dashes = dashLengths(pen.style, dashCount);
+            if (solid && pen.width <= 1 && (movable_ || withinLineMargin(p, step.count, w, h))) {
+                rasterThinPolyline(buffer, p, step.count, opaque(pen.colour), area, movable_);
             } else if (dashes) {
                 // Dashes of their own, which stay with the line when it is clipped or moved.
                 const std::uint32_t white = 0xFFFFFFFFu;
@@ -492,6 +527,10 @@ void QtImageDevice::drawBand(uchar* bits, int band, int bands) const {
             const DevicePoint* p = points_.data() + step.index;
             if (pen.style == PenStyle::Null && brush.style == BrushStyle::Solid && rop == RasterOp::Copy) {
                 rasterFillPolygon(buffer, p, step.count, opaque(brush.colour), area);
+                break;
+            }
+            if (movable_ && rop == RasterOp::Copy) {
+                drawMovablePolygon(buffer, p, step.count, pen, brush, transparent, area, painterReady);
                 break;
             }
             QPolygon poly(step.count);

@@ -24,15 +24,18 @@ struct Pixel {
 // Writes the pixels of one polyline; coordinates in 26.6 fixed point, steps in 16.16.
 class ThinLine {
 public:
-    ThinLine(const PixelBuffer& image, std::uint32_t colour, const DeviceRect& clip)
+    ThinLine(const PixelBuffer& image, std::uint32_t colour, const DeviceRect& clip, bool movable = false)
         : image_(image), colour_(colour), clip_(clip) {
         // The rough clip of the segments runs one pixel beyond the image on every side, so the
-        // pixels of a line depend on the image size only.
-        xmin_ = -1.0;
-        xmax_ = image.width + 1.0;
-        ymin_ = -1.0;
-        ymax_ = image.height + 1.0;
+        // pixels of a line depend on the image size only. A movable line is only cut far away
+        // (where its fixed-point coordinates would overflow), so its pixels depend on its points
+        // alone and a line moved by whole pixels gives the same pixels moved.
+        xmin_ = movable ? -kMovableReach : -1.0;
+        xmax_ = movable ? kMovableReach : image.width + 1.0;
+        ymin_ = movable ? -kMovableReach : -1.0;
+        ymax_ = movable ? kMovableReach : image.height + 1.0;
     }
+    static constexpr double kMovableReach = 1 << 23;
 
     void polyline(const DevicePoint* p, int count) {
         last_ = Pixel{INT_MIN, INT_MIN};
@@ -322,11 +325,11 @@ bool capsuleSpan(double ax, double ay, double bx, double by, double r, double y,
 } // namespace
 
 void rasterThinPolyline(const PixelBuffer& image, const DevicePoint* points, int count, std::uint32_t colour,
-                        const DeviceRect& clip) {
+                        const DeviceRect& clip, bool movable) {
     if (!image.pixels || !points || count < 2) return;
     const DeviceRect c = clipToImage(image, clip);
     if (c.left >= c.right || c.top >= c.bottom) return;
-    ThinLine line(image, colour, c);
+    ThinLine line(image, colour, c, movable);
     line.polyline(points, count);
 }
 

@@ -23,9 +23,11 @@ struct PixelBuffer {
 };
 
 // Draws a one-pixel polyline of count points; only pixels inside clip (intersected with the
-// image) are written.
+// image) are written. A movable line is not cut at the image's edges first: its pixels depend on
+// its points only, so the line moved by whole pixels gives the same pixels moved (the window's
+// frames; the raster engine's cut at the edges is then not reproduced).
 void rasterThinPolyline(const PixelBuffer& image, const DevicePoint* points, int count, std::uint32_t colour,
-                        const DeviceRect& clip);
+                        const DeviceRect& clip, bool movable = false);
 
 // The same with dashes: lengths in pixels of dashes and gaps (dash, gap, dash, ...) counted along
 // the polyline from its first point on the whole geometry, so that neither the clip nor the

@@ -66,8 +66,6 @@ struct ShownFrame {
     bool valid = false;
     ViewTransform view;
 };
-// Whether the frame being drawn had dashed or hatched drawings (they stay with the device).
-std::atomic<bool> frameAnchored{false};
 ShownFrame shownFrame;
 
 // On the event loop: the engine's part of a frame (the view follows the window, the zoom limits,
@@ -92,7 +90,7 @@ FrameJob planFrame(const ClientMetrics& client, bool shownReusable) {
     job.dy = scroll.dy;
     job.draw = [prepared, scroll, client](Device& device, const std::atomic<bool>& cancel) {
         setRedrawCancelFlag(&cancel);
-        const std::uint64_t anchoredBefore = anchoredDrawCount();
+        setCullMargin(kFrameCullMarginMetres, kFrameCullMarginPixels);
         RenderTargetSpec spec;
         spec.device = &device;
         spec.width = client.width;
@@ -106,13 +104,12 @@ FrameJob planFrame(const ClientMetrics& client, bool shownReusable) {
                 target.drawPrepared(prepared);
             }
         }
+        setCullMargin(0.0, 0.0);
         setRedrawCancelFlag(nullptr);
-        // The kept pixels of a moved frame keep what the earlier frame tied to the device.
-        frameAnchored = anchoredDrawCount() != anchoredBefore || (scroll.keep && frameAnchored);
     };
     job.done = [view = viewTransform()](bool shown) {
         if (!shown) return;
-        shownFrame.valid = !frameAnchored;
+        shownFrame.valid = true;
         shownFrame.view = view;
     };
     return job;

@@ -198,10 +198,17 @@ void CSolvaneView::startFrame() {
         // A frame cancelled before left its list unfinished: start from a fresh image.
         if (!work_) work_ = std::make_unique<QtImageDevice>(w, h, mmW, mmH);
         work_->setMovableDrawing(patternOrigin);
+        QElapsedTimer clock;
+        clock.start();
         if (keep)
             copyMovedImage(*shown_->image(), work_->mutableImage(), dx, dy, client.width, client.height);
+        const double moved = clock.nsecsElapsed() / 1.0e6;
         if (draw) draw(*work_, cancel_);
+        const double drawn = clock.nsecsElapsed() / 1.0e6;
         if (!cancel_.load()) work_->flush();
+        if (frameLog_)
+            std::fprintf(stderr, "frame_thread_ms=%.2f moved=%.2f drawn=%.2f kept=%d cancelled=%d\n",
+                         clock.nsecsElapsed() / 1.0e6, moved, drawn, keep ? 1 : 0, cancel_.load() ? 1 : 0);
         finished_.store(true);
         QMetaObject::invokeMethod(
             this, [this, generation] { frameFinished(generation); }, Qt::QueuedConnection);
@@ -344,7 +351,8 @@ void CSolvaneView::mousePressEvent(QMouseEvent* event) {
 
 void CSolvaneView::mouseMoveEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
-    startFrameClock();
+    // A plain hover draws nothing: only moves with a button held wait for a frame.
+    if (event->buttons() != Qt::NoButton) startFrameClock();
     forward(pos.x(), pos.y(), (event->buttons() & Qt::MiddleButton) ? int(kGesturePan) : int(kMouseMove));
 }
 

@@ -19,7 +19,7 @@
 namespace solvane {
 namespace {
 
-constexpr int kWidth = 960; // wide enough that the edge bands leave most of the frame kept
+constexpr int kWidth = 960;
 constexpr int kHeight = 540;
 constexpr double kNorth = -35363.0; // Tokyo Station, where the tiny tree is densest
 constexpr double kEast = -5994.0;
@@ -47,17 +47,21 @@ protected:
     // Draws the view (whole, or the parts) as the window's frames do.
     static void draw(QtImageDevice& device, const std::vector<DeviceRect>* parts) {
         const PreparedRedraw prepared = prepareRedraw();
+        setCullMargin(kFrameCullMarginMetres, kFrameCullMarginPixels);
         RenderTargetSpec spec;
         spec.device = &device;
         spec.width = kWidth;
         spec.height = kHeight;
         spec.refreshSelection = false;
-        RenderTarget target(spec);
-        if (!parts) {
-            target.drawPrepared(prepared);
-            return;
+        {
+            RenderTarget target(spec);
+            if (!parts) {
+                target.drawPrepared(prepared);
+            } else {
+                for (const DeviceRect& part : *parts) target.drawPrepared(prepared, &part);
+            }
         }
-        for (const DeviceRect& part : *parts) target.drawPrepared(prepared, &part);
+        setCullMargin(0.0, 0.0);
     }
     // Pans the view as the middle-button drag does: the point under `from` goes under `to`.
     static void pan(DevicePoint from, DevicePoint to) {
@@ -117,7 +121,7 @@ TEST_F(ScrollFrame, KeptFrameWithRedrawnStripsEqualsTheWholeRedraw) {
             }
         }
     }
-    if (compared == 0) GTEST_SKIP() << "every frame had dashed or hatched drawings, which are drawn whole";
+    EXPECT_GT(compared, 0);
 }
 
 TEST_F(ScrollFrame, OtherChangesOfTheViewDrawTheWholeView) {
