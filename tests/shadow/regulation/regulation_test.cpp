@@ -37,35 +37,46 @@ struct BruteForce {
     double rise;
     SunWindow w;
     std::vector<double> rises; // per part when given, else rise for all
+    double step = 15.0 / 3600.0;
     double hours(PlanePoint p) const {
+        double total = 0.0;
+        for (const ShadowInterval& i : intervals(p)) total += i.end - i.start;
+        return total;
+    }
+    // The runs of shaded samples, each sample standing for its step.
+    std::vector<ShadowInterval> intervals(PlanePoint p) const {
         SunDate date;
         sunForDate(w.month, w.day, date);
         const double phi = w.latitude * kPi / 180.0;
-        const double step = 15.0 / 3600.0;
         const int n = static_cast<int>(std::lround((w.endHour - w.startHour) / step));
-        int shaded = 0;
+        std::vector<ShadowInterval> out;
+        bool last = false;
         for (int k = 0; k < n; ++k) {
             const double t = w.startHour + (k + 0.5) * step;
-            const double clock = w.trueSolar ? 0.0 : w.longitude - 135.0 + date.equationOfTime * 0.25;
-            const SunPosition s =
-                sunAltitudeAzimuth(phi, date.declination, (15.0 * t - 180.0 + clock) * kPi / 180.0);
-            if (s.altitude <= 0) continue;
-            const double dir = shadowDirection(s.azimuth);
-            for (size_t n = 0; n < parts.size(); ++n) {
-                const Ring& part = parts[n];
-                const double len = (rises.empty() ? rise : rises[n]) / std::tan(s.altitude);
-                std::int16_t facing[16];
-                PlanePoint out[40];
-                edgeFacing(static_cast<int>(part.size()), part.data(), dir, facing);
-                const int m =
-                    prismShadowOutline(static_cast<int>(part.size()), part.data(), dir, facing, len, out);
-                if (inside(Ring(out, out + m), p)) {
-                    ++shaded;
-                    break;
-                }
-            }
+            const bool now = shadedAt(p, t, phi, date);
+            if (now && !last) out.push_back({t - step / 2, t + step / 2});
+            if (now) out.back().end = t + step / 2;
+            last = now;
         }
-        return shaded * step;
+        return out;
+    }
+    bool shadedAt(PlanePoint p, double t, double phi, const SunDate& date) const {
+        const double clock = w.trueSolar ? 0.0 : w.longitude - 135.0 + date.equationOfTime * 0.25;
+        const SunPosition s =
+            sunAltitudeAzimuth(phi, date.declination, (15.0 * t - 180.0 + clock) * kPi / 180.0);
+        if (s.altitude <= 0) return false;
+        const double dir = shadowDirection(s.azimuth);
+        for (size_t n = 0; n < parts.size(); ++n) {
+            const Ring& part = parts[n];
+            const double len = (rises.empty() ? rise : rises[n]) / std::tan(s.altitude);
+            std::int16_t facing[16];
+            PlanePoint out[40];
+            edgeFacing(static_cast<int>(part.size()), part.data(), dir, facing);
+            const int m =
+                prismShadowOutline(static_cast<int>(part.size()), part.data(), dir, facing, len, out);
+            if (inside(Ring(out, out + m), p)) return true;
+        }
+        return false;
     }
 };
 
@@ -195,6 +206,41 @@ TEST(PointShadows, PointNorthOfATowerHasTheKnownHours) {
     // South of the tower no shadow falls; inside it the whole window is shaded.
     EXPECT_EQ(shadows.hoursAt({0, -30}), 0.0);
     EXPECT_NEAR(shadows.hoursAt({0, 0}), 8.0, 1e-9);
+}
+
+// Shadows shorter than a couple of minutes: a thin pole whose shadow sweeps over points in under
+// a minute, and the corner of a low building that the shadow tip just grazes. Against the sun
+// sampled every second, every interval is found, each end within a minute (in fact seconds).
+TEST(PointShadows, ShortIntervalsAreNotMissed) {
+    const SunWindow w;
+    struct Case {
+        Ring footprint;
+        double rise;
+        PlanePoint from, to; // the points checked lie on this line
+    } cases[] = {
+        {rect(-0.05, -0.05, 0.05, 0.05), 30.0, {-12, 25}, {12, 25}},
+        {rect(-10, -10, 0, 0), 6.0, {2, 9}, {9, 14}},
+    };
+    int shortOnes = 0;
+    for (const Case& c : cases) {
+        ShadowHours shadows({{c.footprint, c.rise}}, 0.0, w);
+        BruteForce brute{{c.footprint}, c.rise, w, {}, 1.0 / 3600.0};
+        for (int k = 0; k <= 40; ++k) {
+            const PlanePoint p{c.from.x + (c.to.x - c.from.x) * k / 40,
+                               c.from.y + (c.to.y - c.from.y) * k / 40};
+            std::vector<ShadowInterval> got;
+            shadows.hoursAt(p, &got);
+            const std::vector<ShadowInterval> want = brute.intervals(p);
+            ASSERT_EQ(got.size(), want.size()) << p.x << "," << p.y;
+            for (size_t i = 0; i < want.size(); ++i) {
+                EXPECT_NEAR(got[i].start, want[i].start, 1.0 / 60) << p.x << "," << p.y;
+                EXPECT_NEAR(got[i].end, want[i].end, 1.0 / 60) << p.x << "," << p.y;
+                shortOnes += want[i].end - want[i].start < 2.0 / 60;
+            }
+        }
+    }
+    // The cases do hold intervals under two minutes.
+    EXPECT_GT(shortOnes, 5);
 }
 
 TEST(PointShadows, TwoBuildingsGiveTwoIntervalsThatAddUp) {
