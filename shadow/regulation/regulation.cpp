@@ -24,19 +24,22 @@ constexpr double kSweepStep = 1.0 / 120.0; // hours (thirty seconds)
 // estimate lies within this of a level are evaluated exactly.
 constexpr double kSweepTolerance = 4.0 * kSweepStep;
 // The search that moves a crossing from the interpolated position onto the exact hours ends
-// when the hours there are this close to the level, or the bracket this narrow (metres).
-constexpr int kCrossingSteps = 12;
-constexpr double kCrossingHours = 1.0 / 360.0; // ten seconds
-constexpr double kCrossingWidth = 0.04;
+// when the hours there are this close to the level, or the bracket this narrow (metres). Far
+// from the buildings the hours change by only a minute or two per metre, hence seconds.
+constexpr int kCrossingSteps = 16;
+constexpr double kCrossingHours = 3.0 / 3600.0; // three seconds
+constexpr double kCrossingWidth = 0.03;
 // A first crossing is kept when its hours would place the line this close (metres) at the slope
 // its two nodes show.
-constexpr double kCrossingOffset = 0.05;
+constexpr double kCrossingOffset = 0.03;
 // How far off the middle of a chord the line may pass before a point is put in (metres).
 constexpr double kBendCheck = 0.04;
-// Chords that turn less than this (radians) from both neighbours are not checked: on 1 m chords
-// the line then strays at most some 3 cm from them.
-constexpr double kBendTurn = 0.25;
-constexpr int kBendDepth = 3;
+// Chords whose turns from their two neighbours add up to less than this (radians) are not
+// checked: on 1 m chords the line then strays at most some 4 cm from them, even with a bend in
+// the middle. The sharp tips of the regions take several points, each chord beside a new point
+// checked again, up to kBendDepth times.
+constexpr double kBendTurn = 0.15;
+constexpr int kBendDepth = 8;
 constexpr size_t kMaxGridNodes = 6'000'000;
 constexpr double kMaxShadowRatio = 50.0;
 // The boundaries of the lines are sampled for the verdict at least this densely (metres).
@@ -556,10 +559,64 @@ void ShadowHours::addEvents(const PointView& v, size_t which, PlanePoint p,
         times.push_back(t);
     };
 
+    // The times at which the sun stands in direction alpha (radians) from p.
+    auto timesTowards = [&](double alpha, auto&& use) {
+        auto theta = [&](size_t j) { return trackTheta_[j]; };
+        for (size_t r = 0; r + 1 < thetaRuns_.size(); ++r) {
+            const size_t ja = thetaRuns_[r], jb = thetaRuns_[r + 1];
+            const double lo = std::min(trackTheta_[ja], trackTheta_[jb]),
+                         hi = std::max(trackTheta_[ja], trackTheta_[jb]);
+            for (double a = alpha + 2 * kPi * std::ceil((lo - alpha) / (2 * kPi)); a <= hi; a += 2 * kPi) {
+                const double t =
+                    solve(track_[ja].t, trackTheta_[ja], track_[jb].t, trackTheta_[jb], theta, a);
+                if (!std::isnan(t)) use(t);
+            }
+        }
+    };
+    auto thetaAt = [&](double t) {
+        const size_t j = std::min(T - 2, trackIndex(t));
+        const double u = std::clamp((t - track_[j].t) / (track_[j + 1].t - track_[j].t), 0.0, 1.0);
+        return (1 - u) * trackTheta_[j] + u * trackTheta_[j + 1];
+    };
+
+    // The tip can only meet the footprint while the sun stands within the directions under
+    // which p sees it: from..to, widened by a step of the track for the interpolation.
+    const PointView::Seen& seen = v.seen[which];
+    double from = track_.front().t, to = track_.back().t;
+    if (!seen.anyDirection && T > 1) {
+        auto angleOf = [&](double pa) { // the inverse of pseudoAngle, turned back by the reference
+            const double u = pa >= 0 ? 1 - pa : 1 + pa, x = u, y = (pa >= 0 ? 1 : -1) * (1 - std::fabs(u));
+            return std::atan2(x * seen.refS + y * seen.refC, x * seen.refC - y * seen.refS);
+        };
+        const double lo = angleOf(seen.lo);
+        double width = std::fmod(angleOf(seen.hi) - lo, 2 * kPi);
+        if (width < 0) width += 2 * kPi;
+        auto within = [&](double t) {
+            double d = std::fmod(thetaAt(t) - lo, 2 * kPi);
+            if (d < 0) d += 2 * kPi;
+            return d <= width;
+        };
+        thread_local std::vector<double> cuts;
+        cuts.assign({from, to});
+        timesTowards(lo, [&](double t) { cuts.push_back(t); });
+        timesTowards(lo + width, [&](double t) { cuts.push_back(t); });
+        std::sort(cuts.begin(), cuts.end());
+        double first = std::numeric_limits<double>::max(), last = -first;
+        for (size_t k = 0; k + 1 < cuts.size(); ++k)
+            if (cuts[k + 1] > cuts[k] && within(0.5 * (cuts[k] + cuts[k + 1])))
+                first = std::min(first, cuts[k]), last = std::max(last, cuts[k + 1]);
+        if (!(last >= first)) return; // the sun never looks at the footprint
+        from = std::max(from, first - trackStep_), to = std::min(to, last + trackStep_);
+    }
+    auto valueAt = [&](double ex, double ey, double t) {
+        double wx, wy;
+        shadowAt(t, wx, wy);
+        return ex * wy - ey * wx;
+    };
+
     // The tip crossing each edge.
     const size_t n = b.ring.size() - 1;
     const double shortest2 = (b.rise * trackInvTanMin_) * (b.rise * trackInvTanMin_);
-    const double longest2 = (b.rise * trackInvTanMax_) * (b.rise * trackInvTanMax_);
     for (size_t k = 0; k < n; ++k) {
         const PlanePoint A = b.ring[k], B = b.ring[k + 1];
         const double ex = B.x - A.x, ey = B.y - A.y, ll = ex * ex + ey * ey;
@@ -569,12 +626,15 @@ void ShadowHours::addEvents(const PointView& v, size_t which, PlanePoint p,
         if (side >= 0) continue;
         const double da2 = (A.x - p.x) * (A.x - p.x) + (A.y - p.y) * (A.y - p.y);
         const double db2 = (B.x - p.x) * (B.x - p.x) + (B.y - p.y) * (B.y - p.y);
-        if (std::max(da2, db2) < shortest2 || pointSegmentDistance2(p, A, B) > longest2) continue;
+        if (std::max(da2, db2) < shortest2) continue;
         const double target = side / b.rise;
         auto value = [&](size_t j) { return edgeValue(ex, ey, track_[j]); };
         for (size_t m = b.knotStart[k]; m + 1 < b.knotStart[k + 1]; ++m) {
-            const double t =
-                solve(b.knots[m].t, b.knots[m].c, b.knots[m + 1].t, b.knots[m + 1].c, value, target);
+            const Prism::Knot &ka = b.knots[m], &kb = b.knots[m + 1];
+            if (kb.t <= from || ka.t >= to) continue;
+            const double ta = std::max(ka.t, from), tb = std::min(kb.t, to);
+            const double t = solve(ta, ta == ka.t ? ka.c : valueAt(ex, ey, ta), tb,
+                                   tb == kb.t ? kb.c : valueAt(ex, ey, tb), value, target);
             if (std::isnan(t)) continue;
             double wx, wy;
             shadowAt(t, wx, wy);
@@ -593,25 +653,15 @@ void ShadowHours::addEvents(const PointView& v, size_t which, PlanePoint p,
                      s2 = vx * (next.y - p.y) - vy * (next.x - p.x);
         if (s1 * s2 < 0) continue;
         const double dist = std::hypot(vx, vy);
-        const double alpha = std::atan2(vy, vx);
-        auto theta = [&](size_t j) { return trackTheta_[j]; };
-        for (size_t r = 0; r + 1 < thetaRuns_.size(); ++r) {
-            const size_t ja = thetaRuns_[r], jb = thetaRuns_[r + 1];
-            const double lo = std::min(trackTheta_[ja], trackTheta_[jb]),
-                         hi = std::max(trackTheta_[ja], trackTheta_[jb]);
-            for (double a = alpha + 2 * kPi * std::ceil((lo - alpha) / (2 * kPi)); a <= hi; a += 2 * kPi) {
-                const double t =
-                    solve(track_[ja].t, trackTheta_[ja], track_[jb].t, trackTheta_[jb], theta, a);
-                if (std::isnan(t)) continue;
-                double wx, wy;
-                shadowAt(t, wx, wy);
-                if (b.rise * std::hypot(wx, wy) < 0.999 * dist - 0.01) continue;
-                keep(t, [&](double x) {
-                    const SunSample s = sunAt(x);
-                    return -s.dx * vy + s.dy * vx; // cross(v - p, sunward)
-                });
-            }
-        }
+        timesTowards(std::atan2(vy, vx), [&](double t) {
+            double wx, wy;
+            shadowAt(t, wx, wy);
+            if (b.rise * std::hypot(wx, wy) < 0.999 * dist - 0.01) return;
+            keep(t, [&](double x) {
+                const SunSample s = sunAt(x);
+                return -s.dx * vy + s.dy * vx; // cross(v - p, sunward)
+            });
+        });
     }
 }
 
@@ -882,7 +932,7 @@ std::vector<EqualTimeRegion> ShadowHours::equalTimeRegions(const std::vector<dou
             // Close enough when the hours there would place the line within a few centimetres
             // at the slope the two nodes show (and within half a minute of the level).
             const double slope = std::fabs(va - vb) / g.c;
-            const double enough = std::clamp(kCrossingOffset * slope, kCrossingHours, 3 * kCrossingHours);
+            const double enough = std::clamp(kCrossingOffset * slope, kCrossingHours / 2, 3 * kCrossingHours);
             if (std::fabs(f) >= enough) {
                 const double fa = exactAt(g, i, j) - N, fb = exactAt(g, i2, j2) - N;
                 if ((f >= 0) != (fa >= 0)) {
@@ -953,7 +1003,7 @@ std::vector<EqualTimeRegion> ShadowHours::equalTimeRegions(const std::vector<dou
                 // A chord whose neighbours continue it nearly straight holds no corner.
                 const PlanePoint p0 = crossings[(k + n - 1) % n], p1 = crossings[k],
                                  p2 = crossings[(k + 1) % n], p3 = crossings[(k + 2) % n];
-                if (turn(p0, p1, p2) > kBendTurn || turn(p1, p2, p3) > kBendTurn) bend(p1, p2, ring, 1);
+                if (turn(p0, p1, p2) + turn(p1, p2, p3) > kBendTurn) bend(p1, p2, ring, 1);
             }
             ring.push_back(ring.front());
             if (ringSignedArea(ring) >= 0) {
