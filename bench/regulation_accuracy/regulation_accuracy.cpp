@@ -5,7 +5,8 @@
 // sharp corners of the regions a fine patch of points also looks for ground the region leaves
 // out or takes in wrongly. The same node grid is also contoured by GDAL for comparison.
 //
-//   regulation_accuracy [STEP_SECONDS [CASE [LEVEL]]]   (the brute force's sun step, 3 s by default)
+//   regulation_accuracy [--show] [STEP_SECONDS [CASE [LEVEL]]]
+// STEP_SECONDS is the brute force's sun step (3 s by default), CASE one of box, L, U, combined.
 
 #include "shadow/regulation/regulation.h"
 #include "shadow/sun/sun_geometry.h"
@@ -65,8 +66,8 @@ public:
                 std::int16_t facing[64];
                 PlanePoint out[130];
                 edgeFacing(static_cast<int>(part.ring.size()), part.ring.data(), dir, facing);
-                const int m = prismShadowOutline(static_cast<int>(part.ring.size()), part.ring.data(), dir, facing,
-                                                 part.rise / std::tan(s.altitude), out);
+                const int m = prismShadowOutline(static_cast<int>(part.ring.size()), part.ring.data(), dir,
+                                                 facing, part.rise / std::tan(s.altitude), out);
                 Outline o;
                 o.first = points_.size();
                 o.count = m;
@@ -108,14 +109,14 @@ private:
 struct Stats {
     double sum = 0, worst = 0;
     int count = 0, lost = 0; // lost: no crossing found within the search
-    void add(double e) {
-        sum += e, worst = std::max(worst, e), ++count;
-    }
+    void add(double e) { sum += e, worst = std::max(worst, e), ++count; }
     void merge(const Stats& o) {
         sum += o.sum, worst = std::max(worst, o.worst), count += o.count, lost += o.lost;
     }
     double mean() const { return count ? sum / count : 0.0; }
 };
+
+bool gShow = false; // print every point off by more than 9 cm
 
 constexpr double kSearch = 0.6;      // metres either side of a line
 constexpr double kSearchStep = 0.02; // metres
@@ -155,14 +156,18 @@ Stats measureLines(const std::vector<Ring>& lines, double level, const BruteForc
                     for (size_t i = 0; i + 1 < r.size() && !skip; ++i) {
                         const PlanePoint c = r[i], e = r[i + 1];
                         const double ex = e.x - c.x, ey = e.y - c.y;
-                        const double t = std::clamp(((p.x - c.x) * ex + (p.y - c.y) * ey) / (ex * ex + ey * ey), 0.0, 1.0);
+                        const double t =
+                            std::clamp(((p.x - c.x) * ex + (p.y - c.y) * ey) / (ex * ex + ey * ey), 0.0, 1.0);
                         skip = std::hypot(c.x + t * ex - p.x, c.y + t * ey - p.y) < skipDistance;
                     }
                 if (skip) continue;
                 const double d = distanceToTruth(brute, p, nx, ny, level);
-                if (d < 0) ++st.lost;
-                else st.add(d);
-                if (show && (d < 0 || d > 0.09)) std::printf("    line N=%g at %.3f,%.3f off %.3f\n", level, p.x, p.y, d);
+                if (d < 0)
+                    ++st.lost;
+                else
+                    st.add(d);
+                if (show && (d < 0 || d > 0.09))
+                    std::printf("    line N=%g at %.3f,%.3f off %.3f\n", level, p.x, p.y, d);
             }
         }
     return st;
@@ -182,7 +187,8 @@ double distanceToRings(const std::vector<Ring>& rings, PlanePoint p) {
 
 // Around every corner where a ring turns by more than 60 degrees: the points of a fine patch on
 // the wrong side of the region, by their distance from its boundary.
-Stats measureCorners(const Region& region, const std::vector<Ring>& rings, double level, const BruteForce& brute) {
+Stats measureCorners(const Region& region, const std::vector<Ring>& rings, double level,
+                     const BruteForce& brute) {
     Stats st;
     for (const Ring& r : rings) {
         const size_t n = r.size() - 1;
@@ -198,15 +204,16 @@ Stats measureCorners(const Region& region, const std::vector<Ring>& rings, doubl
                         worst = std::max(worst, distanceToRings(rings, p));
                 }
             st.add(worst);
-            if (std::getenv("SHOW") && worst > 0.09) std::printf("    corner N=%g at %.3f,%.3f off %.3f\n", level, b.x, b.y, worst);
+            if (gShow && worst > 0.09)
+                std::printf("    corner N=%g at %.3f,%.3f off %.3f\n", level, b.x, b.y, worst);
         }
     }
     return st;
 }
 
 // The lines of GDAL's contour generator on a node grid of the exact hours.
-std::vector<Ring> gdalContours(const ShadowHours& shadows, double level, double x0, double y0, int nx, int ny,
-                               double c, const std::vector<double>& values) {
+std::vector<Ring> gdalContours(double level, double x0, double y0, int nx, int ny, double c,
+                               const std::vector<double>& values) {
     GDALDriverH mem = GDALGetDriverByName("MEM");
     GDALDatasetH ds = GDALCreate(mem, "", nx, ny, 1, GDT_Float64, nullptr);
     // Pixel centres on the nodes; rows from north to south.
@@ -217,7 +224,8 @@ std::vector<Ring> gdalContours(const ShadowHours& shadows, double level, double 
         std::memcpy(&rows[static_cast<size_t>(ny - 1 - j) * nx], &values[static_cast<size_t>(j) * nx],
                     sizeof(double) * nx);
     GDALRasterBandH band = GDALGetRasterBand(ds, 1);
-    if (GDALRasterIO(band, GF_Write, 0, 0, nx, ny, rows.data(), nx, ny, GDT_Float64, 0, 0) != CE_None) return {};
+    if (GDALRasterIO(band, GF_Write, 0, 0, nx, ny, rows.data(), nx, ny, GDT_Float64, 0, 0) != CE_None)
+        return {};
     OGRSFDriverH drv = OGRGetDriverByName("Memory");
     OGRDataSourceH out = OGR_Dr_CreateDataSource(drv, "", nullptr);
     OGRLayerH layer = OGR_DS_CreateLayer(out, "c", nullptr, wkbLineString, nullptr);
@@ -234,13 +242,13 @@ std::vector<Ring> gdalContours(const ShadowHours& shadows, double level, double 
     while (OGRFeatureH f = OGR_L_GetNextFeature(layer)) {
         OGRGeometryH g = OGR_F_GetGeometryRef(f);
         Ring line;
-        for (int i = 0; g && i < OGR_G_GetPointCount(g); ++i) line.push_back({OGR_G_GetX(g, i), OGR_G_GetY(g, i)});
+        for (int i = 0; g && i < OGR_G_GetPointCount(g); ++i)
+            line.push_back({OGR_G_GetX(g, i), OGR_G_GetY(g, i)});
         if (line.size() > 1) lines.push_back(std::move(line));
         OGR_F_Destroy(f);
     }
     OGR_DS_Destroy(out);
     GDALClose(ds);
-    (void)shadows;
     return lines;
 }
 
@@ -274,62 +282,44 @@ void run(const Case& c, const std::vector<double>& levels, double brutestep) {
                 ymin = std::min(ymin, q.y), ymax = std::max(ymax, q.y);
             }
     const double gc = 1.0, gx0 = std::floor(xmin) - 3 - 0.0137, gy0 = std::floor(ymin) - 3 - 0.0291;
-    const int nx = static_cast<int>(std::ceil(xmax - gx0)) + 4, ny = static_cast<int>(std::ceil(ymax - gy0)) + 4;
+    const int nx = static_cast<int>(std::ceil(xmax - gx0)) + 4,
+              ny = static_cast<int>(std::ceil(ymax - gy0)) + 4;
     t = std::chrono::steady_clock::now();
     std::vector<double> values(static_cast<size_t>(nx) * ny);
     for (int j = 0; j < ny; ++j)
-        for (int i = 0; i < nx; ++i) values[static_cast<size_t>(j) * nx + i] = shadows.hoursAt({gx0 + i * gc, gy0 + j * gc});
+        for (int i = 0; i < nx; ++i)
+            values[static_cast<size_t>(j) * nx + i] = shadows.hoursAt({gx0 + i * gc, gy0 + j * gc});
     const double gridTime = seconds(t);
     double contourTime = 0.0;
 
-    if (const char* patch = std::getenv("PATCH")) {
-        double px, py;
-        std::sscanf(patch, "%lf,%lf", &px, &py);
-        for (const EqualTimeRegion& l : regions) {
-            std::vector<Ring> rings;
-            for (const RegionPolygon& p : l.region)
-                for (const Ring& r : p.rings) {
-                    for (const PlanePoint& q : r)
-                        if (std::hypot(q.x - px, q.y - py) < 3) std::printf("v %.3f %.3f\n", q.x, q.y);
-                }
-            for (double y = py + 0.8; y >= py - 0.8; y -= 0.05) {
-                for (double x = px - 0.8; x <= px + 0.8; x += 0.05) {
-                    const bool b = brute.hours({x, y}) >= l.hours, m = regionContains(l.region, {x, y});
-                    const bool e = shadows.hoursAt({x, y}) >= l.hours;
-                    std::putchar(b && m ? '#' : b ? (e ? 'B' : 'b') : m ? (e ? 'M' : 'm') : e ? 'e' : '.');
-                }
-                std::putchar('\n');
-            }
-        }
-        return;
-    }
     Stats ownAll, ownCorners, gdalAll, gdalAway;
     for (const EqualTimeRegion& l : regions) {
         std::vector<Ring> rings;
         for (const RegionPolygon& p : l.region)
             for (const Ring& r : p.rings) rings.push_back(r);
-        const Stats s = measureLines(rings, l.hours, brute, 1.0, {}, 0.0, std::getenv("SHOW") != nullptr);
+        const Stats s = measureLines(rings, l.hours, brute, 1.0, {}, 0.0, gShow);
         const Stats corners = measureCorners(l.region, rings, l.hours, brute);
         t = std::chrono::steady_clock::now();
-        const std::vector<Ring> g = gdalContours(shadows, l.hours, gx0, gy0, nx, ny, gc, values);
+        const std::vector<Ring> g = gdalContours(l.hours, gx0, gy0, nx, ny, gc, values);
         contourTime += seconds(t);
         const Stats gs = measureLines(g, l.hours, brute, 1.0);
         const Stats ga = measureLines(g, l.hours, brute, 1.0, feet, 1.0);
         std::printf("  %-8s N=%-4g own mean %.4f worst %.4f (%d points, %d lost) corners worst %.4f (%d) | "
                     "gdal mean %.4f worst %.4f (%d lost), away from footprints mean %.4f worst %.4f\n",
-                    c.name, l.hours, s.mean(), s.worst, s.count, s.lost, corners.worst, corners.count, gs.mean(),
-                    gs.worst, gs.lost, ga.mean(), ga.worst);
+                    c.name, l.hours, s.mean(), s.worst, s.count, s.lost, corners.worst, corners.count,
+                    gs.mean(), gs.worst, gs.lost, ga.mean(), ga.worst);
         ownAll.merge(s);
         ownCorners.merge(corners);
         gdalAll.merge(gs);
         gdalAway.merge(ga);
     }
-    std::printf("%-8s own: mean %.4f m, worst %.4f m, corners worst %.4f m, lost %d; %.3f s\n", c.name, ownAll.mean(),
-                ownAll.worst, ownCorners.worst, ownAll.lost, own);
-    std::printf("%-8s gdal: mean %.4f m, worst %.4f m (away from footprints: mean %.4f, worst %.4f), lost %d; "
-                "grid of %d exact nodes %.3f s, contours %.4f s\n",
-                c.name, gdalAll.mean(), gdalAll.worst, gdalAway.mean(), gdalAway.worst, gdalAll.lost, nx * ny,
-                gridTime, contourTime);
+    std::printf("%-8s own: mean %.4f m, worst %.4f m, corners worst %.4f m, lost %d; %.3f s\n", c.name,
+                ownAll.mean(), ownAll.worst, ownCorners.worst, ownAll.lost, own);
+    std::printf(
+        "%-8s gdal: mean %.4f m, worst %.4f m (away from footprints: mean %.4f, worst %.4f), lost %d; "
+        "grid of %d exact nodes %.3f s, contours %.4f s\n",
+        c.name, gdalAll.mean(), gdalAll.worst, gdalAway.mean(), gdalAway.worst, gdalAll.lost, nx * ny,
+        gridTime, contourTime);
     std::fflush(stdout);
 }
 
@@ -338,11 +328,12 @@ void run(const Case& c, const std::vector<double>& levels, double brutestep) {
 
 int main(int argc, char** argv) {
     using namespace solvane;
-    // regulation_accuracy [STEP_SECONDS [CASE [LEVEL]]]
-    const double step = argc > 1 ? std::atof(argv[1]) : 3.0;
-    const char* only = argc > 2 ? argv[2] : nullptr;
+    std::vector<const char*> args(argv + 1, argv + argc);
+    if (!args.empty() && std::strcmp(args[0], "--show") == 0) gShow = true, args.erase(args.begin());
+    const double step = args.size() > 0 ? std::atof(args[0]) : 3.0;
+    const char* only = args.size() > 1 ? args[1] : nullptr;
     std::vector<double> levels{1, 2, 2.5, 3, 4, 5};
-    if (argc > 3) levels = {std::atof(argv[3])};
+    if (args.size() > 2) levels = {std::atof(args[2])};
     GDALAllRegister();
     const Ring box = rect(0, 0, 20, 10);
     const Ring l{{0, 0}, {30, 0}, {30, 8}, {8, 8}, {8, 30}, {0, 30}, {0, 0}};
@@ -351,7 +342,10 @@ int main(int argc, char** argv) {
     const std::vector<Case> cases = {
         {"box", {{box, 20.0}}, {{box, 16.0}}, 4.0},
         {"L", {{l, 18.0}}, {{rect(0, 0, 30, 8), 16.5}, {rect(0, 0, 8, 30), 16.5}}, 1.5},
-        {"U", {{u, 15.0}}, {{rect(0, 0, 30, 8), 11.0}, {rect(0, 0, 8, 24), 11.0}, {rect(22, 0, 30, 24), 11.0}}, 4.0},
+        {"U",
+         {{u, 15.0}},
+         {{rect(0, 0, 30, 8), 11.0}, {rect(0, 0, 8, 24), 11.0}, {rect(22, 0, 30, 24), 11.0}},
+         4.0},
         {"combined",
          {{box, 20.0}, {tower, 35.0}, {low, 12.0}},
          {{box, 16.0}, {tower, 31.0}, {low, 8.0}},
