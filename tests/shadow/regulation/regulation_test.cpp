@@ -129,6 +129,20 @@ TEST(EqualTimeRegions, LShapedFootprint) {
     EXPECT_TRUE(regionContains(regions[2].region, {10, 10}));
 }
 
+// A U-shaped footprint open to the north: its courtyard is shaded from both arms and the south
+// wing, so the regions bend sharply around it.
+TEST(EqualTimeRegions, UShapedFootprintAroundACourtyard) {
+    const SunWindow w;
+    const Ring u{{0, 0}, {30, 0}, {30, 24}, {22, 24}, {22, 8}, {8, 8}, {8, 24}, {0, 24}, {0, 0}};
+    ShadowHours shadows({{u, 15.0}}, 4.0, w);
+    const auto regions = shadows.equalTimeRegions({1, 3, 5});
+    BruteForce brute{{rect(0, 0, 30, 8), rect(0, 0, 8, 24), rect(22, 0, 30, 24)}, 11.0, w, {}};
+    expectAccurate(regions, brute);
+    // The courtyard lies in the longest shadow; the ground south of the building in none.
+    EXPECT_TRUE(regionContains(regions[2].region, {15, 12}));
+    EXPECT_FALSE(regionContains(regions[0].region, {15, -3}));
+}
+
 // Two buildings whose shadows reach the same ground at different times of the day: the hours
 // add up (combined shadow), so ground shaded an hour by each lies within the two-hour line. The
 // standard clock and a shorter window are taken on the way.
