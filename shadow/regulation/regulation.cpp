@@ -276,7 +276,11 @@ ShadowHours::ShadowHours(std::vector<RegulationBuilding> buildings, double plane
         GeosGeometry cloud(seq ? GEOSGeom_createLineString_r(ctx, seq) : nullptr);
         GeosGeometry hull(cloud ? GEOSConvexHull_r(ctx, cloud.get()) : nullptr);
         GeosGeometry grown(hull ? GEOSBuffer_r(ctx, hull.get(), 0.5, 2) : nullptr);
-        const Region r = regionFromGeos(grown.get());
+        // Fewer corners make the test cheaper: simplified by less than it was grown, the outline
+        // still holds the hull, and so does the convex hull of it.
+        GeosGeometry fewer(grown ? GEOSSimplify_r(ctx, grown.get(), 0.4) : nullptr);
+        GeosGeometry coarse(fewer ? GEOSConvexHull_r(ctx, fewer.get()) : nullptr);
+        const Region r = regionFromGeos(coarse ? coarse.get() : grown.get());
         if (r.size() == 1) p.reach = r[0].rings[0];
         edgeKnots(p);
     }
