@@ -76,6 +76,23 @@ TEST_F(GisCommands, ExportOfTheConversionRangeTakesItsBox) {
     }
 }
 
+// The regulation diagram needs the study's buildings: without them the export stops with the
+// computation's reason before a file is asked for.
+TEST_F(GisCommands, RegulationExportWithoutBuildingsSaysWhyBeforeTheFile) {
+    ui.scriptDialog([](ScriptedDialog& d) {
+        EXPECT_FALSE(d.isChecked(kCtlGisLayerRegulation));
+        for (int id : {kCtlGisLayerDm, kCtlGisLayerUser, kCtlGisLayerCategory, kCtlGisLayerShadow})
+            d.setChecked(id, false);
+        d.setChecked(kCtlGisLayerRegulation, true);
+        d.pressOk();
+    });
+    ui.saveFileAnswer = out("reg.gpkg");
+    runGisExport(ui);
+    EXPECT_TRUE(ui.saveFileQuestions.empty());
+    EXPECT_EQ(ui.lastMessage(), "日影規制図を書き出せません: 主影響建物が設定されていません");
+    EXPECT_FALSE(fs::exists(out("reg.gpkg")));
+}
+
 TEST_F(GisCommands, ExportDialogRefusesAnUnknownReferenceSystemAndNoLayer) {
     ui.scriptDialog([](ScriptedDialog& d) {
         d.type(kCtlGisCrs, "EPSG:999999");
