@@ -485,6 +485,23 @@ TEST_F(GisExchange, AFailedAppendTakesBackWhatWasAppended) {
     EXPECT_EQ(storeFiles(), before);
 }
 
+// When not even the flags of the records already appended can be written, the message says
+// that they stand, instead of that they were taken back.
+TEST_F(GisExchange, AnImportThatCannotBeTakenBackSaysSo) {
+    ASSERT_EQ(usermap::createLayerSummary(usr(), kUserArrowLayer, kGeometryLine), 0);
+    fs::create_directory(layerPath(usr(), kUserArrowLayer, "lin"));
+    GisImportRequest r;
+    r.path = writeText("in.geojson", kGeographicFile);
+    GisResult result;
+    setFileFaultHook([](FileChange change, const std::string& path) {
+        return FileFault{change != FileChange::Write || path.find(".afg") == std::string::npos, false};
+    });
+    const int rc = importGis(r, result);
+    setFileFaultHook(nullptr);
+    EXPECT_EQ(rc, kGisStoreError);
+    EXPECT_NE(result.message.find("取り込んだ分を取り消せませんでした"), std::string::npos) << result.message;
+}
+
 // A closed regular polygon of n corners.
 std::vector<PlanePoint> polygon(double cx, double cy, double r, int n) {
     std::vector<PlanePoint> p;
