@@ -206,7 +206,8 @@ using solvane::readLayerCount;
 // the purge still holds a deleted record (not everything deleted was restored again), asks
 // "削除されたユーザマップをファイルから抹消してよいですか" (Yes/No) and on Yes runs
 // purgeAllLayers(). Returns 1 when it purged, 0 when it asked nothing or the answer was No,
-// or the negative result of the purge. The caller quits afterwards in every case.
+// or the negative result of the purge, which it reports to the user. The caller quits
+// afterwards in every case.
 int confirmUserMapPurge(Ui& ui);
 
 // Picking of the shadow and building-copy commands, in the store's directory: the first live
