@@ -49,6 +49,8 @@ struct LayerSpec {
     std::string name;
     Geom geom = Geom::Line;
     std::vector<FieldSpec> fields;
+    // DXF: polygons as closed polylines, one per ring, instead of filled hatches.
+    bool dxfOutlines = false;
 };
 
 // One attribute value; a default Value is null.
@@ -255,9 +257,26 @@ public:
                 for (Ring& ring : polygon) ok = ok && transformInPlace(ring);
             if (!ok) return failWith(result, kGisWriteError, "座標を変換できません", true);
         }
-        feature->SetGeometryDirectly(geometry(specs_[spec].geom, f));
         if (format_ == GisFormat::Dxf && !f.label.empty()) feature->SetStyleString(labelStyle(f).c_str());
-        if (layer->CreateFeature(feature.get()) != OGRERR_NONE)
+        // One entity per ring: a closed polyline each.
+        std::vector<OGRGeometry*> parts;
+        if (format_ == GisFormat::Dxf && specs_[spec].dxfOutlines) {
+            for (const Polygon& polygon : f.polygons)
+                for (const Ring& ring : polygon) {
+                    auto* line = new OGRLineString();
+                    fill(*line, ring);
+                    parts.push_back(line);
+                }
+        } else {
+            parts.push_back(geometry(specs_[spec].geom, f));
+        }
+        bool created = true;
+        for (OGRGeometry* part : parts) {
+            feature->SetGeometryDirectly(part);
+            feature->SetFID(OGRNullFID);
+            created = created && layer->CreateFeature(feature.get()) == OGRERR_NONE;
+        }
+        if (!created)
             return failWith(result, kGisWriteError, "地物を書き出せません（" + specs_[spec].name + "）",
                             true);
         ++slot.count;
@@ -619,6 +638,9 @@ private:
         }
         if (!r_.regulation.empty()) {
             regulationAreas_ = addSpec("regulation", Geom::MultiPolygon, kRegulationFields);
+            // The equal-time lines are lines on a drawing, as on the printed diagram; hatches
+            // would cover the map under them.
+            specs_[regulationAreas_].dxfOutlines = true;
             regulationPoints_ = addSpec("regulation_points", Geom::Point, kRegulationPointFields);
         }
     }

@@ -715,8 +715,8 @@ TEST_F(RegulationExport, RegionsKeepTheirHolesAndHoursInEveryFormat) {
         EXPECT_EQ(points, 1u);
     }
 
-    // A Shapefile holds the same rings (turned as that format turns them); the DXF opens with the
-    // features on their CAD layers.
+    // A Shapefile holds the same rings (turned as that format turns them); the DXF draws every
+    // ring as a closed polyline on the CAD layer "regulation".
     request.format = GisFormat::Shapefile;
     request.path = out("reg.shp");
     exported(request);
@@ -740,9 +740,19 @@ TEST_F(RegulationExport, RegionsKeepTheirHolesAndHoursInEveryFormat) {
     ASSERT_TRUE(dxf);
     std::map<std::string, long> read;
     OGRLayer* entities = dxf->GetLayer(0);
-    for (OGRFeature* f; (f = entities->GetNextFeature()) != nullptr; OGRFeature::DestroyFeature(f))
+    for (OGRFeature* f; (f = entities->GetNextFeature()) != nullptr; OGRFeature::DestroyFeature(f)) {
         ++read[f->GetFieldAsString("Layer")];
-    EXPECT_EQ(read, want);
+        if (std::string(f->GetFieldAsString("Layer")) == "regulation") {
+            ASSERT_EQ(wkbFlatten(f->GetGeometryRef()->getGeometryType()), wkbLineString);
+            EXPECT_TRUE(f->GetGeometryRef()->toLineString()->get_IsClosed());
+        }
+    }
+    long rings = 0;
+    for (const Region* region : {&equalTime.line5m, &equalTime.line10m})
+        rings += static_cast<long>(ringsOf(*region).rings.size());
+    for (const EqualTimeRegion& e : equalTime.regions)
+        rings += static_cast<long>(ringsOf(e.region).rings.size());
+    EXPECT_EQ(read, (std::map<std::string, long>{{"regulation", rings}, {"regulation_points", 1}}));
 }
 
 TEST(GisNames, FormatsAndReferenceSystems) {
