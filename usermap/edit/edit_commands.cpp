@@ -53,12 +53,16 @@ std::string objectWord(const EditLayerSet& set) {
     return set.category ? "カテゴリー" : "ユーザ";
 }
 
-// A store write that failed changed nothing: the user is told, and the view is drawn again from
-// the layer files so that it shows what they hold (a command may have drawn on the screen before
-// the write).
-CommandEnd failedWrite(Ui& ui, const EditLayerSet& set) {
+// A store write that failed changed nothing: the user is told why (a full layer, else the
+// files), and the view is drawn again from the layer files so that it shows what they hold (a
+// command may have drawn on the screen before the write).
+CommandEnd failedWrite(Ui& ui, const EditLayerSet& set, int rc = kStoreFileError) {
     const std::string map = objectWord(set) + "マップ";
-    ui.messageBox(map + "のファイルに書き込めません。変更は保存されていません", map, kMbOk | kMbIconWarning);
+    const std::string why =
+        rc == kStoreCapacity
+            ? "のレイヤは上限の " + std::to_string(kUserLayerRecordCapacity) + " 件に達しています。"
+            : std::string("のファイルに書き込めません。");
+    ui.messageBox(map + why + "変更は保存されていません", map, kMbOk | kMbIconWarning);
     return CommandEnd::Redraw;
 }
 
@@ -75,16 +79,16 @@ void appendEmptyKey(const EditLayerSet& set, EditObject kind) {
         static_cast<void>(usermap::appendKeyRecord(editDirectory(set), editLayerName(set, kind), 0, ""));
 }
 
-// Stores a new line record (creating the layer first); true when it was written.
-bool storeLine(const EditLayerSet& set, EditObject kind, LineRecordHeader h,
-               const std::vector<PlanePoint>& pts) {
+// Stores a new line record (creating the layer first); 0, or the store's code.
+int storeLine(const EditLayerSet& set, EditObject kind, LineRecordHeader h,
+              const std::vector<PlanePoint>& pts) {
     const std::string dir = editDirectory(set);
     const std::string& layer = editLayerName(set, kind);
-    if (!ensureLayer(dir, layer, kGeometryLine)) return false;
+    if (!ensureLayer(dir, layer, kGeometryLine)) return kStoreFileError;
     h.pointCount = static_cast<std::int16_t>(pts.size());
-    if (undoable::appendLineRecord(dir, layer, h, pts) < 0) return false;
+    if (const int rc = undoable::appendLineRecord(dir, layer, h, pts); rc < 0) return rc;
     appendEmptyKey(set, kind);
-    return true;
+    return 0;
 }
 
 LineRecordHeader shapeHeader(const EditStyles& s) {
@@ -97,7 +101,7 @@ LineRecordHeader shapeHeader(const EditStyles& s) {
 // Steps 3-5 of a polygon entry: header, store, area report.
 CommandEnd storeRing(Ui& ui, const EditLayerSet& set, EditObject kind, const LineRecordHeader& h,
                      const std::vector<PlanePoint>& ring) {
-    if (!storeLine(set, kind, h, ring)) return failedWrite(ui, set);
+    if (const int rc = storeLine(set, kind, h, ring); rc != 0) return failedWrite(ui, set, rc);
     setCommandText(ui, areaReport(kind == EditObject::Building ? "入力された建物" : "入力された形状", ring));
     return CommandEnd::Redraw;
 }
@@ -377,9 +381,11 @@ bool clickPosition(Ui& ui, const std::string& prompt, PlanePoint& p) {
     return true;
 }
 
-bool storeText(const EditLayerSet& set, const TextRecord& r) {
+// 0, or the store's code.
+int storeText(const EditLayerSet& set, const TextRecord& r) {
     const std::string dir = editDirectory(set);
-    return ensureLayer(dir, set.text, kGeometryText) && undoable::appendTextRecord(dir, set.text, r) >= 0;
+    if (!ensureLayer(dir, set.text, kGeometryText)) return kStoreFileError;
+    return std::min(undoable::appendTextRecord(dir, set.text, r), 0);
 }
 
 CommandEnd placeText(Ui& ui, const EditLayerSet& set, const std::string& cp932, bool symbol) {
@@ -387,7 +393,8 @@ CommandEnd placeText(Ui& ui, const EditLayerSet& set, const std::string& cp932, 
     const std::string prompt = objectWord(set) + (symbol ? "全角記号" : "テキスト") +
                                "の開始位置をマウスで指定してください。" + kCancelHint;
     if (!clickPosition(ui, prompt, p)) return CommandEnd::Nothing;
-    if (!storeText(set, newTextRecord(currentEditStyles(set), p, cp932, symbol))) return failedWrite(ui, set);
+    if (const int rc = storeText(set, newTextRecord(currentEditStyles(set), p, cp932, symbol)); rc != 0)
+        return failedWrite(ui, set, rc);
     return CommandEnd::Redraw;
 }
 
@@ -412,7 +419,7 @@ CommandEnd runSerialNumberInput(Ui& ui, const EditLayerSet& set, bool decorated)
     if (run.done()) return CommandEnd::RefreshMetrics;
     const EditStyles styles = currentEditStyles(set);
     const std::string prefixUtf8 = cp932ToUtf8Lossy(in.prefix), suffixUtf8 = cp932ToUtf8Lossy(in.suffix);
-    bool failed = false;
+    int failed = 0;
     suppressPaint();
     {
         ScreenDrawing screen(ui);
@@ -428,10 +435,7 @@ CommandEnd runSerialNumberInput(Ui& ui, const EditLayerSet& set, bool decorated)
             PlanePoint p;
             if (!clickPosition(ui, prompt, p)) break;
             const TextRecord r = newTextRecord(styles, p, serialText(k, in.prefix, in.suffix), false);
-            if (!storeText(set, r)) {
-                failed = true;
-                break;
-            }
+            if ((failed = storeText(set, r)) != 0) break;
             setTextFont(r, 1);
             drawKanjiText(r.x, r.y, static_cast<int>(r.text.size()) / 2, r.text);
             ui.flushView();
@@ -439,7 +443,7 @@ CommandEnd runSerialNumberInput(Ui& ui, const EditLayerSet& set, bool decorated)
     }
     resumePaint();
     // Painting was held back while the numbers were drawn straight onto the screen.
-    return failed ? failedWrite(ui, set) : CommandEnd::Redraw;
+    return failed != 0 ? failedWrite(ui, set, failed) : CommandEnd::Redraw;
 }
 
 CommandEnd runMarkInput(Ui& ui, const EditLayerSet& set) {
@@ -455,7 +459,8 @@ CommandEnd runMarkInput(Ui& ui, const EditLayerSet& set) {
     h.second = s.markColour;
     if (editServices().markInputSheet && editServices().markInputSheet(ui, set, h) != kDialogOk)
         return CommandEnd::RefreshMetrics;
-    if (!storeLine(set, EditObject::Mark, h, markPointsForText(text))) return failedWrite(ui, set);
+    if (const int rc = storeLine(set, EditObject::Mark, h, markPointsForText(text)); rc != 0)
+        return failedWrite(ui, set, rc);
     return CommandEnd::Redraw;
 }
 
@@ -473,7 +478,8 @@ CommandEnd runArrowInput(Ui& ui, const EditLayerSet& set) {
     LineRecordHeader h;
     h.first = arrowStyleCode(s.arrowLineNumber, s.arrowLineType, s.arrowKind);
     h.second = s.arrowColour;
-    if (!storeLine(set, EditObject::Arrow, h, toWorld(n, dev))) return failedWrite(ui, set);
+    if (const int rc = storeLine(set, EditObject::Arrow, h, toWorld(n, dev)); rc != 0)
+        return failedWrite(ui, set, rc);
     return CommandEnd::Redraw;
 }
 
@@ -499,8 +505,9 @@ CommandEnd runSymbolInput(Ui& ui, const EditLayerSet& set, bool onExisting) {
     r.angle = 0.0f;
     r.symbolNumber = static_cast<std::int16_t>(number);
     const std::string dir = editDirectory(set);
-    if (!ensureLayer(dir, set.symbol, kGeometryPoint) || undoable::appendPointRecord(dir, set.symbol, r) < 0)
-        return failedWrite(ui, set);
+    if (!ensureLayer(dir, set.symbol, kGeometryPoint)) return failedWrite(ui, set);
+    if (const int rc = undoable::appendPointRecord(dir, set.symbol, r); rc < 0)
+        return failedWrite(ui, set, rc);
     appendEmptyKey(set, EditObject::Symbol);
     return CommandEnd::Redraw;
 }
@@ -646,7 +653,8 @@ CommandEnd runArrowMerge(Ui& ui, const EditLayerSet& set) {
         return CommandEnd::Nothing;
     }
     const std::vector<PlanePoint> joined = mergeArrowPoints(a.points, b.points);
-    if (!storeLine(set, EditObject::Arrow, a.header, joined)) return failedWrite(ui, set);
+    if (const int rc = storeLine(set, EditObject::Arrow, a.header, joined); rc != 0)
+        return failedWrite(ui, set, rc);
     const std::string dir = editDirectory(set);
     const int merged = readLayerCount(dir, set.arrow, kGeometryLine);
     if (undoable::markDeleted(dir, set.arrow, a.record) == 0 &&

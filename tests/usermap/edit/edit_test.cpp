@@ -332,6 +332,22 @@ TEST_F(UserEdit, AFailedWriteAndAnEmptySerialRunStillRedrawFromTheFiles) {
     EXPECT_TRUE(texts().empty());
 }
 
+// A full layer is named as the reason, not the files.
+TEST_F(UserEdit, ATextIntoAFullLayerSaysTheLayerIsFull) {
+    LayerBuffer full(kGeometryText);
+    for (int i = 0; i < kUserLayerRecordCapacity; ++i) full.addText(text(1, 1));
+    ASSERT_EQ(full.write(dir, kUserTextLayer), 0);
+    ui.scriptDialog([](ScriptedDialog& d) {
+        d.type(kCtlUserTextEdit, "東京");
+        d.pressOk();
+    });
+    clickAt(300, 200);
+    EXPECT_EQ(runTextInput(ui, set), CommandEnd::Redraw);
+    EXPECT_EQ(ui.lastMessage(),
+              "ユーザマップのレイヤは上限の 10000 件に達しています。変更は保存されていません");
+    EXPECT_EQ(readLayerCount(dir, kUserTextLayer, kGeometryText), kUserLayerRecordCapacity);
+}
+
 // While alive, the rewrites of the arrow layer's flag file are refused from the given one on
 // (1: the first) up to and including the last one (0: all after it).
 class FlagRewritesFail {
