@@ -257,6 +257,36 @@ TEST(PointShadows, ShortIntervalsAreNotMissed) {
     EXPECT_GT(shortOnes, 5);
 }
 
+// A window wider than the day: shadows start at sunrise at the earliest and end at sunset, the
+// longest of them cut at fifty times the height; around a tower and inside it the intervals
+// agree with the sampled sun.
+TEST(PointShadows, AWindowWiderThanTheDayEndsAtSunriseAndSunset) {
+    SunWindow w;
+    w.startHour = 5;
+    w.endHour = 19;
+    const Ring tower = rect(-5, -5, 5, 5);
+    ShadowHours shadows({{tower, 20.0}}, 0.0, w);
+    BruteForce brute{{tower}, 20.0, w, {}, 5.0 / 3600.0};
+    for (int k = 0; k <= 16; ++k) {
+        const double a = 2 * kPi * k / 16, r = k == 16 ? 0.0 : 30.0;
+        const PlanePoint p{r * std::cos(a), r * std::sin(a)};
+        std::vector<ShadowInterval> got;
+        shadows.hoursAt(p, &got);
+        const std::vector<ShadowInterval> want = brute.intervals(p);
+        ASSERT_EQ(got.size(), want.size()) << p.x << "," << p.y;
+        for (size_t i = 0; i < want.size(); ++i) {
+            EXPECT_NEAR(got[i].start, want[i].start, 1.0 / 60) << p.x << "," << p.y;
+            EXPECT_NEAR(got[i].end, want[i].end, 1.0 / 60) << p.x << "," << p.y;
+        }
+    }
+    // Inside the footprint: the whole day, which is shorter than the window.
+    std::vector<ShadowInterval> day;
+    shadows.hoursAt({0, 0}, &day);
+    ASSERT_EQ(day.size(), 1u);
+    EXPECT_GT(day[0].start, 6.5);
+    EXPECT_LT(day[0].end, 17.5);
+}
+
 TEST(PointShadows, TwoBuildingsGiveTwoIntervalsThatAddUp) {
     const SunWindow w;
     // One tower south-east, one south-west of the point: morning and afternoon shadows.
