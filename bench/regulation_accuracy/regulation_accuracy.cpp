@@ -61,7 +61,7 @@ public:
             const SunPosition s = sunAltitudeAzimuth(phi, date.declination, (15.0 * t - 180.0) * kPi / 180.0);
             if (s.altitude <= 0) continue;
             const double dir = shadowDirection(s.azimuth);
-            Sample sample;
+            Sample sample{t, {}};
             for (const Part& part : parts) {
                 std::int16_t facing[64];
                 PlanePoint out[130];
@@ -77,21 +77,27 @@ public:
                     o.x0 = std::min(o.x0, out[i].x), o.x1 = std::max(o.x1, out[i].x);
                     o.y0 = std::min(o.y0, out[i].y), o.y1 = std::max(o.y1, out[i].y);
                 }
-                sample.push_back(o);
+                sample.outlines.push_back(o);
             }
             samples_.push_back(std::move(sample));
         }
     }
     double hours(PlanePoint p) const {
         int shaded = 0;
-        for (const Sample& s : samples_)
-            for (const Outline& o : s)
-                if (p.x >= o.x0 && p.x <= o.x1 && p.y >= o.y0 && p.y <= o.y1 &&
-                    inside(points_.data() + o.first, o.count, p)) {
-                    ++shaded;
-                    break;
-                }
+        for (const Sample& s : samples_) shaded += shades(s, p);
         return shaded * step_;
+    }
+    // The runs of shaded samples, each sample standing for its step.
+    std::vector<ShadowInterval> intervals(PlanePoint p) const {
+        std::vector<ShadowInterval> out;
+        bool last = false;
+        for (const Sample& s : samples_) {
+            const bool now = shades(s, p);
+            if (now && !last) out.push_back({s.t - step_ / 2, s.t + step_ / 2});
+            if (now) out.back().end = s.t + step_ / 2;
+            last = now;
+        }
+        return out;
     }
 
 private:
@@ -100,7 +106,17 @@ private:
         int count;
         double x0, y0, x1, y1;
     };
-    using Sample = std::vector<Outline>;
+    struct Sample {
+        double t;
+        std::vector<Outline> outlines;
+    };
+    bool shades(const Sample& s, PlanePoint p) const {
+        for (const Outline& o : s.outlines)
+            if (p.x >= o.x0 && p.x <= o.x1 && p.y >= o.y0 && p.y <= o.y1 &&
+                inside(points_.data() + o.first, o.count, p))
+                return true;
+        return false;
+    }
     std::vector<Sample> samples_;
     std::vector<PlanePoint> points_;
     double step_;
@@ -313,6 +329,31 @@ void run(const Case& c, const std::vector<double>& levels, double brutestep) {
         gdalAll.merge(gs);
         gdalAway.merge(ga);
     }
+    // The times at points spread over the ground the diagram covers.
+    int compared = 0, mismatched = 0;
+    double worstEnd = 0.0, sumEnd = 0.0;
+    int ends = 0;
+    for (int k = 0; k < 600; ++k) {
+        // A fixed low-discrepancy spread over the grid's box.
+        const double u = std::fmod(k * 0.6180339887, 1.0), v = std::fmod(k * 0.7548776662, 1.0);
+        const PlanePoint p{gx0 + u * nx * gc, gy0 + v * ny * gc};
+        std::vector<ShadowInterval> got;
+        shadows.hoursAt(p, &got);
+        const std::vector<ShadowInterval> want = brute.intervals(p);
+        ++compared;
+        if (got.size() != want.size()) {
+            ++mismatched;
+            continue;
+        }
+        for (size_t i = 0; i < got.size(); ++i)
+            for (double e : {std::fabs(got[i].start - want[i].start), std::fabs(got[i].end - want[i].end)}) {
+                worstEnd = std::max(worstEnd, e * 3600), sumEnd += e * 3600, ++ends;
+            }
+    }
+    std::printf(
+        "%-8s times: %d points, %d with another count of intervals, interval ends mean %.2f s worst %.2f s "
+        "(brute force step %.0f s)\n",
+        c.name, compared, mismatched, ends ? sumEnd / ends : 0.0, worstEnd, brutestep);
     std::printf("%-8s own: mean %.4f m, worst %.4f m, corners worst %.4f m, lost %d; %.3f s\n", c.name,
                 ownAll.mean(), ownAll.worst, ownCorners.worst, ownAll.lost, own);
     std::printf(
