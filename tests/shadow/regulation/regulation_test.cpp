@@ -81,10 +81,10 @@ struct BruteForce {
 };
 
 // Every ring of every region lies within 0.1 m of the true line: 0.1 m outside each checked
-// boundary point the brute-force hours are at most N, 0.1 m inside at least N (one minute
-// allowed for the sampling of both).
-void expectAccurate(const std::vector<EqualTimeRegion>& regions, const BruteForce& brute) {
-    const double slack = 1.0 / 60.0;
+// boundary point and each sharp corner the brute-force hours are at most N, 0.1 m inside at
+// least N, within slack (by default a minute, for the sampling of both).
+void expectAccurate(const std::vector<EqualTimeRegion>& regions, const BruteForce& brute,
+                    double slack = 1.0 / 60.0) {
     for (const EqualTimeRegion& level : regions) {
         ASSERT_FALSE(level.region.empty()) << level.hours;
         int checked = 0;
@@ -102,6 +102,28 @@ void expectAccurate(const std::vector<EqualTimeRegion>& regions, const BruteForc
                     EXPECT_GE(brute.hours({m.x - 0.1 * nx, m.y - 0.1 * ny}), level.hours - slack)
                         << "N=" << level.hours << " at " << m.x << "," << m.y;
                     ++checked;
+                }
+        // The sharp corners and tips: 0.1 m beyond each along the bisector the ground is no
+        // longer shaded N hours, 0.1 m back it still is.
+        for (const RegionPolygon& poly : level.region)
+            for (const Ring& ring : poly.rings)
+                for (size_t k = 1; k + 1 < ring.size(); ++k) {
+                    const PlanePoint a = ring[k - 1], b = ring[k], c = ring[k + 1];
+                    const double lu = std::hypot(b.x - a.x, b.y - a.y), lw = std::hypot(c.x - b.x, c.y - b.y);
+                    if (lu < 1e-6 || lw < 1e-6) continue;
+                    const double ux = (b.x - a.x) / lu, uy = (b.y - a.y) / lu;
+                    const double wx = (c.x - b.x) / lw, wy = (c.y - b.y) / lw;
+                    const double turnBy = std::atan2(ux * wy - uy * wx, ux * wx + uy * wy);
+                    if (std::fabs(turnBy) < kPi / 3) continue;
+                    // Out of the region: ahead at a tip (left turn), the other way in a notch.
+                    const double sign = turnBy > 0 ? 1.0 : -1.0;
+                    const double ox = sign * (ux - wx), oy = sign * (uy - wy), ol = std::hypot(ox, oy);
+                    const PlanePoint out{b.x + 0.1 * ox / ol, b.y + 0.1 * oy / ol};
+                    const PlanePoint in{b.x - 0.1 * ox / ol, b.y - 0.1 * oy / ol};
+                    EXPECT_LE(brute.hours(out), level.hours + slack)
+                        << "N=" << level.hours << " corner " << b.x << "," << b.y;
+                    EXPECT_GE(brute.hours(in), level.hours - slack)
+                        << "N=" << level.hours << " corner " << b.x << "," << b.y;
                 }
         EXPECT_GT(checked, 3);
     }
@@ -156,6 +178,19 @@ TEST(EqualTimeRegions, TwoBuildingsAddTheirHours) {
     const auto regions = shadows.equalTimeRegions({1, 2, 3});
     BruteForce brute{{east, west}, 0.0, w, {26.0, 21.0}};
     expectAccurate(regions, brute);
+}
+
+// Three buildings of different heights: where their shadows meet, the one-hour line runs into
+// narrow notches and spikes that the tracing has to follow to their ends.
+TEST(EqualTimeRegions, ThreeBuildingsMeetInSharpNotches) {
+    const SunWindow w;
+    const Ring box = rect(0, 0, 20, 10), tower = rect(35, -5, 43, 3), low = rect(-25, 5, -12, 15);
+    ShadowHours shadows({{box, 20.0}, {tower, 35.0}, {low, 12.0}}, 4.0, w);
+    const auto regions = shadows.equalTimeRegions({1, 2});
+    // The sun every two seconds and no slack: far from the buildings the hours change by only a
+    // minute or two per metre.
+    BruteForce brute{{box, tower, low}, 0.0, w, {16.0, 31.0, 8.0}, 2.0 / 3600.0};
+    expectAccurate(regions, brute, 0.0);
 }
 
 TEST(EqualTimeRegions, LevelsOutsideTheWindowAreEmptyAndNoBuildingGivesNothing) {
