@@ -79,7 +79,8 @@ void setAngle(double angle, int rotated) {
 // A value that misses a whole pixel only by the rounding of the arithmetic (the far corner of a
 // zoomed view comes out as 1599.9999999998 on a 1600-pixel device) is that pixel; cutting it
 // would pull the view's right and bottom edges one pixel inwards.
-int truncToDevice(double v) {
+// Inlined: it runs twice for every point drawn.
+[[gnu::always_inline]] inline int truncToDevice(double v) {
     constexpr double kLimit = 1.0e9;
     constexpr double kRoundingSlack = 1.0e-6;
     if (std::isnan(v)) return 0;

@@ -301,6 +301,33 @@ void QtImageDevice::recordPoints(Step::Kind kind, const DevicePoint* points, int
     points_.insert(points_.end(), points, points + count);
 }
 
+void QtImageDevice::recordReduced(Step::Kind kind, const DevicePoint* points, int count) {
+    const size_t first = points_.size();
+    points_.push_back(points[0]);
+    int left = points[0].x, right = left, top = points[0].y, bottom = top;
+    for (int i = 1; i < count; ++i) {
+        const DevicePoint& p = points[i];
+        if (p == points_.back()) continue;
+        points_.push_back(p);
+        left = std::min(left, p.x);
+        right = std::max(right, p.x);
+        top = std::min(top, p.y);
+        bottom = std::max(bottom, p.y);
+    }
+    // All in one pixel: two points keep what the pens draw of a point (nothing, or a round dot).
+    if (points_.size() - first == 1) points_.push_back(points[0]);
+    const int kept = static_cast<int>(points_.size() - first);
+    const bool closed = kind == Step::Polyline && points[0] == points[count - 1];
+    if (closed && kept > 2 && right - left <= 1 && bottom - top <= 1 && pen_.width <= 1) {
+        // A ring within two pixels is drawn as the dot of those pixels.
+        points_.resize(first);
+        fills_.emplace_back(DeviceRect{left, top, right + 1, bottom + 1}, pen_.colour);
+        steps_.push_back(Step{Step::Dot, static_cast<int>(fills_.size() - 1), 0, top, bottom});
+        return;
+    }
+    steps_.push_back(Step{kind, static_cast<int>(first), kept, top, bottom});
+}
+
 void QtImageDevice::setPen(const Pen& pen) {
     if (pen == pen_) return;
     pen_ = pen;
@@ -340,12 +367,18 @@ void QtImageDevice::setClipRect(const DeviceRect* rect) {
 
 void QtImageDevice::polyline(const DevicePoint* points, int count) {
     if (!painter_.isActive() || !points || count < 2 || pen_.style == PenStyle::Null) return;
-    recordPoints(Step::Polyline, points, count);
+    if (pen_.style == PenStyle::Solid && rop_ == RasterOp::Copy)
+        recordReduced(Step::Polyline, points, count);
+    else
+        recordPoints(Step::Polyline, points, count);
 }
 
 void QtImageDevice::polygon(const DevicePoint* points, int count) {
     if (!painter_.isActive() || !points || count < 2) return;
-    recordPoints(Step::Polygon, points, count);
+    if (pen_.style == PenStyle::Null && brush_.style == BrushStyle::Solid && rop_ == RasterOp::Copy)
+        recordReduced(Step::Polygon, points, count);
+    else
+        recordPoints(Step::Polygon, points, count);
 }
 
 void QtImageDevice::fillRect(const DeviceRect& rect, Rgb colour) {
@@ -448,6 +481,11 @@ void QtImageDevice::drawBand(uchar* bits, int band, int bands) const {
                 for (int i = 0; i < step.count; ++i) poly.setPoint(i, p[i].x, p[i].y);
                 painterReady().drawPolyline(poly);
             }
+            break;
+        }
+        case Step::Dot: {
+            const auto& [rect, colour] = fills_[static_cast<size_t>(step.index)];
+            rasterFillRect(buffer, rect, opaque(colour), area);
             break;
         }
         case Step::FillRect: {
