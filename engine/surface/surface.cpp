@@ -9,6 +9,9 @@ namespace {
 
 DrawingSurface g;
 
+// Colour numbers up to this are found through the table of rows; larger ones by a search.
+constexpr int kMaxIndexedColourNumber = 4096;
+
 Device* target() {
     if (g.target == kSurfaceTargetOffscreen && g.offscreen) return g.offscreen.get();
     return g.device;
@@ -128,6 +131,15 @@ int initSurfaceWithColours(std::span<const SurfaceColour> rows) {
         g.palette.push_back(row.rgb);
     }
     g.paletteValid = !rows.empty();
+    g.rowOfColourNumber.clear();
+    for (size_t i = 0; i < g.colourNumbers.size(); ++i) {
+        const int n = g.colourNumbers[i];
+        if (n <= 0 || n > kMaxIndexedColourNumber) continue;
+        if (g.rowOfColourNumber.size() <= static_cast<size_t>(n))
+            g.rowOfColourNumber.resize(static_cast<size_t>(n) + 1, -1);
+        if (g.rowOfColourNumber[static_cast<size_t>(n)] < 0)
+            g.rowOfColourNumber[static_cast<size_t>(n)] = static_cast<int>(i);
+    }
 
     g.brush = LogicalBrush{BrushStyle::Solid, -1, 3};
     g.pen = LogicalPen{PenStyle::Solid, 1, -1};
@@ -252,16 +264,25 @@ void setSurfaceCursor(CursorKind cursor) {
 
 // ---- Attributes -----------------------------------------------------------------------------
 
+namespace {
+
+// The first row of colour number n, or -1.
+int rowOfColour(int n) {
+    if (n > 0 && static_cast<size_t>(n) < g.rowOfColourNumber.size())
+        return g.rowOfColourNumber[static_cast<size_t>(n)];
+    if (n > 0 && n <= kMaxIndexedColourNumber) return -1;
+    for (size_t i = 0; i < g.colourNumbers.size(); ++i)
+        if (g.colourNumbers[i] == n) return static_cast<int>(i);
+    return -1;
+}
+
+} // namespace
+
 void setColour(int n) {
     int index = -1;
     if (n > 0) {
-        index = -2;
-        for (size_t i = 0; i < g.colourNumbers.size(); ++i)
-            if (g.colourNumbers[i] == n) {
-                index = static_cast<int>(i);
-                break;
-            }
-        if (index == -2) return; // not in the table: the colour stays
+        index = rowOfColour(n);
+        if (index < 0) return; // not in the table: the colour stays
     }
     g.pen.colourIndex = index;
     g.brush.colourIndex = index;
@@ -275,9 +296,8 @@ Rgb currentColour() {
 
 Rgb colourForNumber(int n) {
     if (n <= 0) return Rgb{};
-    for (size_t i = 0; i < g.colourNumbers.size(); ++i)
-        if (g.colourNumbers[i] == n) return g.palette[i];
-    return Rgb{};
+    const int row = rowOfColour(n);
+    return row >= 0 ? g.palette[static_cast<size_t>(row)] : Rgb{};
 }
 
 void setPenWidth(int width) {

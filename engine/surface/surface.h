@@ -67,6 +67,8 @@ struct DrawingSurface {
     bool paletteValid = false;
     std::vector<Rgb> palette;       // one entry per colour-table row, in table order
     std::vector<int> colourNumbers; // the colour numbers of the same rows
+    // Row of each colour number up to the largest (-1: none); looked up for every figure drawn.
+    std::vector<int> rowOfColourNumber;
     LogicalPen pen{};
     LogicalBrush brush{};
     RasterOp rasterOp = RasterOp::Copy;

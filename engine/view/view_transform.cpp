@@ -327,11 +327,13 @@ DevicePoint worldToDevice(double x, double y) {
             truncToDevice(t.deviceBottom - t.deviceHeight * dy / t.viewHeight)};
 }
 
-void worldToDeviceMany(const PlanePoint* points, int count, DevicePoint* out, DevicePoint offset) {
+namespace {
+template <typename X, typename Y>
+void transformMany(X xOf, Y yOf, int count, DevicePoint* out, DevicePoint offset) {
     const ViewTransform& t = g.t;
     for (int i = 0; i < count; ++i) {
-        double dx = points[i].x - t.originX;
-        double dy = points[i].y - t.originY;
+        double dx = xOf(i) - t.originX;
+        double dy = yOf(i) - t.originY;
         if (t.rotated) {
             const double rx = dx * g.cosA + dy * g.sinA;
             const double ry = dy * g.cosA - dx * g.sinA;
@@ -341,6 +343,16 @@ void worldToDeviceMany(const PlanePoint* points, int count, DevicePoint* out, De
         out[i] = {truncToDevice(dx * t.deviceWidth / t.viewWidth + t.deviceLeft) + offset.x,
                   truncToDevice(t.deviceBottom - t.deviceHeight * dy / t.viewHeight) + offset.y};
     }
+}
+} // namespace
+
+void worldToDeviceMany(const PlanePoint* points, int count, DevicePoint* out, DevicePoint offset) {
+    transformMany([points](int i) { return points[i].x; }, [points](int i) { return points[i].y; }, count,
+                  out, offset);
+}
+
+void worldToDeviceMany(const double* xs, const double* ys, int count, DevicePoint* out, DevicePoint offset) {
+    transformMany([xs](int i) { return xs[i]; }, [ys](int i) { return ys[i]; }, count, out, offset);
 }
 
 PlanePoint deviceToWorld(double px, double py) {
