@@ -198,17 +198,18 @@ void drawKanjiGlyph(long offset, const TextLayout& layout, double ox, double oy)
     int strokes = 0;
     if (!readU16(f, strokes)) return;
     std::vector<unsigned char> raw;
+    std::vector<PlanePoint> world;
     std::vector<DevicePoint> pts;
     for (int s = 0; s < strokes; ++s) {
         int n = 0;
         if (!readU16(f, n)) return;
         raw.resize(static_cast<size_t>(n) * 2);
         if (n > 0 && !readBytes(f, raw.data(), raw.size())) return;
-        pts.clear();
-        for (int i = 0; i < n; ++i) {
-            PlanePoint w = layout.place(ox, oy, raw[2 * i], raw[2 * i + 1]);
-            pts.push_back(worldToSurface(w.x, w.y));
-        }
+        world.resize(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            world[static_cast<size_t>(i)] = layout.place(ox, oy, raw[2 * i], raw[2 * i + 1]);
+        pts.resize(static_cast<size_t>(n));
+        worldToSurfaceMany(world.data(), n, pts.data());
         drawDevicePolyline(pts);
     }
 }

@@ -214,6 +214,10 @@ DevicePoint worldToSurface(double x, double y) {
     return DevicePoint{p.x + o.x, p.y + o.y};
 }
 
+void worldToSurfaceMany(const PlanePoint* points, int count, DevicePoint* out) {
+    worldToDeviceMany(points, count, out, drawingOrigin());
+}
+
 void selectPrimitiveColour(int code) {
     if (code >= 0) setColour(code);
 }

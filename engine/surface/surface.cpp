@@ -39,12 +39,31 @@ Brush logicalBrush() {
     return b;
 }
 
+// Puts pen / brush on d and notes it there.
+void putPen(Device* d, const Pen& pen) {
+    d->setPen(pen);
+    g.penDevice = d;
+    g.penOnDevice = pen;
+}
+
+void putBrush(Device* d, const Brush& brush) {
+    d->setBrush(brush);
+    g.brushDevice = d;
+    g.brushOnDevice = brush;
+}
+
 void selectPen() {
-    if (Device* d = target()) d->setPen(logicalPen());
+    Device* d = target();
+    if (!d) return;
+    const Pen pen = logicalPen();
+    if (d != g.penDevice || !(pen == g.penOnDevice)) putPen(d, pen);
 }
 
 void selectBrush() {
-    if (Device* d = target()) d->setBrush(logicalBrush());
+    Device* d = target();
+    if (!d) return;
+    const Brush brush = logicalBrush();
+    if (d != g.brushDevice || !(brush == g.brushOnDevice)) putBrush(d, brush);
 }
 
 DeviceRect drawingAreaRect() {
@@ -55,8 +74,8 @@ DeviceRect drawingAreaRect() {
 // Puts the whole current state (pen, brush, raster operation, clip) on d.
 void selectAll(Device* d) {
     if (!d) return;
-    d->setPen(logicalPen());
-    d->setBrush(logicalBrush());
+    putPen(d, logicalPen());
+    putBrush(d, logicalBrush());
     d->setRasterOp(g.rasterOp);
     d->setClipRect(g.hasClip ? &g.clip : nullptr);
 }
@@ -102,8 +121,8 @@ void fillWithBrush(const DevicePoint* points, int count, const Brush& b, bool tr
     if (transparentBackground) d->setBackgroundTransparent(true);
     d->polygon(points, count);
     if (transparentBackground) d->setBackgroundTransparent(false);
-    d->setBrush(logicalBrush());
-    d->setPen(logicalPen());
+    putBrush(d, logicalBrush());
+    putPen(d, logicalPen());
 }
 
 } // namespace
@@ -310,6 +329,9 @@ int penWidth() {
 }
 
 void resetPenAndBrush() {
+    // Called after pens and brushes were put on the device directly: they go again.
+    g.penDevice = nullptr;
+    g.brushDevice = nullptr;
     g.pen = LogicalPen{PenStyle::Solid, 0, -1};
     g.brush.colourIndex = -1;
     selectPen();
@@ -385,7 +407,7 @@ void deviceDashedPolyline(int k, const DevicePoint* points, int count) {
     dashed.colour = currentColour();
     d->setPen(dashed);
     d->polyline(points, count);
-    d->setPen(logicalPen());
+    putPen(d, logicalPen());
 }
 
 void deviceDashedSegment(int k, int x0, int y0, int x1, int y1) {
@@ -400,7 +422,7 @@ void devicePolygon(const DevicePoint* points, int count) {
     b.style = BrushStyle::Solid;
     d->setBrush(b);
     d->polygon(points, count);
-    d->setBrush(logicalBrush());
+    putBrush(d, logicalBrush());
 }
 
 void fillSolid(const DevicePoint* points, int count) {

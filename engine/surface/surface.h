@@ -71,6 +71,12 @@ struct DrawingSurface {
     std::vector<int> rowOfColourNumber;
     LogicalPen pen{};
     LogicalBrush brush{};
+    // The pen and brush last put on a device, so that selecting an unchanged one (every figure
+    // selects its colour) does not go to the device again.
+    const Device* penDevice = nullptr;
+    Pen penOnDevice{};
+    const Device* brushDevice = nullptr;
+    Brush brushOnDevice{};
     RasterOp rasterOp = RasterOp::Copy;
     int offscreenFlag = 0;
     std::unique_ptr<Device> offscreen; // only while an off-screen pass runs

@@ -10,8 +10,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
+
+#if defined(__SSE2__)
+#define SOLVANE_PAIR_TRANSFORM 1
+#include <emmintrin.h>
+#endif
 
 namespace solvane {
 namespace {
@@ -328,9 +335,41 @@ DevicePoint worldToDevice(double x, double y) {
 }
 
 namespace {
+#ifdef SOLVANE_PAIR_TRANSFORM
+// worldToDevice of (dx, dy), the offset from the view origin after the rotation, with x and y in
+// the two halves of one register: the same operations in the same order, so the same results.
+// y is worked as -(dy H) / Vh + B, which is exactly B - H dy / Vh.
+struct PairTransform {
+    explicit PairTransform(const ViewTransform& t)
+        : scale(_mm_set_pd(t.deviceHeight, t.deviceWidth)), extent(_mm_set_pd(t.viewHeight, t.viewWidth)),
+          base(_mm_set_pd(t.deviceBottom, t.deviceLeft)) {}
+
+    DevicePoint operator()(double dx, double dy, __m128i offset) const {
+        __m128d v = _mm_add_pd(_mm_div_pd(_mm_mul_pd(_mm_set_pd(-dy, dx), scale), extent), base);
+        // truncToDevice on both halves.
+        v = _mm_andnot_pd(_mm_cmpunord_pd(v, v), v); // NaN: 0
+        v = _mm_max_pd(_mm_min_pd(v, _mm_set1_pd(1.0e9)), _mm_set1_pd(-1.0e9));
+        const __m128i cut = _mm_cvttpd_epi32(v);
+        const __m128d rest = _mm_sub_pd(v, _mm_cvtepi32_pd(cut));
+        const __m128d one = _mm_set1_pd(1.0), slack = _mm_set1_pd(1.0e-6);
+        const __m128i up = _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmplt_pd(_mm_sub_pd(one, rest), slack)),
+                                             _MM_SHUFFLE(3, 3, 2, 0));
+        const __m128i down = _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmplt_pd(_mm_add_pd(one, rest), slack)),
+                                               _MM_SHUFFLE(3, 3, 2, 0));
+        const __m128i p = _mm_add_epi32(_mm_add_epi32(_mm_sub_epi32(cut, up), down), offset);
+        return DevicePoint{_mm_cvtsi128_si32(p), _mm_cvtsi128_si32(_mm_srli_si128(p, 4))};
+    }
+    __m128d scale, extent, base;
+};
+#endif
+
 template <typename X, typename Y>
 void transformMany(X xOf, Y yOf, int count, DevicePoint* out, DevicePoint offset) {
     const ViewTransform& t = g.t;
+#ifdef SOLVANE_PAIR_TRANSFORM
+    const PairTransform pair(t);
+    const __m128i shift = _mm_set_epi32(0, 0, offset.y, offset.x);
+#endif
     for (int i = 0; i < count; ++i) {
         double dx = xOf(i) - t.originX;
         double dy = yOf(i) - t.originY;
@@ -340,8 +379,12 @@ void transformMany(X xOf, Y yOf, int count, DevicePoint* out, DevicePoint offset
             dx = rx;
             dy = ry;
         }
+#ifdef SOLVANE_PAIR_TRANSFORM
+        out[i] = pair(dx, dy, shift);
+#else
         out[i] = {truncToDevice(dx * t.deviceWidth / t.viewWidth + t.deviceLeft) + offset.x,
                   truncToDevice(t.deviceBottom - t.deviceHeight * dy / t.viewHeight) + offset.y};
+#endif
     }
 }
 } // namespace

@@ -303,20 +303,24 @@ void QtImageDevice::recordPoints(Step::Kind kind, const DevicePoint* points, int
 
 void QtImageDevice::recordReduced(Step::Kind kind, const DevicePoint* points, int count) {
     const size_t first = points_.size();
-    points_.push_back(points[0]);
-    int left = points[0].x, right = left, top = points[0].y, bottom = top;
+    points_.resize(first + static_cast<size_t>(count) + 1);
+    DevicePoint* out = points_.data() + first;
+    DevicePoint last = points[0];
+    out[0] = last;
+    int kept = 1;
+    int left = last.x, right = left, top = last.y, bottom = top;
     for (int i = 1; i < count; ++i) {
-        const DevicePoint& p = points[i];
-        if (p == points_.back()) continue;
-        points_.push_back(p);
+        const DevicePoint p = points[i];
+        if (p == last) continue;
+        out[kept++] = last = p;
         left = std::min(left, p.x);
         right = std::max(right, p.x);
         top = std::min(top, p.y);
         bottom = std::max(bottom, p.y);
     }
     // All in one pixel: two points keep what the pens draw of a point (nothing, or a round dot).
-    if (points_.size() - first == 1) points_.push_back(points[0]);
-    const int kept = static_cast<int>(points_.size() - first);
+    if (kept == 1) out[kept++] = points[0];
+    points_.resize(first + static_cast<size_t>(kept));
     const bool closed = kind == Step::Polyline && points[0] == points[count - 1];
     if (closed && kept > 2 && right - left <= 1 && bottom - top <= 1 && pen_.width <= 1) {
         // A ring within two pixels is drawn as the dot of those pixels.
@@ -522,6 +526,10 @@ void QtImageDevice::flush() const {
         uchar* bits = const_cast<uchar*>(image_->constBits());
         runBandJobs(bands, [this, bits, bands](int band) { drawBand(bits, band, bands); });
     }
+    // The next list goes into the other pair of vectors: the band threads have just read these,
+    // and writing them again at once would first take their cache lines back from those cores.
+    std::swap(steps_, spareSteps_);
+    std::swap(points_, sparePoints_);
     steps_.clear();
     points_.clear();
     pens_.clear();

@@ -125,6 +125,8 @@ private:
     // The list since the last flush; mutable so that looking at the image can draw it.
     mutable std::vector<Step> steps_;
     mutable std::vector<DevicePoint> points_;
+    mutable std::vector<Step> spareSteps_; // the list before, its memory kept for the next one
+    mutable std::vector<DevicePoint> sparePoints_;
     mutable std::vector<Pen> pens_;
     mutable std::vector<Brush> brushes_;
     mutable std::vector<DeviceRect> clips_;
