@@ -251,8 +251,9 @@ void drawKolGlyph(long offset, const TextLayout& layout, double ox, double oy) {
     if (!f.seek(offset)) return;
     int contours = 0;
     if (!readU16(f, contours)) return;
-    std::vector<unsigned char> raw;
-    std::vector<double> xs, ys;
+    // Scratch kept between glyphs: a name has dozens of contours.
+    static std::vector<unsigned char> raw;
+    static std::vector<double> xs, ys;
     for (int c = 0; c < contours; ++c) {
         int n = 0, mode = 0;
         if (!readU16(f, n)) return;
@@ -260,12 +261,12 @@ void drawKolGlyph(long offset, const TextLayout& layout, double ox, double oy) {
         if (!readU16(f, mode)) return;
         raw.resize(static_cast<size_t>(n) * 2);
         if (!readBytes(f, raw.data(), raw.size())) return;
-        xs.clear();
-        ys.clear();
+        xs.resize(static_cast<size_t>(n));
+        ys.resize(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i) {
-            PlanePoint w = layout.place(ox, oy, raw[2 * i], raw[2 * i + 1]);
-            xs.push_back(w.x);
-            ys.push_back(w.y);
+            const PlanePoint w = layout.place(ox, oy, raw[2 * i], raw[2 * i + 1]);
+            xs[static_cast<size_t>(i)] = w.x;
+            ys[static_cast<size_t>(i)] = w.y;
         }
         setOutlineMode(static_cast<std::int16_t>(mode));
         drawArea(n, xs.data(), ys.data());
