@@ -185,10 +185,12 @@ struct TextLayout {
 };
 
 void drawDevicePolyline(const std::vector<DevicePoint>& pts) {
-    int n = static_cast<int>(pts.size());
-    for (int start : polylinePieceStarts(n)) {
-        int len = std::min(kPrimitivePieceSize, n - start);
+    const int n = static_cast<int>(pts.size());
+    // The pieces of polylinePieceStarts, without making the list.
+    for (int start = 0; n - start >= 2;) {
+        const int len = std::min(kPrimitivePieceSize, n - start);
         devicePolyline(pts.data() + start, len);
+        start += len - 1;
     }
 }
 
@@ -197,9 +199,10 @@ void drawKanjiGlyph(long offset, const TextLayout& layout, double ox, double oy)
     if (!f.seek(offset)) return;
     int strokes = 0;
     if (!readU16(f, strokes)) return;
-    std::vector<unsigned char> raw;
-    std::vector<PlanePoint> world;
-    std::vector<DevicePoint> pts;
+    // Scratch kept between glyphs.
+    static std::vector<unsigned char> raw;
+    static std::vector<PlanePoint> world;
+    static std::vector<DevicePoint> pts;
     for (int s = 0; s < strokes; ++s) {
         int n = 0;
         if (!readU16(f, n)) return;
