@@ -305,18 +305,20 @@ void QtImageDevice::recordReduced(Step::Kind kind, const DevicePoint* points, in
     const size_t first = points_.size();
     points_.resize(first + static_cast<size_t>(count) + 1);
     DevicePoint* out = points_.data() + first;
-    DevicePoint last = points[0];
-    out[0] = last;
-    int kept = 1;
-    int left = last.x, right = left, top = last.y, bottom = top;
+    // Without branches on the points: small figures repeat points in no foreseeable order. Every
+    // point is written, and the count only moves on past one that differs from the one before.
+    int left = points[0].x, right = left, top = points[0].y, bottom = top;
     for (int i = 1; i < count; ++i) {
-        const DevicePoint p = points[i];
-        if (p == last) continue;
-        out[kept++] = last = p;
-        left = std::min(left, p.x);
-        right = std::max(right, p.x);
-        top = std::min(top, p.y);
-        bottom = std::max(bottom, p.y);
+        left = std::min(left, points[i].x);
+        right = std::max(right, points[i].x);
+        top = std::min(top, points[i].y);
+        bottom = std::max(bottom, points[i].y);
+    }
+    out[0] = points[0];
+    int kept = 1;
+    for (int i = 1; i < count; ++i) {
+        out[kept] = points[i];
+        kept += points[i] == points[i - 1] ? 0 : 1;
     }
     // All in one pixel: two points keep what the pens draw of a point (nothing, or a round dot).
     if (kept == 1) out[kept++] = points[0];
