@@ -13,19 +13,19 @@
 
 namespace solvane::undoable {
 
-int appendLineRecord(std::string_view dir, std::string_view layer, const LineRecordHeader& header,
-                     const std::vector<PlanePoint>& points);
-int appendPointRecord(std::string_view dir, std::string_view layer, const PointRecord& record);
-int appendTextRecord(std::string_view dir, std::string_view layer, const TextRecord& record);
-int replaceKeyRecord(std::string_view dir, std::string_view layer, int recordNumber, std::int32_t keyNumber,
-                     std::string_view keyText);
-int replaceFixedRecord(std::string_view dir, std::string_view layer, int recordNumber,
-                       const PointRecord& record);
-int replaceFixedRecord(std::string_view dir, std::string_view layer, int recordNumber,
-                       const TextRecord& record);
-int replaceLineRecord(std::string_view dir, std::string_view layer, int recordNumber,
-                      const LineRecordHeader& header, const std::vector<PlanePoint>& points);
-int markDeleted(std::string_view dir, std::string_view layer, int recordNumber);
-int markRestored(std::string_view dir, std::string_view layer, int recordNumber);
+[[nodiscard]] int appendLineRecord(std::string_view dir, std::string_view layer,
+                                   const LineRecordHeader& header, const std::vector<PlanePoint>& points);
+[[nodiscard]] int appendPointRecord(std::string_view dir, std::string_view layer, const PointRecord& record);
+[[nodiscard]] int appendTextRecord(std::string_view dir, std::string_view layer, const TextRecord& record);
+[[nodiscard]] int replaceKeyRecord(std::string_view dir, std::string_view layer, int recordNumber,
+                                   std::int32_t keyNumber, std::string_view keyText);
+[[nodiscard]] int replaceFixedRecord(std::string_view dir, std::string_view layer, int recordNumber,
+                                     const PointRecord& record);
+[[nodiscard]] int replaceFixedRecord(std::string_view dir, std::string_view layer, int recordNumber,
+                                     const TextRecord& record);
+[[nodiscard]] int replaceLineRecord(std::string_view dir, std::string_view layer, int recordNumber,
+                                    const LineRecordHeader& header, const std::vector<PlanePoint>& points);
+[[nodiscard]] int markDeleted(std::string_view dir, std::string_view layer, int recordNumber);
+[[nodiscard]] int markRestored(std::string_view dir, std::string_view layer, int recordNumber);
 
 } // namespace solvane::undoable
