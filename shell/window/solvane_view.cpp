@@ -169,6 +169,12 @@ void CSolvaneView::render() {
     }
     rendering_ = false;
     update();
+    // Outside a command the next frame comes from the drawing thread, so that the first scroll
+    // finds a frame it can move.
+    if (draw && hooks_.planFrame && !commandRunning()) {
+        dirty_ = true;
+        scheduleRender();
+    }
 }
 
 void CSolvaneView::startFrame() {
