@@ -22,6 +22,8 @@
 #include "shell/wiring/session_state.h"
 #include "usermap/category/category.h"
 
+#include <malloc.h>
+
 namespace {
 
 using namespace solvane;
@@ -118,6 +120,10 @@ FrameJob planFrame(const ClientMetrics& client, bool shownReusable) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The drawing thread and the band workers would each get a heap arena of their own, which
+    // keeps freed layer memory apart and lets the window's memory grow well past what the layer
+    // cache holds; two arenas are enough for threads that rarely allocate at the same time.
+    mallopt(M_ARENA_MAX, 2);
     AppSetup setup;
     setup.startEngine = [] {
         registerAllModules();
