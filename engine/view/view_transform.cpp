@@ -511,8 +511,7 @@ void setCullMargin(double metres, double pixels) {
 
 void setCutDownwards(bool downwards) {
     g.cutDownwards = downwards;
-    g.anchorDirty = true;
-    g.hasAnchor = false;
+    g.anchorDirty = true; // the anchor stays: frames drawn with it may still be moved and kept
 }
 
 bool cutDownwards() {

@@ -107,7 +107,8 @@ DevicePoint worldToDevice(double x, double y);
 // view's pixel grid: its positions are the earlier view's moved by the whole pixels. So a view
 // moved by whole pixels gives exactly the same pixels moved, also for points left of or above
 // the drawing area, and a scroll can keep what it shows and draw only the uncovered strips.
-// Pages, exports and the command line's pictures keep cutting towards zero.
+// The window sets it around the frames it draws on its drawing thread; everything else keeps
+// cutting towards zero.
 void setCutDownwards(bool downwards);
 bool cutDownwards();
 // worldToDevice of count points at once (the very same results), each moved by offset.

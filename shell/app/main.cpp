@@ -92,6 +92,9 @@ FrameJob planFrame(const ClientMetrics& client, bool shownReusable) {
     job.dy = scroll.dy;
     job.draw = [prepared, scroll, client](Device& device, const std::atomic<bool>& cancel) {
         setRedrawCancelFlag(&cancel);
+        // Drawn movable, so that a scroll can keep the frame (engine/view/scroll_frame.h); pages,
+        // exports and the frames drawn during commands keep the usual rules.
+        setCutDownwards(true);
         setCullMargin(kFrameCullMarginMetres, kFrameCullMarginPixels);
         RenderTargetSpec spec;
         spec.device = &device;
@@ -107,6 +110,7 @@ FrameJob planFrame(const ClientMetrics& client, bool shownReusable) {
             }
         }
         setCullMargin(0.0, 0.0);
+        setCutDownwards(false);
         setRedrawCancelFlag(nullptr);
     };
     job.done = [view = viewTransform()](bool shown) {
@@ -163,8 +167,6 @@ int main(int argc, char** argv) {
         };
         setSurfaceUi(&ui);
         setViewUi(&ui);
-        // Frames moved by a scroll keep their pixels (engine/view/scroll_frame.h).
-        setCutDownwards(true);
         setClientMetricsSink(applyClientMetrics);
         setMainWindowMinimiser([&frame] { frame.showMinimized(); });
         refreshUndoCommands(ui);
