@@ -38,16 +38,18 @@ double length(PlanePoint a, PlanePoint b) {
     return std::hypot(b.x - a.x, b.y - a.y);
 }
 
-// The true line passes within the tolerance of p along the outward unit vector (nx, ny): the
-// ground that far out is shaded less than level hours, that far in at least level. Otherwise
-// the distance to where it does pass (-1: not within the search) is reported.
+// The true line (where the brute-force hours pass level) crosses the normal through p, the unit
+// vector (nx, ny) pointing out of the region, within the tolerance. Mostly the ground that far
+// out is shaded less than level hours and that far in at least level, which settles it; else,
+// as beside a sliver narrower than the tolerance, the nearest crossing either way is searched.
 void expectNearTruth(const BruteForceShadows& brute, const char* name, double level, PlanePoint p, double nx,
                      double ny, const char* what) {
     const bool outside = brute.hours({p.x + kTolerance * nx, p.y + kTolerance * ny}) < level;
     const bool inside = brute.hours({p.x - kTolerance * nx, p.y - kTolerance * ny}) >= level;
     if (outside && inside) return;
-    ADD_FAILURE() << name << " N=" << level << " " << what << " at " << p.x << "," << p.y
-                  << ": the true line is off by " << brute.distanceToLevel(p, nx, ny, level);
+    const double d = brute.distanceToLevel(p, nx, ny, level); // -1: none within the search
+    EXPECT_TRUE(d >= 0.0 && d <= kTolerance) << name << " N=" << level << " " << what << " at " << p.x << ","
+                                             << p.y << ": the true line is off by " << d;
 }
 
 void expectRingNearTruth(const BruteForceShadows& brute, const char* name, double level, const Ring& ring) {
