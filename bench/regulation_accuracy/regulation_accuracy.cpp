@@ -1,9 +1,10 @@
-// How far the equal-time lines lie from the true ones. The truth is an independent brute force:
-// the sun every three seconds, the shadow outline of each convex part of each building from the
-// swept-prism rule, points counted inside. For every line a point each metre is moved along the
-// line's normal until the brute-force hours pass the level; the distance is its error. Near the
-// sharp corners of the regions a fine patch of points also looks for ground the region leaves
-// out or takes in wrongly. The same node grid is also contoured by GDAL for comparison.
+// How far the equal-time lines lie from the true ones. The truth is an independent brute force
+// (tests/fixtures/brute_force_shadows.h, shared with the regulation tests): the sun every three
+// seconds, the shadow outline of each convex part of each building from the swept-prism rule,
+// points counted inside. For every line a point each metre is moved along the line's normal
+// until the brute-force hours pass the level; the distance is its error. Near the sharp corners
+// of the regions a fine patch of points also looks for ground the region leaves out or takes in
+// wrongly. The same node grid is also contoured by GDAL for comparison.
 //
 //   regulation_accuracy [--show] [STEP_SECONDS [CASE [LEVEL]]]
 // STEP_SECONDS is the brute force's sun step (3 s by default), CASE one of box, L, U, combined.
