@@ -1,6 +1,6 @@
-// The equal-time lines against the sun sampled every second: at points spread along every ring
-// and at every sharp corner, the true line (where the brute-force hours pass the level, looked
-// for along the ring's normal) lies within 0.1 m.
+// The equal-time lines against the sun sampled every second: at a point per metre along every
+// ring and at every sharp corner, the true line (where the brute-force hours pass the level,
+// looked for along the ring's normal) lies within 0.1 m.
 
 #include "shadow/regulation/regulation.h"
 #include "tests/fixtures/brute_force_shadows.h"
@@ -91,8 +91,8 @@ void expectRingNearTruth(const BruteForceShadows& brute, const char* name, doubl
 }
 
 // The footprints of the other regulation tests: a box, also turned off the grid's axes, an L, a
-// U around a courtyard, and three buildings of different heights whose one-hour line runs into narrow notches
-// where their shadows meet, far out where the hours change slowly.
+// U around a courtyard, and three buildings of different heights whose one-hour line runs into
+// narrow notches where their shadows meet, far out where the hours change slowly.
 TEST(EqualTimeLines, WithinATenthOfAMetreOfTheSunSampledEverySecond) {
     const Ring box = rect(0, 0, 20, 10), turnedBox = turned(box, 0.3), tower = rect(35, -5, 43, 3),
                low = rect(-25, 5, -12, 15);
