@@ -296,7 +296,7 @@ void resetPenAndBrush() {
     selectBrush();
 }
 
-static void setRasterOp(RasterOp op) {
+void setRasterOp(RasterOp op) {
     g.rasterOp = op;
     if (Device* d = target()) d->setRasterOp(op);
 }

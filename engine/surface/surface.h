@@ -153,6 +153,8 @@ void setMarkMode();
 void setInvertMode();
 // Normal copy.
 void setCopyMode();
+// One of the three by its value (to put back a mode read from drawingSurface().rasterOp).
+void setRasterOp(RasterOp op);
 
 // Dash style for a dash pattern of k elements: 2 dotted, 4 dash-dot, any other dash-dot-dot.
 PenStyle dashStyleForCount(int k);

@@ -7,23 +7,6 @@
 #include "interaction/input/input.h"
 
 namespace solvane {
-namespace {
-
-void restoreRasterOp(RasterOp op) {
-    switch (op) {
-    case RasterOp::Copy:
-        setCopyMode();
-        break;
-    case RasterOp::MergePenNot:
-        setMarkMode();
-        break;
-    case RasterOp::Invert:
-        setInvertMode();
-        break;
-    }
-}
-
-} // namespace
 
 ScreenDrawing::ScreenDrawing(Ui& ui) {
     if (drawingSurface().screenDrawing) {
@@ -51,7 +34,7 @@ void immediateRedraw(Ui& ui, bool throughOffscreen) {
     ui.setCursor(inputCursor()); // the redraw shows the arrow when it ends
     endOffscreen();
     setOffscreen(flag);
-    restoreRasterOp(before);
+    setRasterOp(before);
     ui.flushView();
 }
 

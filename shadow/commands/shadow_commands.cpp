@@ -23,6 +23,8 @@ std::function<void()> g_minimise;
 bool cliffLine(Ui& ui, DevicePoint& start, DevicePoint& end) {
     ScreenDrawing screen(ui);
     setPrompt(ui, kCliffStartPrompt);
+    HeldFigure held;
+    held.hold(start);
     bool given = waitClick(ui, start) == kMouseLeft;
     if (given) {
         setPrompt(ui, kCliffEndPrompt);
