@@ -64,7 +64,7 @@ bool carriesKey(const EditLayerSet& set, EditObject kind) {
 // The empty key record that follows a new keyed object. A failure here leaves the record
 // stored: key linking writes the key at the record's position later in any case.
 void appendEmptyKey(const EditLayerSet& set, EditObject kind) {
-    if (carriesKey(set, kind)) usermap::appendKeyRecord(editDirectory(set), editLayerName(set, kind), 0, "");
+    if (carriesKey(set, kind)) undoable::appendKeyRecord(editDirectory(set), editLayerName(set, kind), 0, "");
 }
 
 // Stores a new line record (creating the layer first); true when it was written.
@@ -513,8 +513,7 @@ CommandEnd runSymbolInput(Ui& ui, const EditLayerSet& set, bool onExisting) {
 CommandEnd runDeleteObject(Ui& ui, const EditLayerSet& set, EditObject kind) {
     if (editLayerName(set, kind).empty()) return CommandEnd::Nothing;
     if (pickEditObject(ui, set, kind, "削除", false) < 0) return CommandEnd::Nothing;
-    noteObjectDeleted();
-    undoable::markDeleted(editDirectory(set), editLayerName(set, kind), editPick().record);
+    undoable::deleteObject(editDirectory(set), editLayerName(set, kind), editPick().record);
     return CommandEnd::Redraw; // also after a failed write: the view shows what the files hold
 }
 
