@@ -296,6 +296,13 @@ void resetPenAndBrush() {
     selectBrush();
 }
 
+void setPenAndBrush(const LogicalPen& pen, const LogicalBrush& brush) {
+    g.pen = pen;
+    g.brush = brush;
+    selectPen();
+    selectBrush();
+}
+
 void setRasterOp(RasterOp op) {
     g.rasterOp = op;
     if (Device* d = target()) d->setRasterOp(op);

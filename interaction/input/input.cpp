@@ -127,11 +127,18 @@ bool isCancelClick(int code) {
     return code == kMouseRight || code == kMouseLeftModified;
 }
 
+// Rubber bands are one-pixel solid lines, whatever pen the map's last drawing left (a fill
+// without outline leaves none at all).
+void rubberPen() {
+    resetPenAndBrush();
+    setInvertMode();
+}
+
 // The inverting raster mode and the cross cursor for the lifetime of a tracker.
 class RubberScope {
 public:
     explicit RubberScope(Ui& ui) : ui_(ui), saved_(g.cursor) {
-        setInvertMode();
+        rubberPen();
         showCursor(ui_, CursorKind::Cross);
     }
     ~RubberScope() {
@@ -573,7 +580,7 @@ double deviceWorldLength(int count, const DevicePoint* points) {
 
 void beginRubberMode(Ui& ui) {
     g.rubberSaved = g.cursor;
-    setInvertMode();
+    rubberPen();
     showCursor(ui, CursorKind::Cross);
 }
 

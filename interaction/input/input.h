@@ -90,8 +90,8 @@ bool runningDistance();
 // The world length of the device polyline (each point through deviceToWorld).
 double deviceWorldLength(int count, const DevicePoint* points);
 
-// For callers that draw their own rubber bands: invert raster mode and the cross cursor, and
-// back to the cursor before and the copy mode.
+// For callers that draw their own rubber bands: the one-pixel solid pen, invert raster mode and
+// the cross cursor, and back to the cursor before and the copy mode.
 void beginRubberMode(Ui& ui);
 void endRubberMode(Ui& ui);
 
@@ -171,7 +171,7 @@ private:
 
 // With the screen surface bound: optionally through an off-screen image, fills the drawing area
 // white, runs redrawMap, copies the image to the screen and flushes the view. The raster
-// operation in force before is restored.
+// operation, pen and brush in force before are restored.
 void immediateRedraw(Ui& ui, bool throughOffscreen);
 // Centres the view on the world point under (x, y), reselects the meshes and redraws at once
 // through the off-screen image.

@@ -25,6 +25,9 @@ ScreenDrawing::~ScreenDrawing() {
 
 void immediateRedraw(Ui& ui, bool throughOffscreen) {
     const RasterOp before = drawingSurface().rasterOp;
+    // The map leaves the pen of what it drew last; the caller's rubber bands go on with theirs.
+    const LogicalPen pen = drawingSurface().pen;
+    const LogicalBrush brush = drawingSurface().brush;
     const int flag = offscreenFlag();
     setOffscreen(throughOffscreen ? 1 : 0);
     beginOffscreen();
@@ -34,6 +37,7 @@ void immediateRedraw(Ui& ui, bool throughOffscreen) {
     ui.setCursor(inputCursor()); // the redraw shows the arrow when it ends
     endOffscreen();
     setOffscreen(flag);
+    setPenAndBrush(pen, brush);
     setRasterOp(before);
     ui.flushView();
 }

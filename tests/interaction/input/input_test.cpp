@@ -385,6 +385,39 @@ TEST_F(InputTest, LineFollowsTheMapAndEndsWhereTheClickIs) {
     EXPECT_EQ(invertedSegments(), (std::set{seg(30, 0, 100, 70)}));
 }
 
+TEST_F(InputTest, RubberBandsAfterAGestureKeepThePenTheMapDidNotUse) {
+    // The map ends with a wide pen of its own; the rubber band goes on with the one-pixel pen.
+    RedrawServices services;
+    services.selectionValid = [] { return 1; };
+    setRedrawServices(services);
+    setViewPhysicalWidth(0.2);
+    updateScale();
+    int redraws = 0;
+    static int* counter = nullptr;
+    counter = &redraws;
+    registerRedrawStep(RedrawStep::BaseMap, [](const RedrawContext&) {
+        ++*counter;
+        setColour(2);
+        setPenWidth(7);
+    });
+    resetPenAndBrush();
+    click(10, 10);
+    ui.queueMouse(100, 100, kGesturePanStart);
+    ui.queueMouse(110, 100, kGesturePan);
+    move(60, 40);
+    click(60, 40);
+    DevicePoint lower, upper;
+    ASSERT_EQ(trackRectangle(ui, lower, upper), 0);
+    EXPECT_EQ(redraws, 1);
+    const RecordedCall* last = nullptr;
+    for (const RecordedCall& c : screen.calls())
+        if (c.kind == RecordedCall::Polyline) last = &c;
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->pen.width, 0);
+    EXPECT_EQ(drawingSurface().pen.width, 0);
+    EXPECT_EQ(lower, (DevicePoint{20, 10}));
+}
+
 TEST_F(InputTest, WaitForAMoveMeasuresFromTheStartOnTheMovedMap) {
     ui.queueMouse(100, 100, kGesturePanStart);
     ui.queueMouse(150, 100, kGesturePan);
