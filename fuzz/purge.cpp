@@ -10,9 +10,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
                                             "Usurf.dbr", "Usurf.hgt", "Usym.sum",  "Usym.afg",
                                             "Usym.pnt",  "Utext.sum", "Utext.afg", "Utext.tfg"};
     const std::string dir = fuzz::putFiles(names, fuzz::splitFiles(data, size, names.size()));
-    usermap::purgeLayer(dir, "Usurf", kGeometryLine);
-    usermap::purgeLayer(dir, "Usym", kGeometryPoint);
-    usermap::purgeLayer(dir, "Utext", kGeometryText);
-    usermap::purgeLayer(dir, "Usurf", kGeometryText);
+    // Refusals are the expected answer to most inputs: only crashes and overruns count here.
+    static_cast<void>(usermap::purgeLayer(dir, "Usurf", kGeometryLine));
+    static_cast<void>(usermap::purgeLayer(dir, "Usym", kGeometryPoint));
+    static_cast<void>(usermap::purgeLayer(dir, "Utext", kGeometryText));
+    static_cast<void>(usermap::purgeLayer(dir, "Usurf", kGeometryText));
     return 0;
 }

@@ -19,18 +19,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
                                  : data[0] % 3 == 1 ? kGeometryPoint
                                                     : kGeometryText)
                               : kGeometryLine;
-    usermap::createLayerSummary(dir, layer, type);
+    // Refusals are the expected answer to most inputs: only crashes and overruns count here.
+    static_cast<void>(usermap::createLayerSummary(dir, layer, type));
     const std::vector<PlanePoint> pts = {{1, 1}, {2, 3}, {4, 1}, {1, 1}};
     const LineRecordHeader h{1, 4, static_cast<std::int16_t>(pts.size()), 0};
-    usermap::appendLineRecord(dir, layer, h, pts);
-    usermap::appendPointRecord(dir, layer, PointRecord{});
-    usermap::appendTextRecord(dir, layer, TextRecord{});
-    usermap::replaceLineRecord(dir, layer, 1, h, pts);
-    usermap::replaceFixedRecord(dir, layer, 1, PointRecord{});
-    usermap::markDeleted(dir, layer, 1);
-    usermap::markRestored(dir, layer, 2);
-    usermap::appendKeyRecord(dir, layer, 3, "K");
-    usermap::replaceKeyRecord(dir, layer, 2, 1, "L");
+    static_cast<void>(usermap::appendLineRecord(dir, layer, h, pts));
+    static_cast<void>(usermap::appendPointRecord(dir, layer, PointRecord{}));
+    static_cast<void>(usermap::appendTextRecord(dir, layer, TextRecord{}));
+    static_cast<void>(usermap::replaceLineRecord(dir, layer, 1, h, pts));
+    static_cast<void>(usermap::replaceFixedRecord(dir, layer, 1, PointRecord{}));
+    static_cast<void>(usermap::markDeleted(dir, layer, 1));
+    static_cast<void>(usermap::markRestored(dir, layer, 2));
+    static_cast<void>(usermap::appendKeyRecord(dir, layer, 3, "K"));
+    static_cast<void>(usermap::replaceKeyRecord(dir, layer, 2, 1, "L"));
     readLineLayer(
         dir, layer, RecordFilter::All,
         [](int, std::int8_t, const LineRecordHeader&, const PlanePoint*) { return true; }, kUserLayerLimits);

@@ -16,6 +16,7 @@ const DialogTemplate kGisExportDialog{
         {kCtlGisLayerUser, ControlKind::CheckBox, "ユーザマップ", 110, 62, 90, 12, 0},
         {kCtlGisLayerCategory, ControlKind::CheckBox, "カテゴリーマップ", 14, 78, 90, 12, 0},
         {kCtlGisLayerShadow, ControlKind::CheckBox, "日影図", 110, 78, 90, 12, 0},
+        {kCtlGisLayerRegulation, ControlKind::CheckBox, "日影規制図", 14, 92, 90, 12, 0},
         {-1, ControlKind::Label, "形式", 10, 114, 70, 10, 0},
         {kCtlGisFormat, ControlKind::ComboBox, "", 86, 112, 126, 14, 0},
         {-1, ControlKind::Label, "座標参照系（EPSG）", 10, 134, 76, 10, 0},

@@ -19,6 +19,7 @@ enum GisDialogIds : int {
     kCtlGisFormat = 1607, // GeoPackage, GeoJSON, Shapefile, DXF
     kCtlGisCrs = 1608,    // EPSG code
     kCtlGisExportOk = 1609,
+    kCtlGisLayerRegulation = 1610,
 
     // 142 "GISファイルの取込": the file's layer, the target, the fields and the reference system.
     kCtlGisFile = 1621,

@@ -9,6 +9,8 @@
 #include "platform/ui.h"
 #include "resources/command_ids.h"
 #include "resources/gis_dialogs.h"
+#include "shadow/regulation/regulation_settings.h"
+#include "shadow/regulation_view/regulation_view.h"
 #include "usermap/category/category.h"
 
 #include <algorithm>
@@ -62,6 +64,7 @@ public:
         ctx.setChecked(kCtlGisLayerUser, choice_.user);
         ctx.setChecked(kCtlGisLayerCategory, choice_.category);
         ctx.setChecked(kCtlGisLayerShadow, choice_.shadow);
+        ctx.setChecked(kCtlGisLayerRegulation, choice_.regulation);
         ctx.listClear(kCtlGisFormat);
         for (const FormatEntry& e : kFormats) ctx.listAdd(kCtlGisFormat, e.label);
         ctx.setListSelection(kCtlGisFormat, static_cast<int>(&formatEntry(choice_.format) - kFormats));
@@ -75,7 +78,8 @@ public:
         c.user = ctx.isChecked(kCtlGisLayerUser);
         c.category = ctx.isChecked(kCtlGisLayerCategory);
         c.shadow = ctx.isChecked(kCtlGisLayerShadow);
-        if (!c.dm && !c.user && !c.category && !c.shadow) {
+        c.regulation = ctx.isChecked(kCtlGisLayerRegulation);
+        if (!c.dm && !c.user && !c.category && !c.shadow && !c.regulation) {
             ctx.messageBox("書き出すレイヤを選んでください", kExportCaption, kMbOk | kMbIconWarning);
             return;
         }
@@ -255,6 +259,22 @@ GisBox conversionRangeBox() {
 CommandEnd runGisExport(Ui& ui) {
     GisExportChoice& choice = g_lastExport;
     if (!runGisExportDialog(ui, choice)) return CommandEnd::RefreshMetrics;
+    // The regulation diagram: the one shown, else the equal-time one of the settings (refused
+    // before the file is asked for when the study cannot give it).
+    std::vector<RegulationResult> computed;
+    std::vector<const RegulationResult*> diagrams;
+    if (choice.regulation) {
+        if (const RegulationResult* shown = shownRegulation()) {
+            diagrams.push_back(shown);
+        } else {
+            std::string message;
+            if (regulationDiagramsForExport(computed, message) != 0) {
+                ui.messageBox("日影規制図を書き出せません: " + message, kExportCaption, kMbOk | kMbIconError);
+                return CommandEnd::RefreshMetrics;
+            }
+            for (const RegulationResult& d : computed) diagrams.push_back(&d);
+        }
+    }
     const FormatEntry& format = formatEntry(choice.format);
     int filter = 0;
     std::string path = ui.chooseSaveFile(kExportCaption,
@@ -271,6 +291,7 @@ CommandEnd runGisExport(Ui& ui) {
     r.box = choice.conversionRange && conversionRangeSet() ? conversionRangeBox() : currentViewBox();
     r.dm = choice.dm, r.user = choice.user, r.category = choice.category, r.shadow = choice.shadow;
     r.epsg = choice.epsg;
+    r.regulation = diagrams;
     GisResult result;
     int rc = 0;
     {

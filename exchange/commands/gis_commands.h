@@ -17,6 +17,7 @@ class Ui;
 struct GisExportChoice {
     bool conversionRange = false; // else the current view
     bool dm = true, user = true, category = true, shadow = true;
+    bool regulation = false; // the shown regulation diagram, else the equal-time one of the settings
     GisFormat format = GisFormat::GeoPackage;
     int epsg = kMapEpsg;
 };

@@ -13,6 +13,9 @@
 //   category<N>_shapes, ..._arrows, ..._marks, ..._texts, ..._symbols   style values; the
 //                      key-carrying kind adds key, key_number and the attribute fields of its key
 //   shadow             the study's edge lines and shown diagram (kind, set, index, hour, plane, colour)
+//   regulation         regulation diagrams: multipolygons with holes, kind "equalTime" (hours,
+//                      plane, colour), "line5m" and "line10m"; regulation_points: kind
+//                      "pointShadow", intervals (JSON list of [start, end] hours), total, plane
 // A GeoPackage holds one table per layer; a GeoJSON file is one FeatureCollection with a "layer"
 // property on each feature; a Shapefile export writes one file set per layer beside the name
 // given ("out.shp" -> "out_dm_lines.shp", ...); a DXF puts each layer on a CAD layer of its name.
@@ -37,6 +40,8 @@
 #include <vector>
 
 namespace solvane {
+
+struct RegulationResult;
 
 inline constexpr int kMapEpsg = 30169; // Tokyo / Japan Plane Rectangular CS IX
 
@@ -87,9 +92,15 @@ struct GisExportRequest {
     bool whole = true;                        // the whole map, else box
     GisBox box;
     bool dm = true, user = true, category = true, shadow = true;
+    std::vector<const RegulationResult*> regulation; // the diagrams to write (the caller keeps them)
     int epsg = kMapEpsg;
     GisProgress progress;
 };
+
+// The regulation diagrams of the current study and settings for an export: the equal-time one
+// (with the 5 m and 10 m lines when a site is set) and the point shadows when points are chosen.
+// 0, or -1 with the message of the computation.
+int regulationDiagramsForExport(std::vector<RegulationResult>& out, std::string& message);
 
 // Needs the tables, the catalog, the user-map store and the category list of a started engine
 // (the shadow study when shadow is set). The user map and the categories come from the store's

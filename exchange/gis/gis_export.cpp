@@ -9,6 +9,8 @@
 #include "platform/files.h"
 #include "platform/text.h"
 #include "shadow/diagram/diagram.h"
+#include "shadow/regulation/regulation_settings.h"
+#include "shadow/regulation_view/regulation_view.h"
 #include "shadow/study/shadow_study.h"
 #include "usermap/category/category.h"
 #include "usermap/display/user_display.h"
@@ -22,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <unistd.h>
 
@@ -33,18 +36,21 @@ using gis::failWith;
 using gis::Feature;
 using gis::QuietErrors;
 
-enum class Geom { Point, Line, Polygon };
+enum class Geom { Point, Line, Polygon, MultiPolygon };
 
 struct FieldSpec {
     std::string name;
     OGRFieldType type = OFTString;
     int width = 0; // Shapefile text width; 0: the driver's default (80)
+    OGRFieldSubType subtype = OFSTNone;
 };
 
 struct LayerSpec {
     std::string name;
     Geom geom = Geom::Line;
     std::vector<FieldSpec> fields;
+    // DXF: polygons as closed polylines, one per ring, instead of filled hatches.
+    bool dxfOutlines = false;
 };
 
 // One attribute value; a default Value is null.
@@ -60,10 +66,14 @@ struct Value {
     explicit Value(std::string v) : type(Type::Text), text(std::move(v)) {}
 };
 
+using Ring = std::vector<PlanePoint>;
+using Polygon = std::vector<Ring>; // the outer ring, then the holes
+
 struct OutFeature {
-    std::vector<PlanePoint> points;
-    std::vector<Value> values; // one per field of the layer's spec
-    std::string label;         // DXF: the text of a text entity (UTF-8)
+    std::vector<PlanePoint> points; // a point, a line or a polygon's only ring
+    std::vector<Polygon> polygons;  // polygons with holes (MultiPolygon layers)
+    std::vector<Value> values;      // one per field of the layer's spec
+    std::string label;              // DXF: the text of a text entity (UTF-8)
     double labelAngle = 0.0;
     double labelHeight = 0.0;
 };
@@ -110,6 +120,13 @@ const std::vector<FieldSpec> kSymbolFields = {{"symbol", OFTInteger},  {"colour"
 const std::vector<FieldSpec> kShadowFields = {{"kind", OFTString},   {"set", OFTString},
                                               {"index", OFTInteger}, {"hour", OFTInteger},
                                               {"plane", OFTInteger}, {"colour", OFTInteger}};
+// The regulation diagram: equal-time regions (kind "equalTime") and the 5 m and 10 m lines
+// ("line5m", "line10m") as multipolygons; the chosen points ("pointShadow") with their shadow
+// intervals as a JSON list of [start, end] hours.
+const std::vector<FieldSpec> kRegulationFields = {
+    {"kind", OFTString}, {"hours", OFTReal}, {"plane", OFTReal}, {"colour", OFTInteger}};
+const std::vector<FieldSpec> kRegulationPointFields = {
+    {"kind", OFTString}, {"intervals", OFTString, 254, OFSTJSON}, {"total", OFTReal}, {"plane", OFTReal}};
 
 // ---- Writer: the layers of one format ------------------------------------------------------------
 
@@ -130,7 +147,17 @@ const char* driverName(GisFormat f) {
 }
 
 OGRwkbGeometryType ogrType(Geom g) {
-    return g == Geom::Point ? wkbPoint : g == Geom::Line ? wkbLineString : wkbPolygon;
+    switch (g) {
+    case Geom::Point:
+        return wkbPoint;
+    case Geom::Line:
+        return wkbLineString;
+    case Geom::Polygon:
+        return wkbPolygon;
+    case Geom::MultiPolygon:
+        return wkbMultiPolygon;
+    }
+    return wkbUnknown;
 }
 
 class Writer {
@@ -162,13 +189,25 @@ public:
         CSLDestroy(options);
         if (!shared_) return failWith(result, kGisWriteError, "書出しレイヤを作成できません", true);
         if (format_ == GisFormat::Dxf) return 0;
-        // GeoJSON: "layer" and the union of all fields (a name that recurs with another type keeps
-        // its first type; values are converted by OGR).
+        // GeoJSON: "layer" and the union of all fields. A name that recurs with another type
+        // becomes real when it is integer and real, else keeps its first type; OGR converts the
+        // values.
+        std::map<std::string, FieldSpec> unionSpec;
+        for (const LayerSpec& l : specs_)
+            for (const FieldSpec& f : l.fields) {
+                auto [it, added] = unionSpec.emplace(f.name, f);
+                const bool numbers = (it->second.type == OFTInteger || it->second.type == OFTReal) &&
+                                     (f.type == OFTInteger || f.type == OFTReal);
+                if (!added && numbers && f.type != it->second.type) it->second.type = OFTReal;
+            }
         std::map<std::string, int> unionIndex;
-        auto addField = [&](const FieldSpec& f) -> int {
-            auto it = unionIndex.find(f.name);
+        auto addField = [&](const FieldSpec& given) -> int {
+            auto it = unionIndex.find(given.name);
             if (it != unionIndex.end()) return it->second;
+            auto u = unionSpec.find(given.name);
+            const FieldSpec& f = u == unionSpec.end() ? given : u->second;
             OGRFieldDefn defn(f.name.c_str(), f.type);
+            defn.SetSubType(f.subtype);
             if (shared_->CreateField(&defn) != OGRERR_NONE) return -1;
             const int index = shared_->GetLayerDefn()->GetFieldCount() - 1;
             unionIndex[f.name] = index;
@@ -212,16 +251,32 @@ public:
                 break;
             }
         }
-        if (transform_ && !f.points.empty()) {
-            std::vector<double> xs(f.points.size()), ys(f.points.size());
-            for (size_t i = 0; i < f.points.size(); ++i) xs[i] = f.points[i].x, ys[i] = f.points[i].y;
-            if (!transform_->Transform(static_cast<int>(xs.size()), xs.data(), ys.data()))
-                return failWith(result, kGisWriteError, "座標を変換できません", true);
-            for (size_t i = 0; i < f.points.size(); ++i) f.points[i] = {xs[i], ys[i]};
+        if (transform_) {
+            bool ok = transformInPlace(f.points);
+            for (Polygon& polygon : f.polygons)
+                for (Ring& ring : polygon) ok = ok && transformInPlace(ring);
+            if (!ok) return failWith(result, kGisWriteError, "座標を変換できません", true);
         }
-        feature->SetGeometryDirectly(geometry(specs_[spec].geom, f.points));
         if (format_ == GisFormat::Dxf && !f.label.empty()) feature->SetStyleString(labelStyle(f).c_str());
-        if (layer->CreateFeature(feature.get()) != OGRERR_NONE)
+        // One entity per ring: a closed polyline each.
+        std::vector<OGRGeometry*> parts;
+        if (format_ == GisFormat::Dxf && specs_[spec].dxfOutlines) {
+            for (const Polygon& polygon : f.polygons)
+                for (const Ring& ring : polygon) {
+                    auto* line = new OGRLineString();
+                    fill(*line, ring);
+                    parts.push_back(line);
+                }
+        } else {
+            parts.push_back(geometry(specs_[spec].geom, f));
+        }
+        bool created = true;
+        for (OGRGeometry* part : parts) {
+            feature->SetGeometryDirectly(part);
+            feature->SetFID(OGRNullFID);
+            created = created && layer->CreateFeature(feature.get()) == OGRERR_NONE;
+        }
+        if (!created)
             return failWith(result, kGisWriteError, "地物を書き出せません（" + specs_[spec].name + "）",
                             true);
         ++slot.count;
@@ -325,6 +380,7 @@ private:
         }
         for (const FieldSpec& f : s.fields) {
             OGRFieldDefn defn(f.name.c_str(), f.type);
+            defn.SetSubType(f.subtype);
             if (format_ == GisFormat::Shapefile && f.width > 0) defn.SetWidth(f.width);
             if (slot.layer->CreateField(&defn) != OGRERR_NONE) {
                 failWith(result, kGisWriteError, "属性欄を作成できません（" + s.name + "）", true);
@@ -336,15 +392,52 @@ private:
         return slot.layer;
     }
 
-    static OGRGeometry* geometry(Geom g, const std::vector<PlanePoint>& pts) {
-        if (g == Geom::Point) return new OGRPoint(pts.empty() ? 0.0 : pts[0].x, pts.empty() ? 0.0 : pts[0].y);
-        auto* line = g == Geom::Line ? new OGRLineString() : new OGRLinearRing();
-        line->setNumPoints(static_cast<int>(pts.size()), FALSE);
-        for (size_t i = 0; i < pts.size(); ++i) line->setPoint(static_cast<int>(i), pts[i].x, pts[i].y);
-        if (g == Geom::Line) return line;
+    bool transformInPlace(std::vector<PlanePoint>& pts) const {
+        if (pts.empty()) return true;
+        std::vector<double> xs(pts.size()), ys(pts.size());
+        for (size_t i = 0; i < pts.size(); ++i) xs[i] = pts[i].x, ys[i] = pts[i].y;
+        if (!transform_->Transform(static_cast<int>(xs.size()), xs.data(), ys.data())) return false;
+        for (size_t i = 0; i < pts.size(); ++i) pts[i] = {xs[i], ys[i]};
+        return true;
+    }
+
+    static void fill(OGRSimpleCurve& curve, const std::vector<PlanePoint>& pts) {
+        curve.setNumPoints(static_cast<int>(pts.size()), FALSE);
+        for (size_t i = 0; i < pts.size(); ++i) curve.setPoint(static_cast<int>(i), pts[i].x, pts[i].y);
+    }
+
+    // The rings are given as the simple-features rule has them (outer counterclockwise, holes
+    // clockwise); each driver turns them as its format wants.
+    static OGRPolygon* polygonOf(const Polygon& rings) {
         auto* polygon = new OGRPolygon();
-        polygon->addRingDirectly(static_cast<OGRLinearRing*>(line));
+        for (const Ring& ring : rings) {
+            auto* r = new OGRLinearRing();
+            fill(*r, ring);
+            polygon->addRingDirectly(r);
+        }
         return polygon;
+    }
+
+    static OGRGeometry* geometry(Geom g, const OutFeature& f) {
+        const std::vector<PlanePoint>& pts = f.points;
+        switch (g) {
+        case Geom::Point:
+            return new OGRPoint(pts.empty() ? 0.0 : pts[0].x, pts.empty() ? 0.0 : pts[0].y);
+        case Geom::Line: {
+            auto* line = new OGRLineString();
+            fill(*line, pts);
+            return line;
+        }
+        case Geom::Polygon:
+            return polygonOf(f.polygons.empty() ? Polygon{pts} : f.polygons.front());
+        case Geom::MultiPolygon: {
+            auto* multi = new OGRMultiPolygon();
+            if (f.polygons.empty() && !pts.empty()) multi->addGeometryDirectly(polygonOf({pts}));
+            for (const Polygon& p : f.polygons) multi->addGeometryDirectly(polygonOf(p));
+            return multi;
+        }
+        }
+        return nullptr;
     }
 
     // An OGR label style: the DXF writer makes a TEXT entity of it.
@@ -401,8 +494,9 @@ AttributeTable readAttributeTable(const std::string& directory, int categoryNumb
     // Unique against the fields of every layer: a GeoJSON export holds them all in one table.
     std::set<std::string> taken;
     for (const FieldSpec& f : fixed) taken.insert(f.name);
-    for (const auto* list : {&kDmTextFields, &kDmPointFields, &kBuildingFields, &kShapeFields, &kArrowFields,
-                             &kMarkFields, &kTextFields, &kSymbolFields, &kShadowFields})
+    for (const auto* list :
+         {&kDmTextFields, &kDmPointFields, &kBuildingFields, &kShapeFields, &kArrowFields, &kMarkFields,
+          &kTextFields, &kSymbolFields, &kShadowFields, &kRegulationFields, &kRegulationPointFields})
         for (const FieldSpec& f : *list) taken.insert(f.name);
     taken.insert("layer");
     const std::string& header = lines->front();
@@ -542,6 +636,13 @@ private:
             shadowAreas_ = addSpec("shadow_areas", Geom::Polygon, kShadowFields);
             shadowLines_ = addSpec("shadow_lines", Geom::Line, kShadowFields);
         }
+        if (!r_.regulation.empty()) {
+            regulationAreas_ = addSpec("regulation", Geom::MultiPolygon, kRegulationFields);
+            // The equal-time lines are lines on a drawing, as on the printed diagram; hatches
+            // would cover the map under them.
+            specs_[regulationAreas_].dxfOutlines = true;
+            regulationPoints_ = addSpec("regulation_points", Geom::Point, kRegulationPointFields);
+        }
     }
 
     void addStore(const std::string& prefix, const std::string& dir, UserObjectKind kind, std::string layer,
@@ -597,7 +698,8 @@ private:
                 return failWith(result_, kGisFileError, "地図データの目録を読めません");
             meshDirectories(list.data(), count, meshes);
         }
-        total_ = static_cast<int>(meshes.size() + stores_.size()) + (r_.shadow ? 1 : 0);
+        total_ = static_cast<int>(meshes.size() + stores_.size()) + (r_.shadow ? 1 : 0) +
+                 (r_.regulation.empty() ? 0 : 1);
         // A GeoPackage builds its spatial indexes at the end, about as long as the writing.
         indexSteps_ = r_.format == GisFormat::GeoPackage ? total_ : 0;
         base_ = total_;
@@ -612,6 +714,10 @@ private:
         }
         if (r_.shadow) {
             if (int rc = writeShadow(w); rc != 0) return rc;
+            if (int rc = step(); rc != 0) return rc;
+        }
+        if (!r_.regulation.empty()) {
+            if (int rc = writeRegulation(w); rc != 0) return rc;
             if (int rc = step(); rc != 0) return rc;
         }
         return 0;
@@ -817,6 +923,57 @@ private:
         return rc;
     }
 
+    // A region meets the box when the bounding box of its outer rings does.
+    bool regionMeets(const Region& region) const {
+        std::vector<PlanePoint> outer;
+        for (const RegionPolygon& p : region)
+            if (!p.rings.empty()) outer.insert(outer.end(), p.rings[0].begin(), p.rings[0].end());
+        return boxMeets(box_, outer.data(), static_cast<int>(outer.size()));
+    }
+
+    int writeRegion(Writer& w, const Region& region, std::vector<Value> values) {
+        if (!regionMeets(region)) return 0;
+        OutFeature f;
+        for (const RegionPolygon& p : region)
+            if (!p.rings.empty()) f.polygons.push_back(p.rings);
+        f.values = std::move(values);
+        return w.write(regulationAreas_, f, result_);
+    }
+
+    // As the shadow command's GeoJSON has them: the equal-time regions with their hours and
+    // colours, the two lines, the points with their intervals and total hours.
+    int writeRegulation(Writer& w) {
+        for (const RegulationResult* r : r_.regulation) {
+            const Value plane(r->settings.planeHeight);
+            for (size_t k = 0; k < r->regions.size(); ++k) {
+                const EqualTimeRegion& e = r->regions[k];
+                const Value colour(static_cast<long long>(equalTimeColour(static_cast<int>(k))));
+                if (int rc = writeRegion(w, e.region,
+                                         {Value(std::string("equalTime")), Value(e.hours), plane, colour});
+                    rc != 0)
+                    return rc;
+            }
+            if (r->hasLines) {
+                for (const auto& [kind, line] :
+                     {std::pair{"line5m", &r->line5m}, std::pair{"line10m", &r->line10m}})
+                    if (int rc = writeRegion(w, *line, {Value(std::string(kind)), Value(), plane, Value()});
+                        rc != 0)
+                        return rc;
+            }
+            for (const PointShadow& p : r->points) {
+                if (!boxMeets(box_, &p.at, 1)) continue;
+                nlohmann::json intervals = nlohmann::json::array();
+                for (const ShadowInterval& i : p.intervals) intervals.push_back({i.start, i.end});
+                OutFeature f;
+                f.points = {p.at};
+                f.values = {Value(std::string("pointShadow")), Value(intervals.dump()), Value(p.total),
+                            plane};
+                if (int rc = w.write(regulationPoints_, f, result_); rc != 0) return rc;
+            }
+        }
+        return 0;
+    }
+
     // Moves every file of the temporary folder into place.
     int moveInto(const std::string& temp, const std::string& folder) {
         std::error_code ec;
@@ -838,7 +995,7 @@ private:
     std::vector<StoreLayer> stores_;
     std::map<int, std::string> names_;
     size_t dmLines_ = 0, dmAreas_ = 0, dmAreasOpen_ = 0, dmPoints_ = 0, dmTexts_ = 0;
-    size_t shadowAreas_ = 0, shadowLines_ = 0;
+    size_t shadowAreas_ = 0, shadowLines_ = 0, regulationAreas_ = 0, regulationPoints_ = 0;
     int done_ = 0, total_ = 0, base_ = 0, indexSteps_ = 0;
 };
 
@@ -848,6 +1005,22 @@ int exportGis(const GisExportRequest& request, GisResult& result) {
     result = {};
     Exporter e(request, result);
     return e.run();
+}
+
+int regulationDiagramsForExport(std::vector<RegulationResult>& out, std::string& message) {
+    out.clear();
+    const RegulationSettings& settings = regulationSettings();
+    RegulationResult equalTime;
+    if (computeRegulation(shadowStudy(), settings, RegulationDiagram::EqualTime, equalTime, message) < 0)
+        return -1;
+    out.push_back(std::move(equalTime));
+    if (!settings.points.empty()) {
+        RegulationResult points;
+        if (computeRegulation(shadowStudy(), settings, RegulationDiagram::Points, points, message) < 0)
+            return -1;
+        out.push_back(std::move(points));
+    }
+    return 0;
 }
 
 } // namespace solvane

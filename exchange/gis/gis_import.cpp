@@ -517,16 +517,13 @@ private:
                 for (std::int8_t f : flags) a.hadDeleted = a.hadDeleted || !isLiveFlag(f);
             }
             if (append(p, layer) != 0) {
-                rollBack(appended);
-                return failWith(result_, kGisStoreError,
-                                "レイヤ「" + layer +
-                                    "」へ書き込めませんでした。取り込んだ分は取り消しました");
+                const std::string failed = "レイヤ「" + layer + "」へ書き込めませんでした。";
+                return failWith(result_, kGisStoreError, failed + rollBackText(appended));
             }
             ++a.count;
             ++done;
             if (r_.progress && (done % 200 == 0 || done == total) && !r_.progress(done, total)) {
-                rollBack(appended);
-                return failWith(result_, kGisCancelled, "取込みを中止しました。取り込んだ分は取り消しました");
+                return failWith(result_, kGisCancelled, "取込みを中止しました。" + rollBackText(appended));
             }
         }
         // Undo takes the new records back with their keys, as for objects drawn by hand.
@@ -574,21 +571,33 @@ private:
         }
         if (rc != 0) return rc;
         if (!keyed(p.kind)) return 0;
-        if (usermap::appendKeyRecord(dir, layer, 0, p.key) == 0) return 0;
-        // The record stands without its key: take it back so that "dbr" stays aligned.
-        const int n = readLayerCount(dir, layer, geometryOf(p.kind));
-        usermap::markDeleted(dir, layer, n);
-        return -1;
+        // A record that stands without its key is counted in its layer: the roll-back takes it
+        // back with the others.
+        return usermap::appendKeyRecord(dir, layer, 0, p.key) == 0 ? 0 : -1;
     }
 
-    void rollBack(const std::map<std::string, Appended>& appended) {
+    // Takes back every record appended so far (each layer from its count before the import);
+    // false when a record could not be flagged deleted and so still stands. A layer that held
+    // no deleted record before is purged again; should that fail, the records stay deleted
+    // until the exit purge, which changes nothing the user sees.
+    bool rollBack(const std::map<std::string, Appended>& appended) {
         const std::string& dir = target_.directory;
+        bool whole = true;
         for (const auto& [layer, a] : appended) {
             const int now = readLayerCount(dir, layer, a.geometry);
             if (now <= a.before) continue; // the failed append itself leaves its layer as it was
-            for (int n = a.before + 1; n <= now; ++n) usermap::markDeleted(dir, layer, n);
-            if (!a.hadDeleted) usermap::purgeLayer(dir, layer, a.geometry);
+            bool layerTaken = true;
+            for (int n = a.before + 1; n <= now; ++n)
+                layerTaken = usermap::markDeleted(dir, layer, n) == 0 && layerTaken;
+            if (layerTaken && !a.hadDeleted) static_cast<void>(usermap::purgeLayer(dir, layer, a.geometry));
+            whole = whole && layerTaken;
         }
+        return whole;
+    }
+
+    std::string rollBackText(const std::map<std::string, Appended>& appended) {
+        return rollBack(appended) ? "取り込んだ分は取り消しました"
+                                  : "取り込んだ分を取り消せませんでした（一部がマップに残っています）";
     }
 
     const GisImportRequest& r_;

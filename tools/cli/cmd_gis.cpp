@@ -3,6 +3,7 @@
 
 #include "core/startup/engine.h"
 #include "exchange/gis/gis_exchange.h"
+#include "shadow/regulation/regulation_settings.h"
 #include "shell/wiring/modules.h"
 #include "tools/cli/cli.h"
 #include "tools/cli/shadow_cli.h"
@@ -20,7 +21,8 @@ namespace solvane::cli {
 namespace {
 
 constexpr const char* kUsage =
-    "gis export [--data DIR] [--box XMIN,YMIN,XMAX,YMAX] [--layers dm,user,category,shadow] [--crs EPSG:N] "
+    "gis export [--data DIR] [--box XMIN,YMIN,XMAX,YMAX] [--layers dm,user,category,shadow,regulation] "
+    "[--crs EPSG:N] "
     "-o FILE.gpkg|.geojson|.shp|.dxf\n"
     "               | gis import [--data DIR] FILE [--layer NAME] --into user|category:N [--src-crs EPSG:N] "
     "[--text-field F] [--key-field F] [--buildings]\n"
@@ -88,6 +90,7 @@ int runExport(const CliArgs& args) {
         r.whole = false;
         r.box = {n[0], n[1], n[2], n[3]};
     }
+    bool regulation = false; // not by default: it needs the study's buildings
     if (optionValue(args, "--layers", v)) {
         r.dm = r.user = r.category = r.shadow = false;
         for (const std::string& l : split(v, ',')) {
@@ -99,8 +102,11 @@ int runExport(const CliArgs& args) {
                 r.category = true;
             else if (l == "shadow")
                 r.shadow = true;
+            else if (l == "regulation")
+                regulation = true;
             else
-                return fail("--layers takes dm, user, category and shadow, separated by commas", 2);
+                return fail("--layers takes dm, user, category, shadow and regulation, separated by commas",
+                            2);
         }
     }
     if (optionValue(args, "--crs", v) && !parseEpsg(v, r.epsg)) return fail("--crs takes EPSG:N", 2);
@@ -113,6 +119,15 @@ int runExport(const CliArgs& args) {
 
     const std::string refused = startEngine(data);
     if (!refused.empty()) return fail(refused);
+    std::vector<RegulationResult> diagrams;
+    if (regulation) {
+        std::string message;
+        if (regulationDiagramsForExport(diagrams, message) != 0) {
+            releaseEngine();
+            return fail("regulation diagram: " + message);
+        }
+        for (const RegulationResult& d : diagrams) r.regulation.push_back(&d);
+    }
     if (r.whole) r.progress = progressPrinter("exporting");
     GisResult result;
     const auto start = std::chrono::steady_clock::now();

@@ -288,8 +288,11 @@ CommandEnd runLinkKey(Ui& ui) {
     const int selected = chooseKey(ui, keys);
     if (selected < 0) return CommandEnd::RefreshMetrics;
     if (undoable::replaceKeyRecord(dir, categoryLayerName(number, kind), pick.recordNumber, 0,
-                                   keys[static_cast<size_t>(selected)]) < 0)
+                                   keys[static_cast<size_t>(selected)]) < 0) {
+        ui.messageBox("カテゴリーマップのファイルに書き込めません。キーは結び付けられていません", kCaption,
+                      kMbOk | kMbIconWarning);
         return CommandEnd::RefreshMetrics;
+    }
     return CommandEnd::Redraw;
 }
 

@@ -22,9 +22,6 @@ namespace solvane {
 namespace {
 
 constexpr const char* kCancelHint = "（右ボタンでキャンセル）";
-// A store write that fails changes nothing, but the view is drawn again from the layer files so
-// that it shows what they hold (a command may have drawn on the screen before the write).
-constexpr CommandEnd kAfterFailedWrite = CommandEnd::Redraw;
 
 DevicePoint toDevice(PlanePoint p) {
     return worldToDevice(p.x, p.y);
@@ -56,27 +53,42 @@ std::string objectWord(const EditLayerSet& set) {
     return set.category ? "カテゴリー" : "ユーザ";
 }
 
+// A store write that failed changed nothing: the user is told why (a full layer, else the
+// files), and the view is drawn again from the layer files so that it shows what they hold (a
+// command may have drawn on the screen before the write).
+CommandEnd failedWrite(Ui& ui, const EditLayerSet& set, int rc = kStoreFileError) {
+    const std::string map = objectWord(set) + "マップ";
+    const std::string why =
+        rc == kStoreCapacity
+            ? "のレイヤは上限の " + std::to_string(kUserLayerRecordCapacity) + " 件に達しています。"
+            : std::string("のファイルに書き込めません。");
+    ui.messageBox(map + why + "変更は保存されていません", map, kMbOk | kMbIconWarning);
+    return CommandEnd::Redraw;
+}
+
 bool carriesKey(const EditLayerSet& set, EditObject kind) {
     return (kind == EditObject::Shape && set.shapeKeys) || (kind == EditObject::Arrow && set.arrowKeys) ||
            (kind == EditObject::Symbol && set.symbolKeys);
 }
 
 // The empty key record that follows a new keyed object. A failure here leaves the record
-// stored: key linking writes the key at the record's position later in any case.
+// stored and the input done: the next key append fills the gap with empty keys first, and key
+// linking writes the key at the record's position in any case.
 void appendEmptyKey(const EditLayerSet& set, EditObject kind) {
-    if (carriesKey(set, kind)) undoable::appendKeyRecord(editDirectory(set), editLayerName(set, kind), 0, "");
+    if (carriesKey(set, kind))
+        static_cast<void>(undoable::appendKeyRecord(editDirectory(set), editLayerName(set, kind), 0, ""));
 }
 
-// Stores a new line record (creating the layer first); true when it was written.
-bool storeLine(const EditLayerSet& set, EditObject kind, LineRecordHeader h,
-               const std::vector<PlanePoint>& pts) {
+// Stores a new line record (creating the layer first); 0, or the store's code.
+int storeLine(const EditLayerSet& set, EditObject kind, LineRecordHeader h,
+              const std::vector<PlanePoint>& pts) {
     const std::string dir = editDirectory(set);
     const std::string& layer = editLayerName(set, kind);
-    if (!ensureLayer(dir, layer, kGeometryLine)) return false;
+    if (!ensureLayer(dir, layer, kGeometryLine)) return kStoreFileError;
     h.pointCount = static_cast<std::int16_t>(pts.size());
-    if (undoable::appendLineRecord(dir, layer, h, pts) < 0) return false;
+    if (const int rc = undoable::appendLineRecord(dir, layer, h, pts); rc < 0) return rc;
     appendEmptyKey(set, kind);
-    return true;
+    return 0;
 }
 
 LineRecordHeader shapeHeader(const EditStyles& s) {
@@ -89,7 +101,7 @@ LineRecordHeader shapeHeader(const EditStyles& s) {
 // Steps 3-5 of a polygon entry: header, store, area report.
 CommandEnd storeRing(Ui& ui, const EditLayerSet& set, EditObject kind, const LineRecordHeader& h,
                      const std::vector<PlanePoint>& ring) {
-    if (!storeLine(set, kind, h, ring)) return kAfterFailedWrite;
+    if (const int rc = storeLine(set, kind, h, ring); rc != 0) return failedWrite(ui, set, rc);
     setCommandText(ui, areaReport(kind == EditObject::Building ? "入力された建物" : "入力された形状", ring));
     return CommandEnd::Redraw;
 }
@@ -384,9 +396,11 @@ bool clickPosition(Ui& ui, const std::string& prompt, PlanePoint& p) {
     return true;
 }
 
-bool storeText(const EditLayerSet& set, const TextRecord& r) {
+// 0, or the store's code.
+int storeText(const EditLayerSet& set, const TextRecord& r) {
     const std::string dir = editDirectory(set);
-    return ensureLayer(dir, set.text, kGeometryText) && undoable::appendTextRecord(dir, set.text, r) >= 0;
+    if (!ensureLayer(dir, set.text, kGeometryText)) return kStoreFileError;
+    return std::min(undoable::appendTextRecord(dir, set.text, r), 0);
 }
 
 CommandEnd placeText(Ui& ui, const EditLayerSet& set, const std::string& cp932, bool symbol) {
@@ -394,7 +408,8 @@ CommandEnd placeText(Ui& ui, const EditLayerSet& set, const std::string& cp932, 
     const std::string prompt = objectWord(set) + (symbol ? "全角記号" : "テキスト") +
                                "の開始位置をマウスで指定してください。" + kCancelHint;
     if (!clickPosition(ui, prompt, p)) return CommandEnd::Nothing;
-    if (!storeText(set, newTextRecord(currentEditStyles(set), p, cp932, symbol))) return kAfterFailedWrite;
+    if (const int rc = storeText(set, newTextRecord(currentEditStyles(set), p, cp932, symbol)); rc != 0)
+        return failedWrite(ui, set, rc);
     return CommandEnd::Redraw;
 }
 
@@ -419,6 +434,7 @@ CommandEnd runSerialNumberInput(Ui& ui, const EditLayerSet& set, bool decorated)
     if (run.done()) return CommandEnd::RefreshMetrics;
     const EditStyles styles = currentEditStyles(set);
     const std::string prefixUtf8 = cp932ToUtf8Lossy(in.prefix), suffixUtf8 = cp932ToUtf8Lossy(in.suffix);
+    int failed = 0;
     suppressPaint();
     {
         ScreenDrawing screen(ui);
@@ -434,7 +450,7 @@ CommandEnd runSerialNumberInput(Ui& ui, const EditLayerSet& set, bool decorated)
             PlanePoint p;
             if (!clickPosition(ui, prompt, p)) break;
             const TextRecord r = newTextRecord(styles, p, serialText(k, in.prefix, in.suffix), false);
-            if (!storeText(set, r)) break;
+            if ((failed = storeText(set, r)) != 0) break;
             setTextFont(r, 1);
             drawKanjiText(r.x, r.y, static_cast<int>(r.text.size()) / 2, r.text);
             ui.flushView();
@@ -442,7 +458,7 @@ CommandEnd runSerialNumberInput(Ui& ui, const EditLayerSet& set, bool decorated)
     }
     resumePaint();
     // Painting was held back while the numbers were drawn straight onto the screen.
-    return CommandEnd::Redraw;
+    return failed != 0 ? failedWrite(ui, set, failed) : CommandEnd::Redraw;
 }
 
 CommandEnd runMarkInput(Ui& ui, const EditLayerSet& set) {
@@ -458,7 +474,8 @@ CommandEnd runMarkInput(Ui& ui, const EditLayerSet& set) {
     h.second = s.markColour;
     if (editServices().markInputSheet && editServices().markInputSheet(ui, set, h) != kDialogOk)
         return CommandEnd::RefreshMetrics;
-    if (!storeLine(set, EditObject::Mark, h, markPointsForText(text))) return kAfterFailedWrite;
+    if (const int rc = storeLine(set, EditObject::Mark, h, markPointsForText(text)); rc != 0)
+        return failedWrite(ui, set, rc);
     return CommandEnd::Redraw;
 }
 
@@ -476,7 +493,8 @@ CommandEnd runArrowInput(Ui& ui, const EditLayerSet& set) {
     LineRecordHeader h;
     h.first = arrowStyleCode(s.arrowLineNumber, s.arrowLineType, s.arrowKind);
     h.second = s.arrowColour;
-    if (!storeLine(set, EditObject::Arrow, h, toWorld(n, dev))) return kAfterFailedWrite;
+    if (const int rc = storeLine(set, EditObject::Arrow, h, toWorld(n, dev)); rc != 0)
+        return failedWrite(ui, set, rc);
     return CommandEnd::Redraw;
 }
 
@@ -502,8 +520,9 @@ CommandEnd runSymbolInput(Ui& ui, const EditLayerSet& set, bool onExisting) {
     r.angle = 0.0f;
     r.symbolNumber = static_cast<std::int16_t>(number);
     const std::string dir = editDirectory(set);
-    if (!ensureLayer(dir, set.symbol, kGeometryPoint) || undoable::appendPointRecord(dir, set.symbol, r) < 0)
-        return kAfterFailedWrite;
+    if (!ensureLayer(dir, set.symbol, kGeometryPoint)) return failedWrite(ui, set);
+    if (const int rc = undoable::appendPointRecord(dir, set.symbol, r); rc < 0)
+        return failedWrite(ui, set, rc);
     appendEmptyKey(set, EditObject::Symbol);
     return CommandEnd::Redraw;
 }
@@ -513,8 +532,9 @@ CommandEnd runSymbolInput(Ui& ui, const EditLayerSet& set, bool onExisting) {
 CommandEnd runDeleteObject(Ui& ui, const EditLayerSet& set, EditObject kind) {
     if (editLayerName(set, kind).empty()) return CommandEnd::Nothing;
     if (pickEditObject(ui, set, kind, "削除", false) < 0) return CommandEnd::Nothing;
-    undoable::deleteObject(editDirectory(set), editLayerName(set, kind), editPick().record);
-    return CommandEnd::Redraw; // also after a failed write: the view shows what the files hold
+    if (undoable::deleteObject(editDirectory(set), editLayerName(set, kind), editPick().record) != 0)
+        return failedWrite(ui, set);
+    return CommandEnd::Redraw;
 }
 
 CommandEnd runRestoreObject(Ui& ui, const EditLayerSet& set, EditObject kind) {
@@ -526,8 +546,9 @@ CommandEnd runRestoreObject(Ui& ui, const EditLayerSet& set, EditObject kind) {
             ui.flushView();
         }
     }
-    if (pickEditObject(ui, set, kind, "復活", true) == 0)
-        undoable::markRestored(editDirectory(set), editLayerName(set, kind), editPick().record);
+    if (pickEditObject(ui, set, kind, "復活", true) == 0 &&
+        undoable::markRestored(editDirectory(set), editLayerName(set, kind), editPick().record) != 0)
+        return failedWrite(ui, set);
     return CommandEnd::Redraw;
 }
 
@@ -574,7 +595,7 @@ CommandEnd runMoveObject(Ui& ui, const EditLayerSet& set, EditObject kind) {
         for (size_t i = 0; i < moved; ++i) pts[i] = {pts[i].x + b.x - a.x, pts[i].y + b.y - a.y};
         rc = undoable::replaceLineRecord(dir, layer, pick.record, pick.header, pts);
     }
-    return rc < 0 ? kAfterFailedWrite : CommandEnd::Redraw;
+    return rc < 0 ? failedWrite(ui, set) : CommandEnd::Redraw;
 }
 
 CommandEnd runVertexMove(Ui& ui, const EditLayerSet& set, EditObject kind) {
@@ -596,7 +617,9 @@ CommandEnd runVertexMove(Ui& ui, const EditLayerSet& set, EditObject kind) {
         pts[k] = target;
         if (isRingKind(kind) && k == 0) pts.back() = pts.front();
     }
-    undoable::replaceLineRecord(editDirectory(set), editLayerName(set, kind), pick.record, pick.header, pts);
+    if (undoable::replaceLineRecord(editDirectory(set), editLayerName(set, kind), pick.record, pick.header,
+                                    pts) < 0)
+        return failedWrite(ui, set);
     return CommandEnd::Redraw;
 }
 
@@ -625,8 +648,12 @@ CommandEnd runArrowReshape(Ui& ui, const EditLayerSet& set) {
     LineRecordHeader h = pick.header;
     h.pointCount = static_cast<std::int16_t>(std::min<size_t>(pts.size(), 32767));
     // The store refuses a result beyond its point capacity and leaves the arrow as it was.
-    undoable::replaceLineRecord(editDirectory(set), set.arrow, pick.record, h, pts);
-    return CommandEnd::Redraw;
+    const int rc = undoable::replaceLineRecord(editDirectory(set), set.arrow, pick.record, h, pts);
+    if (rc == kStoreCapacity) {
+        setPrompt(ui, "矢線の頂点数が多すぎて変更できません");
+        return CommandEnd::Redraw;
+    }
+    return rc < 0 ? failedWrite(ui, set) : CommandEnd::Redraw;
 }
 
 CommandEnd runArrowMerge(Ui& ui, const EditLayerSet& set) {
@@ -643,11 +670,19 @@ CommandEnd runArrowMerge(Ui& ui, const EditLayerSet& set) {
         return CommandEnd::Nothing;
     }
     const std::vector<PlanePoint> joined = mergeArrowPoints(a.points, b.points);
-    if (!storeLine(set, EditObject::Arrow, a.header, joined)) return kAfterFailedWrite;
+    if (const int rc = storeLine(set, EditObject::Arrow, a.header, joined); rc != 0)
+        return failedWrite(ui, set, rc);
     const std::string dir = editDirectory(set);
-    undoable::markDeleted(dir, set.arrow, a.record);
-    undoable::markDeleted(dir, set.arrow, b.record);
-    return CommandEnd::Redraw;
+    const int merged = readLayerCount(dir, set.arrow, kGeometryLine);
+    if (undoable::markDeleted(dir, set.arrow, a.record) == 0 &&
+        undoable::markDeleted(dir, set.arrow, b.record) == 0)
+        return CommandEnd::Redraw;
+    // Half a merge would show the joined arrow beside its parts: the joined one is taken back and
+    // the first part, if it was deleted, restored (each through the journal, so that the entry
+    // stays an exact record of what the files went through).
+    if (undoable::markDeleted(dir, set.arrow, merged) == 0)
+        static_cast<void>(undoable::markRestored(dir, set.arrow, a.record));
+    return failedWrite(ui, set);
 }
 
 CommandEnd runDisplayChange(Ui& ui, const EditLayerSet& set, EditObject kind) {
@@ -671,7 +706,7 @@ CommandEnd runDisplayChange(Ui& ui, const EditLayerSet& set, EditObject kind) {
         pick.header.pointCount = static_cast<std::int16_t>(pick.points.size());
         rc = undoable::replaceLineRecord(dir, layer, pick.record, pick.header, pick.points);
     }
-    return rc < 0 ? kAfterFailedWrite : CommandEnd::Redraw;
+    return rc < 0 ? failedWrite(ui, set) : CommandEnd::Redraw;
 }
 
 // ---- Routes -------------------------------------------------------------------------------------

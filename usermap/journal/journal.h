@@ -16,28 +16,28 @@
 
 namespace solvane::undoable {
 
-int appendLineRecord(std::string_view dir, std::string_view layer, const LineRecordHeader& header,
-                     const std::vector<PlanePoint>& points);
-int appendPointRecord(std::string_view dir, std::string_view layer, const PointRecord& record);
-int appendTextRecord(std::string_view dir, std::string_view layer, const TextRecord& record);
-int replaceKeyRecord(std::string_view dir, std::string_view layer, int recordNumber, std::int32_t keyNumber,
-                     std::string_view keyText);
-int replaceFixedRecord(std::string_view dir, std::string_view layer, int recordNumber,
-                       const PointRecord& record);
-int replaceFixedRecord(std::string_view dir, std::string_view layer, int recordNumber,
-                       const TextRecord& record);
-int replaceLineRecord(std::string_view dir, std::string_view layer, int recordNumber,
-                      const LineRecordHeader& header, const std::vector<PlanePoint>& points);
-int appendKeyRecord(std::string_view dir, std::string_view layer, std::int32_t keyNumber,
-                    std::string_view keyText);
-int markDeleted(std::string_view dir, std::string_view layer, int recordNumber);
-int markRestored(std::string_view dir, std::string_view layer, int recordNumber);
-int deleteObject(std::string_view dir, std::string_view layer, int recordNumber);
+[[nodiscard]] int appendLineRecord(std::string_view dir, std::string_view layer,
+                                   const LineRecordHeader& header, const std::vector<PlanePoint>& points);
+[[nodiscard]] int appendPointRecord(std::string_view dir, std::string_view layer, const PointRecord& record);
+[[nodiscard]] int appendTextRecord(std::string_view dir, std::string_view layer, const TextRecord& record);
+[[nodiscard]] int appendKeyRecord(std::string_view dir, std::string_view layer, std::int32_t keyNumber,
+                                  std::string_view keyText);
+[[nodiscard]] int replaceKeyRecord(std::string_view dir, std::string_view layer, int recordNumber,
+                                   std::int32_t keyNumber, std::string_view keyText);
+[[nodiscard]] int replaceFixedRecord(std::string_view dir, std::string_view layer, int recordNumber,
+                                     const PointRecord& record);
+[[nodiscard]] int replaceFixedRecord(std::string_view dir, std::string_view layer, int recordNumber,
+                                     const TextRecord& record);
+[[nodiscard]] int replaceLineRecord(std::string_view dir, std::string_view layer, int recordNumber,
+                                    const LineRecordHeader& header, const std::vector<PlanePoint>& points);
+[[nodiscard]] int markDeleted(std::string_view dir, std::string_view layer, int recordNumber);
+[[nodiscard]] int markRestored(std::string_view dir, std::string_view layer, int recordNumber);
+[[nodiscard]] int deleteObject(std::string_view dir, std::string_view layer, int recordNumber);
 
 // What a command wrote to a layer past its state before, taken back as one step: the records
-// after recordsBefore are flagged deleted (restored on redo), the key records after keysBefore
-// are cut off (written again on redo). For writers that append outside the operations above
-// (the imports, which commit several layers at once).
+// after before.records are flagged deleted (restored on redo), the key records after
+// before.keys are cut off (written again on redo). For writers that append outside the
+// operations above (the imports, which commit several layers at once).
 struct LayerMark {
     int records = 0; // the layer's record count before
     int keys = 0;    // its key record count before

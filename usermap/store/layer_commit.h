@@ -28,8 +28,9 @@ struct PendingWrite {
 // Writes, commits and applies a change. 0 once it is committed (renames that fail after that
 // are completed by the next operation on the layer or at start-up), -5 when it could not be
 // committed (nothing changed).
-int commitLayerChange(std::string_view dir, std::string_view layer, std::vector<PendingWrite> writes,
-                      const std::vector<const char*>& removals = {});
+[[nodiscard]] int commitLayerChange(std::string_view dir, std::string_view layer,
+                                    std::vector<PendingWrite> writes,
+                                    const std::vector<const char*>& removals = {});
 
 // Geometry type a store layer name implies (2, 7 or 1), 0 for a name that is no store layer.
 int storeLayerGeometry(std::string_view layer);
@@ -41,7 +42,7 @@ int storeLayerGeometry(std::string_view layer);
 // layer is left alone). Each repair adds one line to report. 0 when the layer is consistent
 // now, 1 when its files disagree in a way no interrupted change explains (they are left as
 // they are), -1 when a repair could not be written.
-int repairLayer(std::string_view dir, std::string_view layer, int typeHint, bool thorough,
-                std::vector<std::string>* report);
+[[nodiscard]] int repairLayer(std::string_view dir, std::string_view layer, int typeHint, bool thorough,
+                              std::vector<std::string>* report);
 
 } // namespace solvane::usermap

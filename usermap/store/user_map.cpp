@@ -769,6 +769,11 @@ int confirmUserMapPurge(Ui& ui) {
     if (answer != kIdYes) return 0;
     int rc = purgeAllLayers();
     st.deletedObjects = 0;
+    // The deleted records stay flagged (nothing shows them), but the user asked for them to go.
+    if (rc < 0)
+        ui.messageBox(
+            "削除されたユーザマップを抹消できませんでした（ユーザマップのファイルに書き込めません）",
+            "Solvane", kMbOk | kMbIconWarning);
     return rc < 0 ? rc : 1;
 }
 

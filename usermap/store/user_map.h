@@ -138,7 +138,7 @@ using solvane::readLayerCount;
 // Data files of a layer without a summary get their summary rebuilt instead (see
 // recoverUserMapStore); files without a data file are the rest of an interrupted removal and
 // are removed. -1 the summary cannot be written.
-int createLayerSummary(std::string_view dir, std::string_view layer, int geometryType);
+[[nodiscard]] int createLayerSummary(std::string_view dir, std::string_view layer, int geometryType);
 
 // Appends one record and its 0 flag, and counts it in the summary (the summary last, so that
 // an interrupted append never counts a record it did not finish). Before writing, the layer is
@@ -146,59 +146,59 @@ int createLayerSummary(std::string_view dir, std::string_view layer, int geometr
 // geometry type must be the record's (else -2). appendLineRecord needs 2..356 points
 // (header.pointCount == points.size(), else -2; above 356 -8); every append gives -8 on a
 // layer that already holds 10,000 records.
-int appendLineRecord(std::string_view dir, std::string_view layer, const LineRecordHeader& header,
-                     const std::vector<PlanePoint>& points);
-int appendPointRecord(std::string_view dir, std::string_view layer, const PointRecord& record);
-int appendTextRecord(std::string_view dir, std::string_view layer, const TextRecord& record);
+[[nodiscard]] int appendLineRecord(std::string_view dir, std::string_view layer,
+                                   const LineRecordHeader& header, const std::vector<PlanePoint>& points);
+[[nodiscard]] int appendPointRecord(std::string_view dir, std::string_view layer, const PointRecord& record);
+[[nodiscard]] int appendTextRecord(std::string_view dir, std::string_view layer, const TextRecord& record);
 // One KeyRecord appended to "dbr" (no summary change, no flag); -8 at 10,000 key records.
 // When "dbr" holds fewer keys than the layer's records before the last one (an input stopped
 // between its object and its key), empty key records fill the gap first, so that the key
 // stays beside its object.
-int appendKeyRecord(std::string_view dir, std::string_view layer, std::int32_t keyNumber,
-                    std::string_view keyText);
+[[nodiscard]] int appendKeyRecord(std::string_view dir, std::string_view layer, std::int32_t keyNumber,
+                                  std::string_view keyText);
 // Writes a KeyRecord at position recordNumber (1..10,000) of "dbr", extending the file with
 // empty key records when it is shorter; the file must exist (-1). -2 for a bad position.
-int replaceKeyRecord(std::string_view dir, std::string_view layer, int recordNumber, std::int32_t keyNumber,
-                     std::string_view keyText);
+[[nodiscard]] int replaceKeyRecord(std::string_view dir, std::string_view layer, int recordNumber,
+                                   std::int32_t keyNumber, std::string_view keyText);
 // As replaceKeyRecord for keys.size() positions from firstRecord on, as one change; -2 when a
 // position would lie beyond 10,000.
-int writeKeyRecords(std::string_view dir, std::string_view layer, int firstRecord,
-                    const std::vector<KeyRecord>& keys);
+[[nodiscard]] int writeKeyRecords(std::string_view dir, std::string_view layer, int firstRecord,
+                                  const std::vector<KeyRecord>& keys);
 // The number of whole key records in "dbr" (0 without the file).
 int keyRecordCount(std::string_view dir, std::string_view layer);
 // Takes back the key records appended after the first count: "dbr" is cut to count records. A
 // file of count records or fewer (or none) is left as it is. The objects past the cut keep no
 // key; the next append supplies empty ones for them (appendKeyRecord). -1 the file cannot be cut.
-int cutKeyRecords(std::string_view dir, std::string_view layer, int count);
+[[nodiscard]] int cutKeyRecords(std::string_view dir, std::string_view layer, int count);
 
 // Overwrites record recordNumber (1..count of the summary) of "pnt" or "tfg"; the data file is
 // rewritten through "qpn" / "qtf". -2 no such record, -7 data file shorter than the record.
-int replaceFixedRecord(std::string_view dir, std::string_view layer, int recordNumber,
-                       const PointRecord& record);
-int replaceFixedRecord(std::string_view dir, std::string_view layer, int recordNumber,
-                       const TextRecord& record);
+[[nodiscard]] int replaceFixedRecord(std::string_view dir, std::string_view layer, int recordNumber,
+                                     const PointRecord& record);
+[[nodiscard]] int replaceFixedRecord(std::string_view dir, std::string_view layer, int recordNumber,
+                                     const TextRecord& record);
 
 // Replaces line record recordNumber by header + points (2..356 points; the count may change).
 // The summary's largest point count is raised first when the new count exceeds it; "lin" is
 // rewritten through "qli" and "lfp" rebuilt. -2 empty layer (count <= 0 or largest <= 1) or no
 // such record, -7 when a record before the end cannot be read (nothing is written).
-int replaceLineRecord(std::string_view dir, std::string_view layer, int recordNumber,
-                      const LineRecordHeader& header, const std::vector<PlanePoint>& points);
+[[nodiscard]] int replaceLineRecord(std::string_view dir, std::string_view layer, int recordNumber,
+                                    const LineRecordHeader& header, const std::vector<PlanePoint>& points);
 
 // Flag changes of record recordNumber (1..count of the summary): deleting adds 10 to a live
 // flag, restoring subtracts 10 from a deleted one, otherwise nothing changes. A flag file
 // shorter than the count is repaired first (see recoverUserMapStore). -1 "afg" does not open,
 // -2 no such record, -6 no summary.
-int markDeleted(std::string_view dir, std::string_view layer, int recordNumber);
-int markRestored(std::string_view dir, std::string_view layer, int recordNumber);
+[[nodiscard]] int markDeleted(std::string_view dir, std::string_view layer, int recordNumber);
+[[nodiscard]] int markRestored(std::string_view dir, std::string_view layer, int recordNumber);
 // The state of a record's flag: 1 live (records beyond a short flag file count as live), 0
 // deleted, -1 for a number below 1 or without a flag file.
 int recordLiveness(std::string_view dir, std::string_view layer, int recordNumber);
 // The delete command's deletion: markDeleted, and the deleted-object counter up by one when a
 // live record was flagged. undoObjectDeletion takes it back: markRestored, and the counter down
 // by one (never below 0) when a deleted record was restored.
-int deleteObject(std::string_view dir, std::string_view layer, int recordNumber);
-int undoObjectDeletion(std::string_view dir, std::string_view layer, int recordNumber);
+[[nodiscard]] int deleteObject(std::string_view dir, std::string_view layer, int recordNumber);
+[[nodiscard]] int undoObjectDeletion(std::string_view dir, std::string_view layer, int recordNumber);
 
 // Removes the deleted records of a layer of geometry type 1, 2 or 7 and renumbers the others;
 // "dbr" and "hgt" are compacted alongside. A layer without a summary or without records, or
@@ -209,23 +209,24 @@ int undoObjectDeletion(std::string_view dir, std::string_view layer, int recordN
 // fewer readable records than the summary counts (nothing is changed), -8 for a layer of more
 // than 10,000 records, -6 when the summary exists but is short, -2 for another geometry type
 // than the summary's (nothing is changed).
-int purgeLayer(std::string_view dir, std::string_view layer, int geometryType);
+[[nodiscard]] int purgeLayer(std::string_view dir, std::string_view layer, int geometryType);
 
 // Purges "Usurf", "Utext", "Uarrow", "Ucapsl", "Uhome", "Usym", then for every category number
 // "cg%dsrf", "cg%dtxt", "cg%darw", "cg%dcsl", "cg%dsym". Every layer is tried; the result is
 // the first failure or 0.
-int purgeAllLayers(std::string_view dir, const std::vector<int>& categoryNumbers);
+[[nodiscard]] int purgeAllLayers(std::string_view dir, const std::vector<int>& categoryNumbers);
 
 } // namespace usermap
 
 // The exit purge in the store's directory with the categories of the category source.
-int purgeAllLayers();
+[[nodiscard]] int purgeAllLayers();
 
 // The question of the exit command: when the deleted-object counter is above 0 and a layer of
 // the purge still holds a deleted record (not everything deleted was restored again), asks
 // "削除されたユーザマップをファイルから抹消してよいですか" (Yes/No) and on Yes runs
 // purgeAllLayers(). Returns 1 when it purged, 0 when it asked nothing or the answer was No,
-// or the negative result of the purge. The caller quits afterwards in every case.
+// or the negative result of the purge, which it reports to the user. The caller quits
+// afterwards in every case.
 int confirmUserMapPurge(Ui& ui);
 
 // Picking of the shadow and building-copy commands, in the store's directory: the first live

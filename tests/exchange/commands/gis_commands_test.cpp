@@ -6,6 +6,8 @@
 #include "output/range/conversion_range.h"
 #include "platform/test/scripted_ui.h"
 #include "resources/gis_dialogs.h"
+#include "shadow/regulation_view/regulation_view.h"
+#include "shadow/study/shadow_study.h"
 #include "tests/exchange/gis_tree.h"
 #include "usermap/category/category.h"
 
@@ -74,6 +76,58 @@ TEST_F(GisCommands, ExportOfTheConversionRangeTakesItsBox) {
         f->GetGeometryRef()->getEnvelope(&e);
         EXPECT_TRUE(e.MaxX >= box.minX && e.MinX <= box.maxX && e.MaxY >= box.minY && e.MinY <= box.maxY);
     }
+}
+
+// The regulation diagram needs the study's buildings: without them the export stops with the
+// computation's reason before a file is asked for.
+TEST_F(GisCommands, RegulationExportWithoutBuildingsSaysWhyBeforeTheFile) {
+    ui.scriptDialog([](ScriptedDialog& d) {
+        EXPECT_FALSE(d.isChecked(kCtlGisLayerRegulation));
+        for (int id : {kCtlGisLayerDm, kCtlGisLayerUser, kCtlGisLayerCategory, kCtlGisLayerShadow})
+            d.setChecked(id, false);
+        d.setChecked(kCtlGisLayerRegulation, true);
+        d.pressOk();
+    });
+    ui.saveFileAnswer = out("reg.gpkg");
+    runGisExport(ui);
+    EXPECT_TRUE(ui.saveFileQuestions.empty());
+    EXPECT_EQ(ui.lastMessage(), "日影規制図を書き出せません: 主影響建物が設定されていません");
+    EXPECT_FALSE(fs::exists(out("reg.gpkg")));
+}
+
+// The diagram on the map is the one written, whatever the settings would compute.
+TEST_F(GisCommands, RegulationExportWritesTheDiagramShown) {
+    RegulationResult shown;
+    shown.kind = RegulationDiagram::Verdict;
+    shown.inputs = regulationInputs(shadowStudy(), regulationSettings(), shown.kind);
+    for (const double hours : {3.0, 2.0}) {
+        const double d = hours == 3.0 ? 10 : 20;
+        shown.regions.push_back({hours,
+                                 {{{{{-16000 - d, -33500 - d},
+                                     {-16000 + d, -33500 - d},
+                                     {-16000 + d, -33500 + d},
+                                     {-16000 - d, -33500 + d},
+                                     {-16000 - d, -33500 - d}}}}}});
+    }
+    setShownRegulation(shown);
+    ui.scriptDialog([](ScriptedDialog& d) {
+        for (int id : {kCtlGisLayerDm, kCtlGisLayerUser, kCtlGisLayerCategory, kCtlGisLayerShadow})
+            d.setChecked(id, false);
+        d.setChecked(kCtlGisLayerRegulation, true);
+        d.select(kCtlGisFormat, 1); // GeoJSON
+        d.pressOk();
+    });
+    ui.saveFileAnswer = out("shown.geojson");
+    runGisExport(ui);
+    hideRegulationDiagram();
+    auto ds = openRead(out("shown.geojson"));
+    ASSERT_TRUE(ds) << ui.lastMessage();
+    std::vector<double> hours;
+    for (OGRFeature* f; (f = ds->GetLayer(0)->GetNextFeature()) != nullptr; OGRFeature::DestroyFeature(f)) {
+        EXPECT_STREQ(f->GetFieldAsString("kind"), "equalTime");
+        hours.push_back(f->GetFieldAsDouble("hours"));
+    }
+    EXPECT_EQ(hours, (std::vector<double>{3.0, 2.0}));
 }
 
 TEST_F(GisCommands, ExportDialogRefusesAnUnknownReferenceSystemAndNoLayer) {

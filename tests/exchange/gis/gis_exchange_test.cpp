@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "platform/text.h"
 #include "shadow/diagram/diagram.h"
+#include "shadow/regulation/regulation_settings.h"
 #include "shadow/study/shadow_study.h"
 #include "tests/exchange/gis_tree.h"
 #include "usermap/category/category.h"
@@ -20,14 +21,15 @@
 
 #include <gtest/gtest.h>
 
-#include <tuple>
-
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
+#include <tuple>
+#include <nlohmann/json.hpp>
 #include <unistd.h>
 
 namespace solvane {
@@ -522,6 +524,23 @@ TEST_F(GisExchange, AFailedAppendTakesBackWhatWasAppended) {
     EXPECT_EQ(storeFiles(), before);
 }
 
+// When not even the flags of the records already appended can be written, the message says
+// that they stand, instead of that they were taken back.
+TEST_F(GisExchange, AnImportThatCannotBeTakenBackSaysSo) {
+    ASSERT_EQ(usermap::createLayerSummary(usr(), kUserArrowLayer, kGeometryLine), 0);
+    fs::create_directory(layerPath(usr(), kUserArrowLayer, "lin"));
+    GisImportRequest r;
+    r.path = writeText("in.geojson", kGeographicFile);
+    GisResult result;
+    setFileFaultHook([](FileChange change, const std::string& path) {
+        return FileFault{change != FileChange::Write || path.find(".afg") == std::string::npos, false};
+    });
+    const int rc = importGis(r, result);
+    setFileFaultHook(nullptr);
+    EXPECT_EQ(rc, kGisStoreError);
+    EXPECT_NE(result.message.find("取り込んだ分を取り消せませんでした"), std::string::npos) << result.message;
+}
+
 // A closed regular polygon of n corners.
 std::vector<PlanePoint> polygon(double cx, double cy, double r, int n) {
     std::vector<PlanePoint> p;
@@ -566,6 +585,213 @@ TEST_F(GisExchange, ShadowStudyGoesOutAsItsOutlines) {
     std::unique_ptr<OGRFeature> f(ds->GetLayer(0)->GetNextFeature());
     ASSERT_TRUE(f);
     EXPECT_STREQ(f->GetFieldAsString("layer"), want.count("shadow_lines") ? "shadow_lines" : "shadow_areas");
+}
+
+std::vector<PlanePoint> rect(double x0, double y0, double x1, double y1) {
+    return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
+}
+
+// A ring without its closing point, started at its least vertex and turned counterclockwise, so
+// that rings compare whatever start and orientation a format gave them.
+using Ring = std::vector<PlanePoint>;
+Ring canonical(Ring ring) {
+    if (ring.size() > 1 && ring.front().x == ring.back().x && ring.front().y == ring.back().y)
+        ring.pop_back();
+    double area = 0;
+    for (size_t i = 0; i < ring.size(); ++i) {
+        const PlanePoint a = ring[i], b = ring[(i + 1) % ring.size()];
+        area += a.x * b.y - b.x * a.y;
+    }
+    if (area < 0) std::reverse(ring.begin(), ring.end());
+    auto less = [](PlanePoint a, PlanePoint b) { return a.x < b.x || (a.x == b.x && a.y < b.y); };
+    std::rotate(ring.begin(), std::min_element(ring.begin(), ring.end(), less), ring.end());
+    return ring;
+}
+
+// Every ring of a (multi)polygon, canonical, in a fixed order; polygons count the rings of each.
+struct Rings {
+    std::vector<Ring> rings;
+    std::vector<size_t> polygons;
+};
+Rings ringsOf(const Region& region) {
+    Rings r;
+    for (const RegionPolygon& p : region) {
+        for (const Ring& ring : p.rings) r.rings.push_back(canonical(ring));
+        r.polygons.push_back(p.rings.size());
+    }
+    return r;
+}
+Rings ringsOf(const OGRGeometry* g) {
+    Rings r;
+    auto addPolygon = [&](const OGRPolygon* p) {
+        for (const OGRLinearRing* ring : *p) {
+            Ring pts;
+            for (const OGRPoint& q : *ring) pts.push_back({q.getX(), q.getY()});
+            r.rings.push_back(canonical(pts));
+        }
+        r.polygons.push_back(static_cast<size_t>(p->getNumInteriorRings() + 1));
+    };
+    if (wkbFlatten(g->getGeometryType()) == wkbPolygon) addPolygon(g->toPolygon());
+    if (wkbFlatten(g->getGeometryType()) == wkbMultiPolygon)
+        for (const OGRPolygon* p : *g->toMultiPolygon()) addPolygon(p);
+    return r;
+}
+void expectSameRings(Rings got, Rings want) {
+    auto order = [](const Ring& a, const Ring& b) {
+        return a.front().x < b.front().x || (a.front().x == b.front().x && a.front().y < b.front().y);
+    };
+    std::sort(got.rings.begin(), got.rings.end(), order);
+    std::sort(want.rings.begin(), want.rings.end(), order);
+    std::sort(got.polygons.begin(), got.polygons.end());
+    std::sort(want.polygons.begin(), want.polygons.end());
+    EXPECT_EQ(got.polygons, want.polygons);
+    ASSERT_EQ(got.rings.size(), want.rings.size());
+    for (size_t i = 0; i < got.rings.size(); ++i) {
+        ASSERT_EQ(got.rings[i].size(), want.rings[i].size()) << "ring " << i;
+        for (size_t k = 0; k < got.rings[i].size(); ++k) {
+            EXPECT_NEAR(got.rings[i][k].x, want.rings[i][k].x, 0.001);
+            EXPECT_NEAR(got.rings[i][k].y, want.rings[i][k].y, 0.001);
+        }
+    }
+}
+
+// Four wings round a courtyard: the sunny part of the courtyard is a hole in the regions of the
+// longer hours. With a site (the 5 m and 10 m lines) and a point in the courtyard.
+class RegulationExport : public GisExchange {
+protected:
+    void SetUp() override {
+        GisExchange::SetUp();
+        setStudyLocation(35.70, 139.64);
+        const double x = -16000, y = -33500;
+        beginMainBuildings();
+        for (const auto& wing : {rect(x, y, x + 60, y + 10), rect(x, y + 50, x + 60, y + 60),
+                                 rect(x, y + 10, x + 10, y + 50), rect(x + 50, y + 10, x + 60, y + 50)}) {
+            const int n = addMainBuilding({}, wing.data(), static_cast<int>(wing.size()));
+            mainHeightsArray()[n - 1] = 15;
+        }
+        endMainBuildings();
+        confirmMainBuildings();
+        const auto site = rect(x - 5, y - 5, x + 65, y + 65);
+        setSiteFigure({}, site.data(), static_cast<int>(site.size()));
+        setPlannedHeight(15);
+        confirmSite();
+        regulationSettings().points = {{x + 30, y + 40}};
+        std::string message;
+        ASSERT_EQ(regulationDiagramsForExport(diagrams, message), 0) << message;
+        ASSERT_EQ(diagrams.size(), 2u);
+        for (const RegulationResult& d : diagrams) request.regulation.push_back(&d);
+        request.dm = request.user = request.category = request.shadow = false;
+    }
+
+    std::vector<RegulationResult> diagrams;
+    GisExportRequest request;
+};
+
+TEST_F(RegulationExport, RegionsKeepTheirHolesAndHoursInEveryFormat) {
+    const RegulationResult& equalTime = diagrams[0];
+    ASSERT_TRUE(equalTime.hasLines);
+    bool hole = false;
+    size_t regions = 0;
+    for (const EqualTimeRegion& e : equalTime.regions) {
+        regions += e.region.empty() ? 0 : 1;
+        for (const RegionPolygon& p : e.region) hole = hole || p.rings.size() > 1;
+    }
+    ASSERT_TRUE(hole);
+    ASSERT_EQ(diagrams[1].points.size(), 1u);
+    const std::map<std::string, long> want = {{"regulation", static_cast<long>(regions + 2)},
+                                              {"regulation_points", 1}};
+
+    // The GeoPackage and the GeoJSON file give back every region ring for ring with its hours.
+    for (const char* file : {"reg.gpkg", "reg.geojson"}) {
+        SCOPED_TRACE(file);
+        request.path = out(file);
+        ASSERT_TRUE(gisFormatOf(request.path, request.format));
+        const GisResult result = exported(request);
+        std::map<std::string, long> tally;
+        for (const GisLayerTally& t : result.layers) tally[t.layer] = t.count;
+        EXPECT_EQ(tally, want);
+        auto ds = openRead(request.path);
+        ASSERT_TRUE(ds);
+        OGRLayer* layer =
+            request.format == GisFormat::GeoPackage ? ds->GetLayerByName("regulation") : ds->GetLayer(0);
+        ASSERT_NE(layer, nullptr);
+        EXPECT_STREQ(layer->GetSpatialRef()->GetAuthorityCode(nullptr), "30169");
+        size_t region = 0, lines = 0, points = 0;
+        for (OGRFeature* raw; (raw = layer->GetNextFeature()) != nullptr;) {
+            std::unique_ptr<OGRFeature> f(raw);
+            const std::string kind = f->GetFieldAsString("kind");
+            if (kind == "equalTime") {
+                while (equalTime.regions[region].region.empty()) ++region;
+                const EqualTimeRegion& e = equalTime.regions[region++];
+                EXPECT_DOUBLE_EQ(f->GetFieldAsDouble("hours"), e.hours);
+                EXPECT_DOUBLE_EQ(f->GetFieldAsDouble("plane"), equalTime.settings.planeHeight);
+                EXPECT_EQ(wkbFlatten(f->GetGeometryRef()->getGeometryType()), wkbMultiPolygon);
+                expectSameRings(ringsOf(f->GetGeometryRef()), ringsOf(e.region));
+            } else if (kind == "line5m" || kind == "line10m") {
+                ++lines;
+                expectSameRings(ringsOf(f->GetGeometryRef()),
+                                ringsOf(kind == "line5m" ? equalTime.line5m : equalTime.line10m));
+            } else {
+                ASSERT_EQ(kind, "pointShadow");
+                ++points;
+                const PointShadow& p = diagrams[1].points[0];
+                EXPECT_DOUBLE_EQ(f->GetFieldAsDouble("total"), p.total);
+                const auto intervals = nlohmann::json::parse(f->GetFieldAsString("intervals"));
+                ASSERT_EQ(intervals.size(), p.intervals.size());
+                for (size_t i = 0; i < p.intervals.size(); ++i) {
+                    EXPECT_DOUBLE_EQ(intervals[i][0].get<double>(), p.intervals[i].start);
+                    EXPECT_DOUBLE_EQ(intervals[i][1].get<double>(), p.intervals[i].end);
+                }
+            }
+        }
+        if (request.format == GisFormat::GeoPackage) {
+            OGRLayer* pl = ds->GetLayerByName("regulation_points");
+            ASSERT_NE(pl, nullptr);
+            points = static_cast<size_t>(pl->GetFeatureCount());
+        }
+        EXPECT_EQ(region, equalTime.regions.size() - (equalTime.regions.back().region.empty() ? 1 : 0));
+        EXPECT_EQ(lines, 2u);
+        EXPECT_EQ(points, 1u);
+    }
+
+    // A Shapefile holds the same rings (turned as that format turns them); the DXF draws every
+    // ring as a closed polyline on the CAD layer "regulation".
+    request.format = GisFormat::Shapefile;
+    request.path = out("reg.shp");
+    exported(request);
+    auto shp = openRead(out("reg_regulation.shp"));
+    ASSERT_TRUE(shp);
+    OGRLayer* layer = shp->GetLayer(0);
+    ASSERT_EQ(layer->GetFeatureCount(), want.at("regulation"));
+    for (OGRFeature* raw; (raw = layer->GetNextFeature()) != nullptr;) {
+        std::unique_ptr<OGRFeature> f(raw);
+        const Region* expected = nullptr;
+        for (const EqualTimeRegion& e : equalTime.regions)
+            if (std::string(f->GetFieldAsString("kind")) == "equalTime" &&
+                f->GetFieldAsDouble("hours") == e.hours)
+                expected = &e.region;
+        if (expected) expectSameRings(ringsOf(f->GetGeometryRef()), ringsOf(*expected));
+    }
+    request.format = GisFormat::Dxf;
+    request.path = out("reg.dxf");
+    exported(request);
+    auto dxf = openRead(request.path);
+    ASSERT_TRUE(dxf);
+    std::map<std::string, long> read;
+    OGRLayer* entities = dxf->GetLayer(0);
+    for (OGRFeature* f; (f = entities->GetNextFeature()) != nullptr; OGRFeature::DestroyFeature(f)) {
+        ++read[f->GetFieldAsString("Layer")];
+        if (std::string(f->GetFieldAsString("Layer")) == "regulation") {
+            ASSERT_EQ(wkbFlatten(f->GetGeometryRef()->getGeometryType()), wkbLineString);
+            EXPECT_TRUE(f->GetGeometryRef()->toLineString()->get_IsClosed());
+        }
+    }
+    long rings = 0;
+    for (const Region* region : {&equalTime.line5m, &equalTime.line10m})
+        rings += static_cast<long>(ringsOf(*region).rings.size());
+    for (const EqualTimeRegion& e : equalTime.regions)
+        rings += static_cast<long>(ringsOf(e.region).rings.size());
+    EXPECT_EQ(read, (std::map<std::string, long>{{"regulation", rings}, {"regulation_points", 1}}));
 }
 
 TEST(GisNames, FormatsAndReferenceSystems) {

@@ -246,6 +246,10 @@ TEST_F(CommandLine, CommandsPrintTheirResultsAndRefuseWhatTheyCannotDo) {
         {{"gis", "export", "--data", tree_, "--box", "0,0,10,10", "-o", out("empty.gpkg")},
          1,
          "書き出す地物がありません"},
+        // The sample study has no building to throw a regulation shadow.
+        {{"gis", "export", "--data", tree_, "--layers", "dm,regulation", "-o", out("reg.gpkg")},
+         1,
+         "主影響建物が設定されていません"},
     };
     for (const Case& c : cases) {
         const ToolRun run = runTool(c.args);

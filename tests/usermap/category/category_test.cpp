@@ -1,9 +1,9 @@
 #include "usermap/category/category.h"
 
+#include "core/frame/command_frame.h"
 #include "engine/layerfile/layer_file.h"
 #include "platform/files.h"
 #include "platform/text.h"
-#include "core/frame/command_frame.h"
 #include "tests/interaction/screen_fixture.h"
 #include "tools/datagen/datagen.h"
 
@@ -224,11 +224,26 @@ TEST_F(CategoryCommands, KeyLinkingWritesTheChosenKeyAtThePickedShape) {
     EXPECT_EQ(keyOf(1), "");
     EXPECT_EQ(keyOf(2), "K2");
 
+    // A key file that cannot be written: the user is told and the key stays as it was.
+    setFileFaultHook([this](FileChange, const std::string& path) {
+        return FileFault{path.rfind(dir, 0) != 0, false};
+    });
+    clickWorld(350, 150);
+    ui.scriptDialog([&](ScriptedDialog& d) {
+        d.select(1471, 0);
+        d.pressOk();
+    });
+    const int linked = runCommand(ui, 30754);
+    setFileFaultHook(nullptr);
+    ASSERT_EQ(linked, 0);
+    EXPECT_EQ(ui.lastMessage(), "カテゴリーマップのファイルに書き込めません。キーは結び付けられていません");
+    EXPECT_EQ(keyOf(2), "K2");
+
     // Without an attribute file nothing is offered, nothing changes and the command says why.
     std::filesystem::remove(joinPath(dir, "usrDB12.csv"));
     clickWorld(150, 150);
     ASSERT_EQ(runCommand(ui, 30754), 0);
-    EXPECT_EQ(ui.dialogsOpened.size(), 1u);
+    EXPECT_EQ(ui.dialogsOpened.size(), 2u);
     EXPECT_EQ(keyOf(1), "");
     EXPECT_EQ(ui.topPane[0], "カテゴリーの属性ファイル usrDB12.csv がありません");
 }

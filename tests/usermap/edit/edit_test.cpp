@@ -3,6 +3,7 @@
 #include "core/frame/command_frame.h"
 #include "core/undo/undo.h"
 #include "engine/layerfile/layer_file.h"
+#include "platform/files.h"
 #include "platform/text.h"
 #include "tests/interaction/screen_fixture.h"
 #include "usermap/store/record_codes.h"
@@ -317,6 +318,8 @@ TEST_F(UserEdit, AFailedWriteAndAnEmptySerialRunStillRedrawFromTheFiles) {
     clickAt(0, 0, kMouseRight);
     EXPECT_EQ(runArrowInput(ui, gone), CommandEnd::Redraw);
     EXPECT_FALSE(fs::exists(gone.directory));
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.lastMessage(), "ユーザマップのファイルに書き込めません。変更は保存されていません");
 
     ui.scriptDialog([](ScriptedDialog& d) {
         d.type(kCtlSerialStart, "1");
@@ -327,6 +330,88 @@ TEST_F(UserEdit, AFailedWriteAndAnEmptySerialRunStillRedrawFromTheFiles) {
     clickAt(100, 100, kMouseRight); // ends the run before the first number
     EXPECT_EQ(runSerialNumberInput(ui, set, false), CommandEnd::Redraw);
     EXPECT_TRUE(texts().empty());
+}
+
+// A full layer is named as the reason, not the files.
+TEST_F(UserEdit, ATextIntoAFullLayerSaysTheLayerIsFull) {
+    LayerBuffer full(kGeometryText);
+    for (int i = 0; i < kUserLayerRecordCapacity; ++i) full.addText(text(1, 1));
+    ASSERT_EQ(full.write(dir, kUserTextLayer), 0);
+    ui.scriptDialog([](ScriptedDialog& d) {
+        d.type(kCtlUserTextEdit, "東京");
+        d.pressOk();
+    });
+    clickAt(300, 200);
+    EXPECT_EQ(runTextInput(ui, set), CommandEnd::Redraw);
+    EXPECT_EQ(ui.lastMessage(),
+              "ユーザマップのレイヤは上限の 10000 件に達しています。変更は保存されていません");
+    EXPECT_EQ(readLayerCount(dir, kUserTextLayer, kGeometryText), kUserLayerRecordCapacity);
+}
+
+// While alive, the rewrites of the arrow layer's flag file are refused from the given one on
+// (1: the first) up to and including the last one (0: all after it).
+class FlagRewritesFail {
+public:
+    FlagRewritesFail(int first, int last) {
+        setFileFaultHook([this, first, last](FileChange change, const std::string& path) {
+            if (change != FileChange::Write || path.find("Uarrow.afg") == std::string::npos)
+                return FileFault{};
+            ++seen_;
+            return FileFault{seen_ < first || (last > 0 && seen_ > last), false};
+        });
+    }
+    ~FlagRewritesFail() { setFileFaultHook(nullptr); }
+
+private:
+    int seen_ = 0;
+};
+
+constexpr const char* kWriteFailedMessage =
+    "ユーザマップのファイルに書き込めません。変更は保存されていません";
+
+TEST_F(UserEdit, ADeletionOrRestoreThatCannotBeWrittenSaysSoAndCountsNothing) {
+    ASSERT_EQ(initUserMap(dir), 0);
+    addLine(kUserArrowLayer, {{300, 200}, {400, 200}});
+    const int before = deletedObjectCount();
+    {
+        FlagRewritesFail fail(1, 0);
+        clickAt(350, 201);
+        EXPECT_EQ(runDeleteObject(ui, set, EditObject::Arrow), CommandEnd::Redraw);
+    }
+    EXPECT_EQ(ui.lastMessage(), kWriteFailedMessage);
+    EXPECT_TRUE(isLiveFlag(lines(kUserArrowLayer)[0].flag));
+    EXPECT_EQ(deletedObjectCount(), before);
+    EXPECT_FALSE(canUndo());
+
+    clickAt(350, 201);
+    ASSERT_EQ(runDeleteObject(ui, set, EditObject::Arrow), CommandEnd::Redraw);
+    ui.messages.clear();
+    {
+        FlagRewritesFail fail(1, 0);
+        clickAt(350, 201);
+        EXPECT_EQ(runRestoreObject(ui, set, EditObject::Arrow), CommandEnd::Redraw);
+    }
+    EXPECT_EQ(ui.lastMessage(), kWriteFailedMessage);
+    EXPECT_FALSE(isLiveFlag(lines(kUserArrowLayer)[0].flag));
+}
+
+// The joined arrow is stored and the first part deleted, but the second part's flag cannot be
+// written: the joined arrow is taken back and the first part restored, and the user is told.
+TEST_F(UserEdit, AMergeWhosePartsCannotBeDeletedIsTakenBack) {
+    addLine(kUserArrowLayer, {{100, 100}, {200, 100}});
+    addLine(kUserArrowLayer, {{300, 100}, {200.2, 100.1}});
+    {
+        FlagRewritesFail fail(2, 2);
+        clickAt(150, 101);
+        clickAt(250, 100);
+        EXPECT_EQ(runArrowMerge(ui, set), CommandEnd::Redraw);
+    }
+    EXPECT_EQ(ui.lastMessage(), kWriteFailedMessage);
+    const auto stored = lines(kUserArrowLayer);
+    ASSERT_EQ(stored.size(), 3u);
+    EXPECT_TRUE(isLiveFlag(stored[0].flag));
+    EXPECT_TRUE(isLiveFlag(stored[1].flag));
+    EXPECT_FALSE(isLiveFlag(stored[2].flag));
 }
 
 TEST_F(UserEdit, SerialNumbersCountDownAndARightClickKeepsThosePlaced) {

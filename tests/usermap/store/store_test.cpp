@@ -589,6 +589,25 @@ INSTANTIATE_TEST_SUITE_P(Answers, ExitPurgeTest,
                                            ExitCase{"AnsweredYes", 1, false, kIdYes, 1, true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A purge that cannot write its files is reported; the records stay flagged deleted.
+TEST_F(StoreTest, AnExitPurgeThatCannotWriteSaysSo) {
+    ASSERT_EQ(initUserMap(dir), 0);
+    ASSERT_EQ(addLine("Usurf", rect(0, 0, 1, 1), 1), 0);
+    ASSERT_EQ(addLine("Usurf", rect(0, 0, 2, 2), 2), 0);
+    ASSERT_EQ(usermap::markDeleted(dir, "Usurf", 1), 0);
+    noteObjectDeleted();
+    ScriptedUi ui;
+    ui.answerMessageBox(kIdYes);
+    setFileFaultHook([](FileChange, const std::string&) { return FileFault{false, false}; });
+    const int rc = confirmUserMapPurge(ui);
+    setFileFaultHook(nullptr);
+    EXPECT_LT(rc, 0);
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.lastMessage(),
+              "削除されたユーザマップを抹消できませんでした（ユーザマップのファイルに書き込めません）");
+    EXPECT_EQ(readLayerCount(dir, "Usurf", kGeometryLine), 2);
+}
+
 TEST_F(StoreTest, InitialisationTakesTheUserMapDirectoryOnce) {
     const std::string path = (fs::path(dir) / "syspath.def").string();
     ASSERT_EQ(writeFileAtomically(path, "MAPPATH=.\nusrmap = " + dir + "/maps\n"), 0);
