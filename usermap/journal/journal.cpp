@@ -18,18 +18,35 @@ struct Appends {
     std::vector<KeyRecord> keys;
 };
 
+// Sets the flags of records first..last (restore: live, else deleted); when one refuses, those
+// already changed go back, so that a failed step leaves the layer as it was.
+int flagAll(const Appends& a, bool restore) {
+    auto flag = [&](int n, bool live) {
+        return live ? usermap::markRestored(a.dir, a.layer, n) : usermap::markDeleted(a.dir, a.layer, n);
+    };
+    for (int n = a.first; n <= a.last; ++n) {
+        if (const int rc = flag(n, restore); rc < 0) {
+            for (int back = a.first; back < n; ++back) static_cast<void>(flag(back, !restore));
+            return rc;
+        }
+    }
+    return 0;
+}
+
 int takeBack(const Appends& a) {
-    for (int n = a.first; n <= a.last; ++n)
-        if (const int rc = usermap::markDeleted(a.dir, a.layer, n); rc < 0) return rc;
-    return a.keys.empty() ? 0 : usermap::cutKeyRecords(a.dir, a.layer, a.keyFirst - 1);
+    if (const int rc = flagAll(a, false); rc < 0) return rc;
+    if (a.keys.empty()) return 0;
+    const int rc = usermap::cutKeyRecords(a.dir, a.layer, a.keyFirst - 1);
+    if (rc < 0) static_cast<void>(flagAll(a, true));
+    return rc;
 }
 
 int makeAgain(const Appends& a) {
     if (!a.keys.empty())
         if (const int rc = usermap::writeKeyRecords(a.dir, a.layer, a.keyFirst, a.keys); rc < 0) return rc;
-    for (int n = a.first; n <= a.last; ++n)
-        if (const int rc = usermap::markRestored(a.dir, a.layer, n); rc < 0) return rc;
-    return 0;
+    const int rc = flagAll(a, true);
+    if (rc < 0 && !a.keys.empty()) static_cast<void>(usermap::cutKeyRecords(a.dir, a.layer, a.keyFirst - 1));
+    return rc;
 }
 
 void recordAppends(Appends a) {
