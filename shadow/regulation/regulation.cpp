@@ -13,34 +13,44 @@
 namespace solvane {
 namespace {
 
-// The time search at one point: a coarse step, then bisection of every change of state.
-constexpr double kCoarseStep = 1.0 / 30.0; // hours (two minutes)
-constexpr int kBisections = 6;             // 2 min / 2^6: under two seconds
+// The sun's track, tabulated every minute: the events of a point are found on it, then placed on
+// the exact sun.
+constexpr double kTrackStep = 1.0 / 60.0; // hours
+// Golden-section steps that place an extremum of an edge's tip function (to a few milliseconds).
+constexpr int kExtremumSteps = 40;
 // The raster sweep that estimates every grid node.
 constexpr double kSweepStep = 1.0 / 120.0; // hours (thirty seconds)
 // A sweep estimate is off by at most half a step per change of state at the node; nodes whose
 // estimate lies within this of a level are evaluated exactly.
 constexpr double kSweepTolerance = 4.0 * kSweepStep;
 // The search that moves a crossing from the interpolated position onto the exact hours ends
-// when the hours there are this close to the level, or the bracket this narrow (metres).
-constexpr int kCrossingSteps = 12;
-constexpr double kCrossingHours = 1.0 / 360.0; // ten seconds
-constexpr double kCrossingWidth = 0.04;
+// when the hours there are this close to the level, or the bracket this narrow (metres). Far
+// from the buildings the hours change by only a minute or two per metre, hence seconds.
+constexpr int kCrossingSteps = 16;
+constexpr double kCrossingHours = 3.0 / 3600.0; // three seconds
+constexpr double kCrossingWidth = 0.03;
 // A first crossing is kept when its hours would place the line this close (metres) at the slope
 // its two nodes show.
-constexpr double kCrossingOffset = 0.05;
+constexpr double kCrossingOffset = 0.03;
 // How far off the middle of a chord the line may pass before a point is put in (metres).
 constexpr double kBendCheck = 0.04;
-// Chords that turn less than this (radians) from both neighbours are not checked: on 1 m chords
-// the line then strays at most some 3 cm from them.
-constexpr double kBendTurn = 0.25;
-constexpr int kBendDepth = 3;
+// Chords whose turns from their two neighbours add up to less than this (radians) are not
+// checked: on 1 m chords the line then strays at most some 4 cm from them, even with a bend in
+// the middle. The sharp tips of the regions take several points, each chord beside a new point
+// checked again, up to kBendDepth times.
+constexpr double kBendTurn = 0.15;
+constexpr int kBendDepth = 8;
 constexpr size_t kMaxGridNodes = 6'000'000;
 constexpr double kMaxShadowRatio = 50.0;
 // The boundaries of the lines are sampled for the verdict at least this densely (metres).
 constexpr double kLineSampleStep = 0.25;
 // Vertices closer than this to the straight line through their neighbours are dropped.
 constexpr double kSimplifyTolerance = 0.01;
+
+// cross(e, w) for the edge vector e and the shadow w of a unit height under the sun s.
+template <class Sun> double edgeValue(double ex, double ey, const Sun& s) {
+    return s.invTan * (ex * s.dy - ey * s.dx);
+}
 
 double cross(PlanePoint o, PlanePoint a, PlanePoint b) {
     return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
@@ -223,16 +233,11 @@ ShadowHours::ShadowHours(std::vector<RegulationBuilding> buildings, double plane
         }
         prisms_.push_back(std::move(p));
     }
-    const double t0 = window_.startHour, t1 = window_.endHour;
-    if (t1 > t0) {
-        const int steps = std::max(1, static_cast<int>(std::ceil((t1 - t0) / kCoarseStep - 1e-9)));
-        for (int k = 0; k <= steps; ++k)
-            coarse_.push_back(sunAt(k == steps ? t1 : t0 + (t1 - t0) * k / steps));
-    }
+    buildTrack();
     // Where each prism's shadows can reach over the window.
     for (Prism& p : prisms_) {
         p.reachXmin = p.xmin, p.reachXmax = p.xmax, p.reachYmin = p.ymin, p.reachYmax = p.ymax;
-        for (const SunSample& s : coarse_) {
+        for (const SunSample& s : track_) {
             if (!s.up) continue;
             const double vx = p.rise * s.invTan * s.dx, vy = p.rise * s.invTan * s.dy;
             p.reachXmin = std::min(p.reachXmin, p.xmin + vx),
@@ -260,7 +265,7 @@ ShadowHours::ShadowHours(std::vector<RegulationBuilding> buildings, double plane
             }
         }
         xy = own;
-        for (const SunSample& s : coarse_) {
+        for (const SunSample& s : track_) {
             if (!s.up) continue;
             const double vx = p.rise * s.invTan * s.dx, vy = p.rise * s.invTan * s.dy;
             for (size_t k = 0; k + 1 < own.size(); k += 2)
@@ -271,9 +276,103 @@ ShadowHours::ShadowHours(std::vector<RegulationBuilding> buildings, double plane
         GeosGeometry cloud(seq ? GEOSGeom_createLineString_r(ctx, seq) : nullptr);
         GeosGeometry hull(cloud ? GEOSConvexHull_r(ctx, cloud.get()) : nullptr);
         GeosGeometry grown(hull ? GEOSBuffer_r(ctx, hull.get(), 0.5, 2) : nullptr);
-        const Region r = regionFromGeos(grown.get());
+        // Fewer corners make the test cheaper: simplified by less than it was grown, the outline
+        // still holds the hull, and so does the convex hull of it.
+        GeosGeometry fewer(grown ? GEOSSimplify_r(ctx, grown.get(), 0.4) : nullptr);
+        GeosGeometry coarse(fewer ? GEOSConvexHull_r(ctx, fewer.get()) : nullptr);
+        const Region r = regionFromGeos(coarse ? coarse.get() : grown.get());
         if (r.size() == 1) p.reach = r[0].rings[0];
+        edgeKnots(p);
     }
+}
+
+void ShadowHours::buildTrack() {
+    const double t0 = window_.startHour, t1 = window_.endHour;
+    if (!(t1 > t0)) return;
+    const int steps = std::max(1, static_cast<int>(std::ceil((t1 - t0) / kTrackStep - 1e-9)));
+    trackStep_ = (t1 - t0) / steps;
+    for (int k = 0; k <= steps; ++k) track_.push_back(sunAt(k == steps ? t1 : t0 + trackStep_ * k));
+    // The sunward direction, unwrapped, cut into runs in which it turns one way (one run in a day
+    // of any Japanese latitude).
+    for (const SunSample& s : track_) {
+        double a = std::atan2(-s.dy, -s.dx);
+        if (!trackTheta_.empty()) {
+            const double prev = trackTheta_.back();
+            while (a - prev > kPi) a -= 2 * kPi;
+            while (a - prev < -kPi) a += 2 * kPi;
+        }
+        trackTheta_.push_back(a);
+    }
+    // The range of shadow lengths (per metre of height) over the window; the shortest, near noon,
+    // a little shorter than the samples show.
+    trackInvTanMin_ = kMaxShadowRatio, trackInvTanMax_ = 0.0;
+    for (const SunSample& s : track_) {
+        trackInvTanMin_ = std::min(trackInvTanMin_, s.invTan);
+        trackInvTanMax_ = std::max(trackInvTanMax_, s.invTan);
+    }
+    trackInvTanMin_ *= 0.99;
+    thetaRuns_.push_back(0);
+    for (size_t k = 1; k + 1 < trackTheta_.size(); ++k) {
+        const double d1 = trackTheta_[k] - trackTheta_[k - 1], d2 = trackTheta_[k + 1] - trackTheta_[k];
+        if ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) thetaRuns_.push_back(k);
+    }
+    thetaRuns_.push_back(track_.size() - 1);
+    // Sunrise and sunset within the window.
+    for (size_t k = 0; k + 1 < track_.size(); ++k) {
+        if (track_[k].up == track_[k + 1].up) continue;
+        double lo = track_[k].t, hi = track_[k + 1].t;
+        for (int i = 0; i < 40; ++i) {
+            const double m = 0.5 * (lo + hi);
+            (sunAt(m).up == track_[k].up ? lo : hi) = m;
+        }
+        horizon_.push_back(0.5 * (lo + hi));
+    }
+}
+
+// The tip of a shadow crosses the line of a footprint edge e (from A) when cross(e, q - A) = 0
+// for the tip q = p - rise w(t), w the shadow of a unit height: when cross(e, w(t)) equals
+// cross(e, p - A) / rise. That function of time depends on the edge's direction alone; its
+// extrema, found once here, cut the window into runs where it is monotone.
+void ShadowHours::edgeKnots(Prism& b) const {
+    b.knotStart.clear();
+    b.knots.clear();
+    if (track_.empty()) return;
+    const size_t T = track_.size();
+    for (size_t k = 0; k + 1 < b.ring.size(); ++k) {
+        const double ex = b.ring[k + 1].x - b.ring[k].x, ey = b.ring[k + 1].y - b.ring[k].y;
+        auto tableValue = [&](size_t j) { return edgeValue(ex, ey, track_[j]); };
+        b.knotStart.push_back(b.knots.size());
+        b.knots.push_back({track_[0].t, tableValue(0)});
+        for (size_t j = 1; j + 1 < T; ++j) {
+            const double c0 = tableValue(j - 1), c1 = tableValue(j), c2 = tableValue(j + 1);
+            const double d1 = c1 - c0, d2 = c2 - c1;
+            if (!((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0))) continue;
+            // The extremum lies between the neighbouring samples.
+            const double sign = d1 > 0 ? 1.0 : -1.0;
+            const double g = 0.5 * (std::sqrt(5.0) - 1.0);
+            double lo = track_[j - 1].t, hi = track_[j + 1].t;
+            double x1 = hi - g * (hi - lo), x2 = lo + g * (hi - lo);
+            double f1 = sign * edgeValue(ex, ey, sunAt(x1)), f2 = sign * edgeValue(ex, ey, sunAt(x2));
+            for (int i = 0; i < kExtremumSteps; ++i) {
+                if (f1 > f2) {
+                    hi = x2, x2 = x1, f2 = f1;
+                    x1 = hi - g * (hi - lo);
+                    f1 = sign * edgeValue(ex, ey, sunAt(x1));
+                } else {
+                    lo = x1, x1 = x2, f1 = f2;
+                    x2 = lo + g * (hi - lo);
+                    f2 = sign * edgeValue(ex, ey, sunAt(x2));
+                }
+            }
+            const double t = 0.5 * (lo + hi);
+            double c = edgeValue(ex, ey, sunAt(t));
+            // Keep the knot at least as far out as the samples beside it.
+            c = sign > 0 ? std::max(c, c1) : std::min(c, c1);
+            b.knots.push_back({t, c});
+        }
+        b.knots.push_back({track_[T - 1].t, tableValue(T - 1)});
+    }
+    b.knotStart.push_back(b.knots.size());
 }
 
 ShadowHours::SunSample ShadowHours::sunAt(double t) const {
@@ -284,13 +383,14 @@ ShadowHours::SunSample ShadowHours::sunAt(double t) const {
     SunSample s;
     s.t = t;
     s.up = pos.altitude > 0.0;
-    if (!s.up) return s;
     const double a = shadowDirection(pos.azimuth) * kPi / 180.0;
     s.dx = std::cos(a);
     s.dy = std::sin(a);
     // A sun just over the horizon would throw shadows of kilometres: they are cut at 50 times the
-    // height (the sun below 1.15 degrees), which keeps the grid of a wide window usable.
-    s.invTan = std::min(1.0 / std::tan(pos.altitude), kMaxShadowRatio);
+    // height (the sun below 1.15 degrees), which keeps the grid of a wide window usable. Below
+    // the horizon the cut length stays, so that the shadow tip moves continuously; such suns
+    // are never taken as shading.
+    s.invTan = s.up ? std::min(1.0 / std::tan(pos.altitude), kMaxShadowRatio) : kMaxShadowRatio;
     return s;
 }
 
@@ -407,71 +507,165 @@ bool ShadowHours::shadedSeen(const PointView& v, PlanePoint p, const SunSample& 
     return false;
 }
 
-// The state at every coarse sun at once. The suns turn one way through the day, so for a
-// footprint seen within a bounded span the suns that look at one edge are a run of samples: each
-// edge is met by the rays of its run only, and each ray keeps the nearest edge it meets.
-void ShadowHours::coarseStates(const PointView& v, PlanePoint p, std::vector<char>& state) const {
-    const size_t K = coarse_.size();
-    state.assign(K, 0);
-    thread_local std::vector<double> beta, reach;
-    thread_local std::vector<int> run;
-    for (size_t which = 0; which < v.seen.size(); ++which) {
-        const PointView::Seen& seen = v.seen[which];
-        if (seen.inside) {
-            for (size_t k = 0; k < K; ++k) state[k] = coarse_[k].up ? 1 : 0;
-            return;
+// The times at which p may enter or leave the shadow of one prism it lies outside. The segment
+// from p to the shadow tip moves continuously, so the state changes only where the tip crosses
+// an edge, or where the segment's line sweeps over a vertex from which both edges go the same way
+// (a silhouette corner as seen from p) while the tip lies beyond it. Both are found on the
+// tabulated track and placed on the exact sun; between two consecutive times the state is one.
+void ShadowHours::addEvents(const PointView& v, size_t which, PlanePoint p,
+                            std::vector<double>& times) const {
+    const Prism& b = *v.seen[which].prism;
+    const size_t T = track_.size();
+    const double t0 = track_[0].t;
+    auto trackIndex = [&](double t) {
+        return std::min(T - 1, static_cast<size_t>(std::max(0.0, std::floor((t - t0) / trackStep_))));
+    };
+    // Linear interpolation of the unit-height shadow along the track.
+    auto shadowAt = [&](double t, double& wx, double& wy) {
+        const size_t j = std::min(T - 2, trackIndex(t));
+        const double u = std::clamp((t - track_[j].t) / (track_[j + 1].t - track_[j].t), 0.0, 1.0);
+        const SunSample &s0 = track_[j], &s1 = track_[j + 1];
+        wx = (1 - u) * s0.invTan * s0.dx + u * s1.invTan * s1.dx;
+        wy = (1 - u) * s0.invTan * s0.dy + u * s1.invTan * s1.dy;
+    };
+    // Where a monotone run [ka, kb] of knots (times and values; the track samples between them
+    // read through value) reaches target, or NaN.
+    auto solve = [&](double ta, double ca, double tb, double cb, const auto& value, double target) {
+        if (!((target - ca) * (target - cb) <= 0) || !(tb > ta))
+            return std::numeric_limits<double>::quiet_NaN();
+        // The samples strictly inside (ta, tb), bisected on the index.
+        size_t lo = trackIndex(ta) + 1, hi = trackIndex(tb);
+        if (hi < T && track_[hi].t >= tb) --hi;
+        double ua = ta, va = ca, ub = tb, vb = cb;
+        if (lo <= hi && hi < T) {
+            const bool rising = cb > ca;
+            size_t L = lo, H = hi + 1; // first sample at or past the target in [L, H)
+            while (L < H) {
+                const size_t m = (L + H) / 2;
+                if ((value(m) >= target) == rising)
+                    H = m;
+                else
+                    L = m + 1;
+            }
+            if (L > lo) ua = track_[L - 1].t, va = value(L - 1);
+            if (L <= hi) ub = track_[L].t, vb = value(L);
         }
-        auto general = [&]() {
-            for (size_t k = 0; k < K; ++k)
-                if (!state[k] && coarse_[k].up && seenShades(v, which, p, coarse_[k])) state[k] = 1;
-        };
-        if (seen.anyDirection) {
-            general();
-            continue;
+        return vb == va ? ua : ua + (ub - ua) * (target - va) / (vb - va);
+    };
+    auto keep = [&](double t, const auto& exact) {
+        // One regula falsi step on the exact sun from the interpolated time.
+        const double h = 0.5 / 3600.0;
+        const double f = exact(t), g = exact(t + h);
+        if (g != f) {
+            const double better = t - f * h / (g - f);
+            if (std::fabs(better - t) < 2 * trackStep_) t = better;
         }
-        // The suns within the span, with their pseudo-angles, in time order.
-        run.clear();
-        beta.clear();
-        for (size_t k = 0; k < K; ++k) {
-            const SunSample& s = coarse_[k];
-            if (!s.up || state[k]) continue;
-            if (seen.prism->rise * s.invTan < seen.nearest) continue;
-            const double a =
-                pseudoAngle(-s.dx * seen.refC - s.dy * seen.refS, -s.dy * seen.refC + s.dx * seen.refS);
-            if (a < seen.lo || a > seen.hi) continue;
-            run.push_back(static_cast<int>(k));
-            beta.push_back(a);
-        }
-        if (run.empty()) continue;
-        bool falling = true;
-        for (size_t m = 1; m < beta.size() && falling; ++m) falling = beta[m] <= beta[m - 1];
-        if (!falling) {
-            general();
-            continue;
-        }
-        reach.assign(run.size(), std::numeric_limits<double>::max());
-        const std::vector<PlanePoint>& ring = seen.prism->ring;
-        const double* ang = v.angles.data() + seen.angles;
-        for (size_t i = 0; i + 1 < ring.size(); ++i) {
-            const double a0 = std::min(ang[i], ang[i + 1]), a1 = std::max(ang[i], ang[i + 1]);
-            // beta falls: the run of suns in [a0, a1].
-            const size_t from =
-                std::lower_bound(beta.begin(), beta.end(), a1, std::greater<double>()) - beta.begin();
-            const size_t to =
-                std::upper_bound(beta.begin(), beta.end(), a0, std::greater<double>()) - beta.begin();
-            const PlanePoint A = ring[i], B = ring[i + 1];
-            const double ex = B.x - A.x, ey = B.y - A.y;
-            for (size_t m = from; m < to; ++m) {
-                const SunSample& s = coarse_[run[m]];
-                // The ray p - r (dx, dy), r >= 0, meets the edge's line at r.
-                const double denom = -s.dx * ey + s.dy * ex;
-                if (denom == 0.0) continue;
-                const double r = ((A.x - p.x) * ey - (A.y - p.y) * ex) / denom;
-                if (r >= 0 && r < reach[m]) reach[m] = r;
+        times.push_back(t);
+    };
+
+    // The times at which the sun stands in direction alpha (radians) from p.
+    auto timesTowards = [&](double alpha, auto&& use) {
+        auto theta = [&](size_t j) { return trackTheta_[j]; };
+        for (size_t r = 0; r + 1 < thetaRuns_.size(); ++r) {
+            const size_t ja = thetaRuns_[r], jb = thetaRuns_[r + 1];
+            const double lo = std::min(trackTheta_[ja], trackTheta_[jb]),
+                         hi = std::max(trackTheta_[ja], trackTheta_[jb]);
+            for (double a = alpha + 2 * kPi * std::ceil((lo - alpha) / (2 * kPi)); a <= hi; a += 2 * kPi) {
+                const double t =
+                    solve(track_[ja].t, trackTheta_[ja], track_[jb].t, trackTheta_[jb], theta, a);
+                if (!std::isnan(t)) use(t);
             }
         }
-        for (size_t m = 0; m < run.size(); ++m)
-            if (reach[m] <= seen.prism->rise * coarse_[run[m]].invTan) state[run[m]] = 1;
+    };
+    auto thetaAt = [&](double t) {
+        const size_t j = std::min(T - 2, trackIndex(t));
+        const double u = std::clamp((t - track_[j].t) / (track_[j + 1].t - track_[j].t), 0.0, 1.0);
+        return (1 - u) * trackTheta_[j] + u * trackTheta_[j + 1];
+    };
+
+    // The tip can only meet the footprint while the sun stands within the directions under
+    // which p sees it: from..to, widened by a step of the track for the interpolation.
+    const PointView::Seen& seen = v.seen[which];
+    double from = track_.front().t, to = track_.back().t;
+    if (!seen.anyDirection && T > 1) {
+        auto angleOf = [&](double pa) { // the inverse of pseudoAngle, turned back by the reference
+            const double u = pa >= 0 ? 1 - pa : 1 + pa, x = u, y = (pa >= 0 ? 1 : -1) * (1 - std::fabs(u));
+            return std::atan2(x * seen.refS + y * seen.refC, x * seen.refC - y * seen.refS);
+        };
+        const double lo = angleOf(seen.lo);
+        double width = std::fmod(angleOf(seen.hi) - lo, 2 * kPi);
+        if (width < 0) width += 2 * kPi;
+        auto within = [&](double t) {
+            double d = std::fmod(thetaAt(t) - lo, 2 * kPi);
+            if (d < 0) d += 2 * kPi;
+            return d <= width;
+        };
+        thread_local std::vector<double> cuts;
+        cuts.assign({from, to});
+        timesTowards(lo, [&](double t) { cuts.push_back(t); });
+        timesTowards(lo + width, [&](double t) { cuts.push_back(t); });
+        std::sort(cuts.begin(), cuts.end());
+        double first = std::numeric_limits<double>::max(), last = -first;
+        for (size_t k = 0; k + 1 < cuts.size(); ++k)
+            if (cuts[k + 1] > cuts[k] && within(0.5 * (cuts[k] + cuts[k + 1])))
+                first = std::min(first, cuts[k]), last = std::max(last, cuts[k + 1]);
+        if (!(last >= first)) return; // the sun never looks at the footprint
+        from = std::max(from, first - trackStep_), to = std::min(to, last + trackStep_);
+    }
+    auto valueAt = [&](double ex, double ey, double t) {
+        double wx, wy;
+        shadowAt(t, wx, wy);
+        return ex * wy - ey * wx;
+    };
+
+    // The tip crossing each edge.
+    const size_t n = b.ring.size() - 1;
+    const double shortest2 = (b.rise * trackInvTanMin_) * (b.rise * trackInvTanMin_);
+    for (size_t k = 0; k < n; ++k) {
+        const PlanePoint A = b.ring[k], B = b.ring[k + 1];
+        const double ex = B.x - A.x, ey = B.y - A.y, ll = ex * ex + ey * ey;
+        const double side = (p.y - A.y) * ex - (p.x - A.x) * ey; // cross(e, p - A)
+        // A tip crossing an edge that p sees from inside its line leaves the footprint while the
+        // segment still meets it: only edges facing p count, and only those the tip can reach.
+        if (side >= 0) continue;
+        const double da2 = (A.x - p.x) * (A.x - p.x) + (A.y - p.y) * (A.y - p.y);
+        const double db2 = (B.x - p.x) * (B.x - p.x) + (B.y - p.y) * (B.y - p.y);
+        if (std::max(da2, db2) < shortest2) continue;
+        const double target = side / b.rise;
+        auto value = [&](size_t j) { return edgeValue(ex, ey, track_[j]); };
+        for (size_t m = b.knotStart[k]; m + 1 < b.knotStart[k + 1]; ++m) {
+            const Prism::Knot &ka = b.knots[m], &kb = b.knots[m + 1];
+            if (kb.t <= from || ka.t >= to) continue;
+            const double ta = std::max(ka.t, from), tb = std::min(kb.t, to);
+            const double t = solve(ta, ta == ka.t ? ka.c : valueAt(ex, ey, ta), tb,
+                                   tb == kb.t ? kb.c : valueAt(ex, ey, tb), value, target);
+            if (std::isnan(t)) continue;
+            double wx, wy;
+            shadowAt(t, wx, wy);
+            const double qx = p.x - b.rise * wx - A.x, qy = p.y - b.rise * wy - A.y;
+            const double along = (qx * ex + qy * ey) / ll;
+            const double slack = 0.05 / std::sqrt(ll) + 1e-3;
+            if (along < -slack || along > 1 + slack) continue;
+            keep(t, [&](double x) { return edgeValue(ex, ey, sunAt(x)) - target; });
+        }
+    }
+    // The line from p sweeping over silhouette corners.
+    for (size_t k = 0; k < n; ++k) {
+        const PlanePoint v = b.ring[k], prev = b.ring[k == 0 ? n - 1 : k - 1], next = b.ring[k + 1];
+        const double vx = v.x - p.x, vy = v.y - p.y;
+        const double s1 = vx * (prev.y - p.y) - vy * (prev.x - p.x),
+                     s2 = vx * (next.y - p.y) - vy * (next.x - p.x);
+        if (s1 * s2 < 0) continue;
+        const double dist = std::hypot(vx, vy);
+        timesTowards(std::atan2(vy, vx), [&](double t) {
+            double wx, wy;
+            shadowAt(t, wx, wy);
+            if (b.rise * std::hypot(wx, wy) < 0.999 * dist - 0.01) return;
+            keep(t, [&](double x) {
+                const SunSample s = sunAt(x);
+                return -s.dx * vy + s.dy * vx; // cross(v - p, sunward)
+            });
+        });
     }
 }
 
@@ -484,29 +678,30 @@ bool ShadowHours::shadedAt(PlanePoint p, double t) const {
 double ShadowHours::hoursAt(PlanePoint p, std::vector<ShadowInterval>* intervals) const {
     if (intervals) intervals->clear();
     const double t0 = window_.startHour, t1 = window_.endHour;
-    if (prisms_.empty() || !(t1 > t0) || coarse_.empty()) return 0.0;
+    if (prisms_.empty() || !(t1 > t0) || track_.empty()) return 0.0;
     thread_local PointView view;
     viewFrom(p, view);
     if (view.seen.empty()) return 0.0;
-    thread_local std::vector<char> state;
-    coarseStates(view, p, state);
-    double total = 0.0;
-    bool inShadow = state[0] != 0;
-    double start = t0;
-    for (size_t k = 1; k < coarse_.size(); ++k) {
-        const bool now = state[k] != 0;
+    thread_local std::vector<double> times;
+    times.assign(horizon_.begin(), horizon_.end());
+    for (size_t i = 0; i < view.seen.size(); ++i)
+        if (!view.seen[i].inside) addEvents(view, i, p, times);
+    times.push_back(t0);
+    times.push_back(t1);
+    for (double& t : times) t = std::clamp(t, t0, t1);
+    std::sort(times.begin(), times.end());
+    double total = 0.0, start = t0;
+    bool inShadow = false;
+    for (size_t k = 0; k + 1 < times.size(); ++k) {
+        const double a = times[k], b = times[k + 1];
+        if (!(b > a)) continue;
+        const bool now = shadedSeen(view, p, sunAt(0.5 * (a + b)));
         if (now == inShadow) continue;
-        double lo = coarse_[k - 1].t, hi = coarse_[k].t;
-        for (int i = 0; i < kBisections; ++i) {
-            const double m = 0.5 * (lo + hi);
-            (shadedSeen(view, p, sunAt(m)) == inShadow ? lo : hi) = m;
-        }
-        const double change = 0.5 * (lo + hi);
-        if (inShadow) {
-            total += change - start;
-            if (intervals) intervals->push_back({start, change});
+        if (now) {
+            start = a;
         } else {
-            start = change;
+            total += a - start;
+            if (intervals) intervals->push_back({start, a});
         }
         inShadow = now;
     }
@@ -638,19 +833,12 @@ double ShadowHours::exactAt(const Grid& g, int i, int j) const {
     return v;
 }
 
-namespace {
-
 // Marching squares over the node grid for one level. Segments keep the shaded side on their
 // left, so outer rings run counterclockwise and holes clockwise; every grid edge crossed is the
-// end of one segment and the start of the next.
-struct LevelTracer {
-    int nx, ny;
-    std::unordered_map<long long, long long> next; // start edge -> end edge
-    std::unordered_map<long long, PlanePoint> points;
-};
-
-} // namespace
-
+// end of one segment and the start of the next. The tracing is our own rather than GDAL's contour
+// generator because a line interpolated between the nodes of the same grid strays up to 0.6 m
+// (7-9 cm on average) where the hours bend or jump, while crossings placed on the exact hours and
+// the recovered bends keep within 6 cm.
 std::vector<EqualTimeRegion> ShadowHours::equalTimeRegions(const std::vector<double>& hours) const {
     std::vector<EqualTimeRegion> out;
     for (double h : hours) out.push_back({h, {}});
@@ -741,7 +929,7 @@ std::vector<EqualTimeRegion> ShadowHours::equalTimeRegions(const std::vector<dou
             // Close enough when the hours there would place the line within a few centimetres
             // at the slope the two nodes show (and within half a minute of the level).
             const double slope = std::fabs(va - vb) / g.c;
-            const double enough = std::clamp(kCrossingOffset * slope, kCrossingHours, 3 * kCrossingHours);
+            const double enough = std::clamp(kCrossingOffset * slope, kCrossingHours / 2, 3 * kCrossingHours);
             if (std::fabs(f) >= enough) {
                 const double fa = exactAt(g, i, j) - N, fb = exactAt(g, i2, j2) - N;
                 if ((f >= 0) != (fa >= 0)) {
@@ -812,7 +1000,7 @@ std::vector<EqualTimeRegion> ShadowHours::equalTimeRegions(const std::vector<dou
                 // A chord whose neighbours continue it nearly straight holds no corner.
                 const PlanePoint p0 = crossings[(k + n - 1) % n], p1 = crossings[k],
                                  p2 = crossings[(k + 1) % n], p3 = crossings[(k + 2) % n];
-                if (turn(p0, p1, p2) > kBendTurn || turn(p1, p2, p3) > kBendTurn) bend(p1, p2, ring, 1);
+                if (turn(p0, p1, p2) + turn(p1, p2, p3) > kBendTurn) bend(p1, p2, ring, 1);
             }
             ring.push_back(ring.front());
             if (ringSignedArea(ring) >= 0) {

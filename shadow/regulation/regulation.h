@@ -8,8 +8,10 @@
 //   - the verdict for a limit pair (A, B): the largest hours found beyond each line;
 //   - the shadow intervals and total hours at single points.
 //
-// Hours at a point are exact up to the time search: the sun every two minutes, each change of
-// state bisected to under two seconds (an interval shorter than two minutes may be missed).
+// Hours at a point come from the geometry: the times where the shadow tip crosses a footprint
+// edge or the line towards the sun sweeps over a silhouette corner, found on a track of the sun
+// tabulated every minute and placed on the exact sun (to well under a second); between two such
+// times the state is one, so no interval is missed however short.
 // Shadows are cut at 50 times the height (the sun below 1.15 degrees). The regions come from a
 // node grid of hours (1 m): a raster sweep of the shadow outlines every 30 s gives every node an
 // estimate, the nodes near a level are evaluated exactly, the crossings on grid edges are then
@@ -114,6 +116,13 @@ private:
         double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
         double reachXmin = 0, reachYmin = 0, reachXmax = 0, reachYmax = 0; // of all its shadows
         std::vector<PlanePoint> reach; // convex, counterclockwise: holds all its shadows
+        // Per edge k, knots[knotStart[k] .. knotStart[k + 1]): the times (with values) between
+        // which the edge's tip function is monotone.
+        struct Knot {
+            double t, c;
+        };
+        std::vector<size_t> knotStart;
+        std::vector<Knot> knots;
     };
     struct SunSample {
         double t = 0.0;
@@ -128,13 +137,20 @@ private:
     void viewFrom(PlanePoint p, PointView& v) const;
     bool seenShades(const PointView& v, size_t which, PlanePoint p, const SunSample& s) const;
     bool shadedSeen(const PointView& v, PlanePoint p, const SunSample& s) const;
-    void coarseStates(const PointView& v, PlanePoint p, std::vector<char>& state) const;
+    void buildTrack();
+    void edgeKnots(Prism& b) const;
+    void addEvents(const PointView& v, size_t which, PlanePoint p, std::vector<double>& times) const;
     void buildGrid(Grid& g) const;
     const Grid& grid() const;
     double exactAt(const Grid& g, int i, int j) const;
 
     std::vector<Prism> prisms_;
-    std::vector<SunSample> coarse_; // the suns of the time search, start to end
+    std::vector<SunSample> track_;   // the sun every minute, start to end
+    std::vector<double> trackTheta_; // the sunward direction there, unwrapped (radians)
+    std::vector<size_t> thetaRuns_;  // track indices between which it turns one way
+    std::vector<double> horizon_;    // sunrise and sunset within the window
+    double trackStep_ = 0.0;
+    double trackInvTanMin_ = 0.0, trackInvTanMax_ = 0.0; // shadow lengths per metre of height
     SunWindow window_;
     double phi_ = 0.0, declination_ = 0.0, equationOfTime_ = 0.0;
     double spacing_ = 1.0;

@@ -348,6 +348,8 @@ CommandEnd conditionsCommand(Ui& ui, RegulationDiagram kind) {
         if (r && r->hasVerdict) {
             const std::string text = "日影規制 " + verdictText(r->verdict);
             setPrompt(ui, text);
+            // The diagram of the verdict is drawn before the message stops the window.
+            requestRedraw(ui);
             ui.messageBox(text, kRegulationCaption,
                           kMbOk | (r->verdict.ok() ? kMbIconInformation : kMbIconWarning));
         }

@@ -177,9 +177,24 @@ void drawPoints(const RegulationResult& r) {
     for (const PointShadow& p : r.points) {
         if (!boxMeetsView(p.at.x, p.at.y, p.at.x, p.at.y)) continue;
         const DevicePoint d = worldToDevice(p.at.x, p.at.y);
-        drawCrossMark(static_cast<int>(std::lround(d.x)), static_cast<int>(std::lround(d.y)), kPointColour,
-                      1);
-        drawSquareMark(static_cast<int>(std::lround(d.x)), static_cast<int>(std::lround(d.y)), kPointColour);
+        // A cross and a small square sized like the labels, so that a printed page shows them as
+        // the screen does.
+        const double arm = 5 * u.metres, half = 1.5 * u.metres;
+        const PlanePoint across[2] = {{p.at.x - arm, p.at.y}, {p.at.x + arm, p.at.y}};
+        const PlanePoint upright[2] = {{p.at.x, p.at.y - arm}, {p.at.x, p.at.y + arm}};
+        const PlanePoint square[5] = {{p.at.x - half, p.at.y - half},
+                                      {p.at.x + half, p.at.y - half},
+                                      {p.at.x + half, p.at.y + half},
+                                      {p.at.x - half, p.at.y + half},
+                                      {p.at.x - half, p.at.y - half}};
+        setLinePattern(0);
+        setLineColor(kPointColour);
+        setLineWidth(1);
+        drawPolyline(2, across);
+        drawPolyline(2, upright);
+        setLineWidth(2);
+        drawPolyline(5, square);
+        setLineWidth(1);
         drawText(deviceToWorld(d.x + 8 * u.pixels, d.y - 6 * u.pixels),
                  strokeText(hoursText(p.total) + "時間"), 12 * u.metres, u.angle, kPointColour);
     }

@@ -37,43 +37,54 @@ struct BruteForce {
     double rise;
     SunWindow w;
     std::vector<double> rises; // per part when given, else rise for all
+    double step = 15.0 / 3600.0;
     double hours(PlanePoint p) const {
+        double total = 0.0;
+        for (const ShadowInterval& i : intervals(p)) total += i.end - i.start;
+        return total;
+    }
+    // The runs of shaded samples, each sample standing for its step.
+    std::vector<ShadowInterval> intervals(PlanePoint p) const {
         SunDate date;
         sunForDate(w.month, w.day, date);
         const double phi = w.latitude * kPi / 180.0;
-        const double step = 15.0 / 3600.0;
         const int n = static_cast<int>(std::lround((w.endHour - w.startHour) / step));
-        int shaded = 0;
+        std::vector<ShadowInterval> out;
+        bool last = false;
         for (int k = 0; k < n; ++k) {
             const double t = w.startHour + (k + 0.5) * step;
-            const double clock = w.trueSolar ? 0.0 : w.longitude - 135.0 + date.equationOfTime * 0.25;
-            const SunPosition s =
-                sunAltitudeAzimuth(phi, date.declination, (15.0 * t - 180.0 + clock) * kPi / 180.0);
-            if (s.altitude <= 0) continue;
-            const double dir = shadowDirection(s.azimuth);
-            for (size_t n = 0; n < parts.size(); ++n) {
-                const Ring& part = parts[n];
-                const double len = (rises.empty() ? rise : rises[n]) / std::tan(s.altitude);
-                std::int16_t facing[16];
-                PlanePoint out[40];
-                edgeFacing(static_cast<int>(part.size()), part.data(), dir, facing);
-                const int m =
-                    prismShadowOutline(static_cast<int>(part.size()), part.data(), dir, facing, len, out);
-                if (inside(Ring(out, out + m), p)) {
-                    ++shaded;
-                    break;
-                }
-            }
+            const bool now = shadedAt(p, t, phi, date);
+            if (now && !last) out.push_back({t - step / 2, t + step / 2});
+            if (now) out.back().end = t + step / 2;
+            last = now;
         }
-        return shaded * step;
+        return out;
+    }
+    bool shadedAt(PlanePoint p, double t, double phi, const SunDate& date) const {
+        const double clock = w.trueSolar ? 0.0 : w.longitude - 135.0 + date.equationOfTime * 0.25;
+        const SunPosition s =
+            sunAltitudeAzimuth(phi, date.declination, (15.0 * t - 180.0 + clock) * kPi / 180.0);
+        if (s.altitude <= 0) return false;
+        const double dir = shadowDirection(s.azimuth);
+        for (size_t n = 0; n < parts.size(); ++n) {
+            const Ring& part = parts[n];
+            const double len = (rises.empty() ? rise : rises[n]) / std::tan(s.altitude);
+            std::int16_t facing[16];
+            PlanePoint out[40];
+            edgeFacing(static_cast<int>(part.size()), part.data(), dir, facing);
+            const int m =
+                prismShadowOutline(static_cast<int>(part.size()), part.data(), dir, facing, len, out);
+            if (inside(Ring(out, out + m), p)) return true;
+        }
+        return false;
     }
 };
 
 // Every ring of every region lies within 0.1 m of the true line: 0.1 m outside each checked
-// boundary point the brute-force hours are at most N, 0.1 m inside at least N (one minute
-// allowed for the sampling of both).
-void expectAccurate(const std::vector<EqualTimeRegion>& regions, const BruteForce& brute) {
-    const double slack = 1.0 / 60.0;
+// boundary point and each sharp corner the brute-force hours are at most N, 0.1 m inside at
+// least N, within slack (by default a minute, for the sampling of both).
+void expectAccurate(const std::vector<EqualTimeRegion>& regions, const BruteForce& brute,
+                    double slack = 1.0 / 60.0) {
     for (const EqualTimeRegion& level : regions) {
         ASSERT_FALSE(level.region.empty()) << level.hours;
         int checked = 0;
@@ -91,6 +102,28 @@ void expectAccurate(const std::vector<EqualTimeRegion>& regions, const BruteForc
                     EXPECT_GE(brute.hours({m.x - 0.1 * nx, m.y - 0.1 * ny}), level.hours - slack)
                         << "N=" << level.hours << " at " << m.x << "," << m.y;
                     ++checked;
+                }
+        // The sharp corners and tips: 0.1 m beyond each along the bisector the ground is no
+        // longer shaded N hours, 0.1 m back it still is.
+        for (const RegionPolygon& poly : level.region)
+            for (const Ring& ring : poly.rings)
+                for (size_t k = 1; k + 1 < ring.size(); ++k) {
+                    const PlanePoint a = ring[k - 1], b = ring[k], c = ring[k + 1];
+                    const double lu = std::hypot(b.x - a.x, b.y - a.y), lw = std::hypot(c.x - b.x, c.y - b.y);
+                    if (lu < 1e-6 || lw < 1e-6) continue;
+                    const double ux = (b.x - a.x) / lu, uy = (b.y - a.y) / lu;
+                    const double wx = (c.x - b.x) / lw, wy = (c.y - b.y) / lw;
+                    const double turnBy = std::atan2(ux * wy - uy * wx, ux * wx + uy * wy);
+                    if (std::fabs(turnBy) < kPi / 3) continue;
+                    // Out of the region: ahead at a tip (left turn), the other way in a notch.
+                    const double sign = turnBy > 0 ? 1.0 : -1.0;
+                    const double ox = sign * (ux - wx), oy = sign * (uy - wy), ol = std::hypot(ox, oy);
+                    const PlanePoint out{b.x + 0.1 * ox / ol, b.y + 0.1 * oy / ol};
+                    const PlanePoint in{b.x - 0.1 * ox / ol, b.y - 0.1 * oy / ol};
+                    EXPECT_LE(brute.hours(out), level.hours + slack)
+                        << "N=" << level.hours << " corner " << b.x << "," << b.y;
+                    EXPECT_GE(brute.hours(in), level.hours - slack)
+                        << "N=" << level.hours << " corner " << b.x << "," << b.y;
                 }
         EXPECT_GT(checked, 3);
     }
@@ -118,6 +151,20 @@ TEST(EqualTimeRegions, LShapedFootprint) {
     EXPECT_TRUE(regionContains(regions[2].region, {10, 10}));
 }
 
+// A U-shaped footprint open to the north: its courtyard is shaded from both arms and the south
+// wing, so the regions bend sharply around it.
+TEST(EqualTimeRegions, UShapedFootprintAroundACourtyard) {
+    const SunWindow w;
+    const Ring u{{0, 0}, {30, 0}, {30, 24}, {22, 24}, {22, 8}, {8, 8}, {8, 24}, {0, 24}, {0, 0}};
+    ShadowHours shadows({{u, 15.0}}, 4.0, w);
+    const auto regions = shadows.equalTimeRegions({1, 3, 5});
+    BruteForce brute{{rect(0, 0, 30, 8), rect(0, 0, 8, 24), rect(22, 0, 30, 24)}, 11.0, w, {}};
+    expectAccurate(regions, brute);
+    // The courtyard lies in the longest shadow; the ground south of the building in none.
+    EXPECT_TRUE(regionContains(regions[2].region, {15, 12}));
+    EXPECT_FALSE(regionContains(regions[0].region, {15, -3}));
+}
+
 // Two buildings whose shadows reach the same ground at different times of the day: the hours
 // add up (combined shadow), so ground shaded an hour by each lies within the two-hour line. The
 // standard clock and a shorter window are taken on the way.
@@ -131,6 +178,19 @@ TEST(EqualTimeRegions, TwoBuildingsAddTheirHours) {
     const auto regions = shadows.equalTimeRegions({1, 2, 3});
     BruteForce brute{{east, west}, 0.0, w, {26.0, 21.0}};
     expectAccurate(regions, brute);
+}
+
+// Three buildings of different heights: where their shadows meet, the one-hour line runs into
+// narrow notches and spikes that the tracing has to follow to their ends.
+TEST(EqualTimeRegions, ThreeBuildingsMeetInSharpNotches) {
+    const SunWindow w;
+    const Ring box = rect(0, 0, 20, 10), tower = rect(35, -5, 43, 3), low = rect(-25, 5, -12, 15);
+    ShadowHours shadows({{box, 20.0}, {tower, 35.0}, {low, 12.0}}, 4.0, w);
+    const auto regions = shadows.equalTimeRegions({1, 2});
+    // The sun every two seconds and no slack: far from the buildings the hours change by only a
+    // minute or two per metre.
+    BruteForce brute{{box, tower, low}, 0.0, w, {16.0, 31.0, 8.0}, 2.0 / 3600.0};
+    expectAccurate(regions, brute, 0.0);
 }
 
 TEST(EqualTimeRegions, LevelsOutsideTheWindowAreEmptyAndNoBuildingGivesNothing) {
@@ -195,6 +255,71 @@ TEST(PointShadows, PointNorthOfATowerHasTheKnownHours) {
     // South of the tower no shadow falls; inside it the whole window is shaded.
     EXPECT_EQ(shadows.hoursAt({0, -30}), 0.0);
     EXPECT_NEAR(shadows.hoursAt({0, 0}), 8.0, 1e-9);
+}
+
+// Shadows shorter than a couple of minutes: a thin pole whose shadow sweeps over points in under
+// a minute, and the corner of a low building that the shadow tip just grazes. Against the sun
+// sampled every second, every interval is found, each end within a minute (in fact seconds).
+TEST(PointShadows, ShortIntervalsAreNotMissed) {
+    const SunWindow w;
+    struct Case {
+        Ring footprint;
+        double rise;
+        PlanePoint from, to; // the points checked lie on this line
+    } cases[] = {
+        {rect(-0.05, -0.05, 0.05, 0.05), 30.0, {-12, 25}, {12, 25}},
+        {rect(-10, -10, 0, 0), 6.0, {2, 9}, {9, 14}},
+    };
+    int shortOnes = 0;
+    for (const Case& c : cases) {
+        ShadowHours shadows({{c.footprint, c.rise}}, 0.0, w);
+        BruteForce brute{{c.footprint}, c.rise, w, {}, 1.0 / 3600.0};
+        for (int k = 0; k <= 40; ++k) {
+            const PlanePoint p{c.from.x + (c.to.x - c.from.x) * k / 40,
+                               c.from.y + (c.to.y - c.from.y) * k / 40};
+            std::vector<ShadowInterval> got;
+            shadows.hoursAt(p, &got);
+            const std::vector<ShadowInterval> want = brute.intervals(p);
+            ASSERT_EQ(got.size(), want.size()) << p.x << "," << p.y;
+            for (size_t i = 0; i < want.size(); ++i) {
+                EXPECT_NEAR(got[i].start, want[i].start, 1.0 / 60) << p.x << "," << p.y;
+                EXPECT_NEAR(got[i].end, want[i].end, 1.0 / 60) << p.x << "," << p.y;
+                shortOnes += want[i].end - want[i].start < 2.0 / 60;
+            }
+        }
+    }
+    // The cases do hold intervals under two minutes.
+    EXPECT_GT(shortOnes, 5);
+}
+
+// A window wider than the day: shadows start at sunrise at the earliest and end at sunset, the
+// longest of them cut at fifty times the height; around a tower and inside it the intervals
+// agree with the sampled sun.
+TEST(PointShadows, AWindowWiderThanTheDayEndsAtSunriseAndSunset) {
+    SunWindow w;
+    w.startHour = 5;
+    w.endHour = 19;
+    const Ring tower = rect(-5, -5, 5, 5);
+    ShadowHours shadows({{tower, 20.0}}, 0.0, w);
+    BruteForce brute{{tower}, 20.0, w, {}, 5.0 / 3600.0};
+    for (int k = 0; k <= 16; ++k) {
+        const double a = 2 * kPi * k / 16, r = k == 16 ? 0.0 : 30.0;
+        const PlanePoint p{r * std::cos(a), r * std::sin(a)};
+        std::vector<ShadowInterval> got;
+        shadows.hoursAt(p, &got);
+        const std::vector<ShadowInterval> want = brute.intervals(p);
+        ASSERT_EQ(got.size(), want.size()) << p.x << "," << p.y;
+        for (size_t i = 0; i < want.size(); ++i) {
+            EXPECT_NEAR(got[i].start, want[i].start, 1.0 / 60) << p.x << "," << p.y;
+            EXPECT_NEAR(got[i].end, want[i].end, 1.0 / 60) << p.x << "," << p.y;
+        }
+    }
+    // Inside the footprint: the whole day, which is shorter than the window.
+    std::vector<ShadowInterval> day;
+    shadows.hoursAt({0, 0}, &day);
+    ASSERT_EQ(day.size(), 1u);
+    EXPECT_GT(day[0].start, 6.5);
+    EXPECT_LT(day[0].end, 17.5);
 }
 
 TEST(PointShadows, TwoBuildingsGiveTwoIntervalsThatAddUp) {
