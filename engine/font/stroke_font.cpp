@@ -12,57 +12,47 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <vector>
 
 namespace solvane {
 namespace {
 
-// A font file read into memory once and read through a stream on that memory: drawing text
-// seeks to every glyph, which on the file itself costs system calls for each character.
+// A font file read into memory once: drawing text seeks to every glyph and reads it from there.
 class MemoryFile {
 public:
-    MemoryFile() = default;
-    MemoryFile(const MemoryFile&) = delete;
-    MemoryFile& operator=(const MemoryFile&) = delete;
-    // The stream reads the vector's heap block, which a move hands over unchanged.
-    MemoryFile& operator=(MemoryFile&& o) noexcept {
-        if (this != &o) {
-            close();
-            data_ = std::move(o.data_);
-            stream_ = o.stream_;
-            file_ = std::move(o.file_);
-            o.stream_ = nullptr;
-        }
-        return *this;
-    }
-    MemoryFile(MemoryFile&& o) noexcept { *this = std::move(o); }
-    ~MemoryFile() { close(); }
-
     bool open(const std::string& path) {
         close();
         std::optional<std::string> content = readWholeFile(path);
         if (!content) return false;
-        if (content->empty()) {
-            file_ = File(path, "rb"); // no memory stream of no bytes: the (empty) file itself
-            return static_cast<bool>(file_);
-        }
-        data_.assign(content->begin(), content->end());
-        stream_ = ::fmemopen(data_.data(), data_.size(), "rb");
-        return stream_ != nullptr;
+        data_ = std::move(*content);
+        return true;
     }
-    std::FILE* get() const { return stream_ ? stream_ : file_.get(); }
     void close() {
-        if (stream_) std::fclose(stream_);
-        stream_ = nullptr;
-        file_.close();
         data_.clear();
+        position_ = 0;
+    }
+    // False beyond the end (the position stays).
+    bool seek(long offset) {
+        if (offset < 0 || static_cast<size_t>(offset) > data_.size()) return false;
+        position_ = static_cast<size_t>(offset);
+        return true;
+    }
+    // False when fewer than n bytes are left (the position goes to the end).
+    bool read(void* out, size_t n) {
+        if (data_.size() - position_ < n) {
+            position_ = data_.size();
+            return false;
+        }
+        std::memcpy(out, data_.data() + position_, n);
+        position_ += n;
+        return true;
     }
 
 private:
-    std::vector<char> data_;
-    std::FILE* stream_ = nullptr;
-    File file_;
+    std::string data_;
+    size_t position_ = 0;
 };
 
 struct FontFiles {
@@ -107,16 +97,15 @@ int openFont(FontFiles& font, const std::string& dir, const char* indexName, con
     return 0;
 }
 
-bool readAt(std::FILE* f, long offset, void* out, size_t n) {
-    if (std::fseek(f, offset, SEEK_SET) != 0) return false;
-    return std::fread(out, 1, n, f) == n;
+bool readAt(MemoryFile& f, long offset, void* out, size_t n) {
+    return f.seek(offset) && f.read(out, n);
 }
 
-bool readBytes(std::FILE* f, void* out, size_t n) {
-    return std::fread(out, 1, n, f) == n;
+bool readBytes(MemoryFile& f, void* out, size_t n) {
+    return f.read(out, n);
 }
 
-bool readU16(std::FILE* f, int& v) {
+bool readU16(MemoryFile& f, int& v) {
     unsigned char b[2];
     if (!readBytes(f, b, 2)) return false;
     v = b[0] | b[1] << 8;
@@ -127,7 +116,7 @@ bool readU16(std::FILE* f, int& v) {
 long glyphOffset(FontFiles& font, int code) {
     if (code < kFontFirstCode || code > kFontLastCode) return -1;
     unsigned char b[4];
-    if (!readAt(font.index.get(), static_cast<long>(code - kFontFirstCode) * 4, b, 4)) return -1;
+    if (!readAt(font.index, static_cast<long>(code - kFontFirstCode) * 4, b, 4)) return -1;
     auto v = static_cast<std::int32_t>(
         static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
         static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24);
@@ -196,30 +185,34 @@ struct TextLayout {
 };
 
 void drawDevicePolyline(const std::vector<DevicePoint>& pts) {
-    int n = static_cast<int>(pts.size());
-    for (int start : polylinePieceStarts(n)) {
-        int len = std::min(kPrimitivePieceSize, n - start);
+    const int n = static_cast<int>(pts.size());
+    // The pieces of polylinePieceStarts, without making the list.
+    for (int start = 0; n - start >= 2;) {
+        const int len = std::min(kPrimitivePieceSize, n - start);
         devicePolyline(pts.data() + start, len);
+        start += len - 1;
     }
 }
 
 void drawKanjiGlyph(long offset, const TextLayout& layout, double ox, double oy) {
-    std::FILE* f = g.kanji.glyphs.get();
-    if (std::fseek(f, offset, SEEK_SET) != 0) return;
+    MemoryFile& f = g.kanji.glyphs;
+    if (!f.seek(offset)) return;
     int strokes = 0;
     if (!readU16(f, strokes)) return;
-    std::vector<unsigned char> raw;
-    std::vector<DevicePoint> pts;
+    // Scratch kept between glyphs.
+    static std::vector<unsigned char> raw;
+    static std::vector<PlanePoint> world;
+    static std::vector<DevicePoint> pts;
     for (int s = 0; s < strokes; ++s) {
         int n = 0;
         if (!readU16(f, n)) return;
         raw.resize(static_cast<size_t>(n) * 2);
         if (n > 0 && !readBytes(f, raw.data(), raw.size())) return;
-        pts.clear();
-        for (int i = 0; i < n; ++i) {
-            PlanePoint w = layout.place(ox, oy, raw[2 * i], raw[2 * i + 1]);
-            pts.push_back(worldToSurface(w.x, w.y));
-        }
+        world.resize(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            world[static_cast<size_t>(i)] = layout.place(ox, oy, raw[2 * i], raw[2 * i + 1]);
+        pts.resize(static_cast<size_t>(n));
+        worldToSurfaceMany(world.data(), n, pts.data());
         drawDevicePolyline(pts);
     }
 }
@@ -257,12 +250,13 @@ private:
 };
 
 void drawKolGlyph(long offset, const TextLayout& layout, double ox, double oy) {
-    std::FILE* f = g.kol.glyphs.get();
-    if (std::fseek(f, offset, SEEK_SET) != 0) return;
+    MemoryFile& f = g.kol.glyphs;
+    if (!f.seek(offset)) return;
     int contours = 0;
     if (!readU16(f, contours)) return;
-    std::vector<unsigned char> raw;
-    std::vector<double> xs, ys;
+    // Scratch kept between glyphs: a name has dozens of contours.
+    static std::vector<unsigned char> raw;
+    static std::vector<double> xs, ys;
     for (int c = 0; c < contours; ++c) {
         int n = 0, mode = 0;
         if (!readU16(f, n)) return;
@@ -270,12 +264,12 @@ void drawKolGlyph(long offset, const TextLayout& layout, double ox, double oy) {
         if (!readU16(f, mode)) return;
         raw.resize(static_cast<size_t>(n) * 2);
         if (!readBytes(f, raw.data(), raw.size())) return;
-        xs.clear();
-        ys.clear();
+        xs.resize(static_cast<size_t>(n));
+        ys.resize(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i) {
-            PlanePoint w = layout.place(ox, oy, raw[2 * i], raw[2 * i + 1]);
-            xs.push_back(w.x);
-            ys.push_back(w.y);
+            const PlanePoint w = layout.place(ox, oy, raw[2 * i], raw[2 * i + 1]);
+            xs[static_cast<size_t>(i)] = w.x;
+            ys[static_cast<size_t>(i)] = w.y;
         }
         setOutlineMode(static_cast<std::int16_t>(mode));
         drawArea(n, xs.data(), ys.data());
@@ -340,12 +334,12 @@ int kanjiTextStrokes(double x, double y, int count, std::string_view text,
     const TextAttributes& a = g.kanjiAttr;
     std::vector<int> codes = jisCodes(text, count, a.direction == 1 || a.direction == 3);
     TextLayout layout(a);
-    std::FILE* f = g.kanji.glyphs.get();
+    MemoryFile& f = g.kanji.glyphs;
     std::vector<unsigned char> raw;
     for (int i = 0; i < count; ++i) {
         long offset = glyphOffset(g.kanji, codes[static_cast<size_t>(i)]);
         int strokes = 0;
-        if (offset < 0 || std::fseek(f, offset, SEEK_SET) != 0 || !readU16(f, strokes)) continue;
+        if (offset < 0 || !f.seek(offset) || !readU16(f, strokes)) continue;
         const double ox = x + i * layout.dx, oy = y + i * layout.dy;
         KanjiGlyphStrokes glyph;
         glyph.character = i;

@@ -17,8 +17,8 @@ namespace {
 
 PrimitiveState g;
 
-// Device points of one piece.
-std::array<DevicePoint, kPrimitivePieceSize> pieceBuffer;
+// Device points of the figure being drawn, transformed once for its fill and its outline.
+std::vector<DevicePoint> figure;
 
 // Element count of the dash pattern that gives a line pattern kind's pen on the surface.
 int dashCountForPattern(int kind) {
@@ -52,24 +52,31 @@ WorldPoints planePoints(const PlanePoint* points) {
     return WorldPoints{nullptr, nullptr, nullptr, points};
 }
 
-// Draws points [first, first + count) with the solid pen of the given width (pattern 0) or the
-// one-pixel patterned pen, in pieces of at most kPrimitivePieceSize points sharing their ends.
-void drawPieces(const WorldPoints& pts, int first, int count, int pattern, int width) {
+// Surface pixels of points [0, count).
+const DevicePoint* toSurface(const WorldPoints& pts, int count) {
+    if (figure.size() < static_cast<size_t>(count)) figure.resize(static_cast<size_t>(count));
+    const DevicePoint origin = drawingOrigin();
+    if (pts.points)
+        worldToDeviceMany(pts.points, count, figure.data(), origin);
+    else if (pts.xs)
+        worldToDeviceMany(pts.xs, pts.ys, count, figure.data(), origin);
+    else
+        for (int i = 0; i < count; ++i) figure[static_cast<size_t>(i)] = worldToSurface(pts.x(i), pts.y(i));
+    return figure.data();
+}
+
+// Draws count surface points with the solid pen of the given width (pattern 0) or the one-pixel
+// patterned pen, in pieces of at most kPrimitivePieceSize points sharing their ends.
+void drawPieces(const DevicePoint* points, int count, int pattern, int width) {
     if (count < 2) return;
     if (pattern == 0) setPenWidth(width);
     int start = 0;
     while (count - start >= 2) {
-        int n = std::min(kPrimitivePieceSize, count - start);
-        if (pts.points)
-            worldToDeviceMany(pts.points + first + start, n, pieceBuffer.data(), drawingOrigin());
-        else
-            for (int i = 0; i < n; ++i)
-                pieceBuffer[static_cast<size_t>(i)] =
-                    worldToSurface(pts.x(first + start + i), pts.y(first + start + i));
+        const int n = std::min(kPrimitivePieceSize, count - start);
         if (pattern == 0)
-            devicePolyline(pieceBuffer.data(), n);
+            devicePolyline(points + start, n);
         else
-            deviceDashedPolyline(dashCountForPattern(pattern), pieceBuffer.data(), n);
+            deviceDashedPolyline(dashCountForPattern(pattern), points + start, n);
         start += n - 1;
     }
 }
@@ -80,8 +87,9 @@ bool coincide(double ax, double ay, double bx, double by) {
     return dx * dx + dy * dy < 1e-7;
 }
 
-// Draws the runs of drawn steps of a ring-aware outline, each as its own polyline.
-void drawRingOutline(const WorldPoints& pts, int count, int width) {
+// Draws the runs of drawn steps of a ring-aware outline, each as its own polyline; device holds
+// the surface pixels of the points.
+void drawRingOutline(const WorldPoints& pts, const DevicePoint* device, int count, int width) {
     std::vector<bool> steps;
     if (!pts.xs) {
         std::vector<double> xs(static_cast<size_t>(count)), ys(static_cast<size_t>(count));
@@ -98,12 +106,12 @@ void drawRingOutline(const WorldPoints& pts, int count, int width) {
         bool drawn = i < count && steps[static_cast<size_t>(i)];
         if (drawn) continue;
         // The run covers points runStart .. i-1.
-        drawPieces(pts, runStart, i - runStart, 0, width);
+        drawPieces(device + runStart, i - runStart, 0, width);
         runStart = i;
     }
 }
 
-void fillArea(const WorldPoints& pts, int count) {
+void fillArea(const DevicePoint* device, int count) {
     if (count < 3 || count > kPrimitivePieceSize) return;
     const AreaAttributes& a = g.area;
     std::uint8_t pattern[16] = {};
@@ -112,19 +120,18 @@ void fillArea(const WorldPoints& pts, int count) {
     if (a.fillKind != kFillSolid && a.fillKind != kFillHatch && a.fillKind != kFillCrossHatch &&
         a.fillKind != kFillPattern)
         return;
-    for (int i = 0; i < count; ++i) pieceBuffer[static_cast<size_t>(i)] = worldToSurface(pts.x(i), pts.y(i));
     switch (a.fillKind) {
     case kFillSolid:
-        fillSolid(pieceBuffer.data(), count);
+        fillSolid(device, count);
         break;
     case kFillHatch:
-        fillHatch(pieceBuffer.data(), count, a.hatchAngle);
+        fillHatch(device, count, a.hatchAngle);
         break;
     case kFillCrossHatch:
-        fillCrossHatch(pieceBuffer.data(), count, a.hatchAngle);
+        fillCrossHatch(device, count, a.hatchAngle);
         break;
     case kFillPattern:
-        fillPattern(pieceBuffer.data(), count, std::span<const std::uint8_t, 16>(pattern));
+        fillPattern(device, count, std::span<const std::uint8_t, 16>(pattern));
         break;
     default:
         break;
@@ -134,15 +141,16 @@ void fillArea(const WorldPoints& pts, int count) {
 int drawAreaPoints(const WorldPoints& pts, int count) {
     if (count <= 0) return 0;
     const AreaAttributes& a = g.area;
+    const DevicePoint* device = toSurface(pts, count);
     selectPrimitiveColour(a.fillColour);
-    fillArea(pts, count);
+    fillArea(device, count);
     if (a.outlineOn || a.fillKind == kFillNone) {
         selectPrimitiveColour(a.outlineColour);
         setPenWidth(a.outlineWidth);
         if (a.outlineMode > 0)
-            drawRingOutline(pts, count, a.outlineWidth);
+            drawRingOutline(pts, device, count, a.outlineWidth);
         else
-            drawPieces(pts, 0, count, 0, a.outlineWidth);
+            drawPieces(device, count, 0, a.outlineWidth);
     }
     return 0;
 }
@@ -179,7 +187,7 @@ void drawArrowhead(const WorldPoints& pts, int count, int tip, int step) {
 int drawArrowPoints(const WorldPoints& pts, int count) {
     const ArrowAttributes& a = g.arrow;
     selectPrimitiveColour(a.colour);
-    drawPieces(pts, 0, count, a.pattern, a.width);
+    drawPieces(toSurface(pts, count), count, a.pattern, a.width);
     if (a.mode == kArrowNone || count < 2) return 0;
     setPenWidth(a.width);
     drawArrowhead(pts, count, count - 1, -1);
@@ -204,6 +212,10 @@ DevicePoint worldToSurface(double x, double y) {
     DevicePoint p = worldToDevice(x, y);
     DevicePoint o = drawingOrigin();
     return DevicePoint{p.x + o.x, p.y + o.y};
+}
+
+void worldToSurfaceMany(const PlanePoint* points, int count, DevicePoint* out) {
+    worldToDeviceMany(points, count, out, drawingOrigin());
 }
 
 void selectPrimitiveColour(int code) {
@@ -234,7 +246,7 @@ namespace {
 int drawLinePoints(const WorldPoints& pts, int count) {
     if (count < 2) return 0;
     selectPrimitiveColour(g.line.colour);
-    drawPieces(pts, 0, count, g.line.pattern, g.line.width);
+    drawPieces(toSurface(pts, count), count, g.line.pattern, g.line.width);
     return 0;
 }
 } // namespace

@@ -74,6 +74,8 @@ private:
 
 // World point to device pixel on the surface: view transform plus the drawing origin.
 DevicePoint worldToSurface(double x, double y);
+// worldToSurface of count points at once.
+void worldToSurfaceMany(const PlanePoint* points, int count, DevicePoint* out);
 // The colour selection of every primitive: code 0 black, a negative code leaves the current
 // colour, any other code is looked up in the colour table by the drawing surface.
 void selectPrimitiveColour(int code);

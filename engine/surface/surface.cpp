@@ -9,6 +9,9 @@ namespace {
 
 DrawingSurface g;
 
+// Colour numbers up to this are found through the table of rows; larger ones by a search.
+constexpr int kMaxIndexedColourNumber = 4096;
+
 Device* target() {
     if (g.target == kSurfaceTargetOffscreen && g.offscreen) return g.offscreen.get();
     return g.device;
@@ -36,12 +39,31 @@ Brush logicalBrush() {
     return b;
 }
 
+// Puts pen / brush on d and notes it there.
+void putPen(Device* d, const Pen& pen) {
+    d->setPen(pen);
+    g.penDevice = d;
+    g.penOnDevice = pen;
+}
+
+void putBrush(Device* d, const Brush& brush) {
+    d->setBrush(brush);
+    g.brushDevice = d;
+    g.brushOnDevice = brush;
+}
+
 void selectPen() {
-    if (Device* d = target()) d->setPen(logicalPen());
+    Device* d = target();
+    if (!d) return;
+    const Pen pen = logicalPen();
+    if (d != g.penDevice || !(pen == g.penOnDevice)) putPen(d, pen);
 }
 
 void selectBrush() {
-    if (Device* d = target()) d->setBrush(logicalBrush());
+    Device* d = target();
+    if (!d) return;
+    const Brush brush = logicalBrush();
+    if (d != g.brushDevice || !(brush == g.brushOnDevice)) putBrush(d, brush);
 }
 
 DeviceRect drawingAreaRect() {
@@ -52,8 +74,8 @@ DeviceRect drawingAreaRect() {
 // Puts the whole current state (pen, brush, raster operation, clip) on d.
 void selectAll(Device* d) {
     if (!d) return;
-    d->setPen(logicalPen());
-    d->setBrush(logicalBrush());
+    putPen(d, logicalPen());
+    putBrush(d, logicalBrush());
     d->setRasterOp(g.rasterOp);
     d->setClipRect(g.hasClip ? &g.clip : nullptr);
 }
@@ -99,8 +121,8 @@ void fillWithBrush(const DevicePoint* points, int count, const Brush& b, bool tr
     if (transparentBackground) d->setBackgroundTransparent(true);
     d->polygon(points, count);
     if (transparentBackground) d->setBackgroundTransparent(false);
-    d->setBrush(logicalBrush());
-    d->setPen(logicalPen());
+    putBrush(d, logicalBrush());
+    putPen(d, logicalPen());
 }
 
 } // namespace
@@ -128,6 +150,15 @@ int initSurfaceWithColours(std::span<const SurfaceColour> rows) {
         g.palette.push_back(row.rgb);
     }
     g.paletteValid = !rows.empty();
+    g.rowOfColourNumber.clear();
+    for (size_t i = 0; i < g.colourNumbers.size(); ++i) {
+        const int n = g.colourNumbers[i];
+        if (n <= 0 || n > kMaxIndexedColourNumber) continue;
+        if (g.rowOfColourNumber.size() <= static_cast<size_t>(n))
+            g.rowOfColourNumber.resize(static_cast<size_t>(n) + 1, -1);
+        if (g.rowOfColourNumber[static_cast<size_t>(n)] < 0)
+            g.rowOfColourNumber[static_cast<size_t>(n)] = static_cast<int>(i);
+    }
 
     g.brush = LogicalBrush{BrushStyle::Solid, -1, 3};
     g.pen = LogicalPen{PenStyle::Solid, 1, -1};
@@ -252,16 +283,25 @@ void setSurfaceCursor(CursorKind cursor) {
 
 // ---- Attributes -----------------------------------------------------------------------------
 
+namespace {
+
+// The first row of colour number n, or -1.
+int rowOfColour(int n) {
+    if (n > 0 && static_cast<size_t>(n) < g.rowOfColourNumber.size())
+        return g.rowOfColourNumber[static_cast<size_t>(n)];
+    if (n > 0 && n <= kMaxIndexedColourNumber) return -1;
+    for (size_t i = 0; i < g.colourNumbers.size(); ++i)
+        if (g.colourNumbers[i] == n) return static_cast<int>(i);
+    return -1;
+}
+
+} // namespace
+
 void setColour(int n) {
     int index = -1;
     if (n > 0) {
-        index = -2;
-        for (size_t i = 0; i < g.colourNumbers.size(); ++i)
-            if (g.colourNumbers[i] == n) {
-                index = static_cast<int>(i);
-                break;
-            }
-        if (index == -2) return; // not in the table: the colour stays
+        index = rowOfColour(n);
+        if (index < 0) return; // not in the table: the colour stays
     }
     g.pen.colourIndex = index;
     g.brush.colourIndex = index;
@@ -275,9 +315,8 @@ Rgb currentColour() {
 
 Rgb colourForNumber(int n) {
     if (n <= 0) return Rgb{};
-    for (size_t i = 0; i < g.colourNumbers.size(); ++i)
-        if (g.colourNumbers[i] == n) return g.palette[i];
-    return Rgb{};
+    const int row = rowOfColour(n);
+    return row >= 0 ? g.palette[static_cast<size_t>(row)] : Rgb{};
 }
 
 void setPenWidth(int width) {
@@ -290,13 +329,23 @@ int penWidth() {
 }
 
 void resetPenAndBrush() {
+    // Called after pens and brushes were put on the device directly: they go again.
+    g.penDevice = nullptr;
+    g.brushDevice = nullptr;
     g.pen = LogicalPen{PenStyle::Solid, 0, -1};
     g.brush.colourIndex = -1;
     selectPen();
     selectBrush();
 }
 
-static void setRasterOp(RasterOp op) {
+void setPenAndBrush(const LogicalPen& pen, const LogicalBrush& brush) {
+    g.pen = pen;
+    g.brush = brush;
+    selectPen();
+    selectBrush();
+}
+
+void setRasterOp(RasterOp op) {
     g.rasterOp = op;
     if (Device* d = target()) d->setRasterOp(op);
 }
@@ -365,7 +414,7 @@ void deviceDashedPolyline(int k, const DevicePoint* points, int count) {
     dashed.colour = currentColour();
     d->setPen(dashed);
     d->polyline(points, count);
-    d->setPen(logicalPen());
+    putPen(d, logicalPen());
 }
 
 void deviceDashedSegment(int k, int x0, int y0, int x1, int y1) {
@@ -380,7 +429,7 @@ void devicePolygon(const DevicePoint* points, int count) {
     b.style = BrushStyle::Solid;
     d->setBrush(b);
     d->polygon(points, count);
-    d->setBrush(logicalBrush());
+    putBrush(d, logicalBrush());
 }
 
 void fillSolid(const DevicePoint* points, int count) {

@@ -67,8 +67,16 @@ struct DrawingSurface {
     bool paletteValid = false;
     std::vector<Rgb> palette;       // one entry per colour-table row, in table order
     std::vector<int> colourNumbers; // the colour numbers of the same rows
+    // Row of each colour number up to the largest (-1: none); looked up for every figure drawn.
+    std::vector<int> rowOfColourNumber;
     LogicalPen pen{};
     LogicalBrush brush{};
+    // The pen and brush last put on a device, so that selecting an unchanged one (every figure
+    // selects its colour) does not go to the device again.
+    const Device* penDevice = nullptr;
+    Pen penOnDevice{};
+    const Device* brushDevice = nullptr;
+    Brush brushOnDevice{};
     RasterOp rasterOp = RasterOp::Copy;
     int offscreenFlag = 0;
     std::unique_ptr<Device> offscreen; // only while an off-screen pass runs
@@ -153,6 +161,10 @@ void setMarkMode();
 void setInvertMode();
 // Normal copy.
 void setCopyMode();
+// One of the three by its value (to put back a mode read from drawingSurface().rasterOp).
+void setRasterOp(RasterOp op);
+// Puts back a pen and brush read from drawingSurface() (after drawing in a look of its own).
+void setPenAndBrush(const LogicalPen& pen, const LogicalBrush& brush);
 
 // Dash style for a dash pattern of k elements: 2 dotted, 4 dash-dot, any other dash-dot-dot.
 PenStyle dashStyleForCount(int k);

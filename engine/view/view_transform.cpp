@@ -10,8 +10,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
+
+#if defined(__SSE2__)
+#define SOLVANE_PAIR_TRANSFORM 1
+#include <emmintrin.h>
+#endif
 
 namespace solvane {
 namespace {
@@ -79,7 +86,8 @@ void setAngle(double angle, int rotated) {
 // A value that misses a whole pixel only by the rounding of the arithmetic (the far corner of a
 // zoomed view comes out as 1599.9999999998 on a 1600-pixel device) is that pixel; cutting it
 // would pull the view's right and bottom edges one pixel inwards.
-int truncToDevice(double v) {
+// Inlined: it runs twice for every point drawn.
+[[gnu::always_inline]] inline int truncToDevice(double v) {
     constexpr double kLimit = 1.0e9;
     constexpr double kRoundingSlack = 1.0e-6;
     if (std::isnan(v)) return 0;
@@ -326,20 +334,68 @@ DevicePoint worldToDevice(double x, double y) {
             truncToDevice(t.deviceBottom - t.deviceHeight * dy / t.viewHeight)};
 }
 
-void worldToDeviceMany(const PlanePoint* points, int count, DevicePoint* out, DevicePoint offset) {
+namespace {
+#ifdef SOLVANE_PAIR_TRANSFORM
+// worldToDevice of (dx, dy), the offset from the view origin after the rotation, with x and y in
+// the two halves of one register: the same operations in the same order, so the same results.
+// y is worked as -(dy H) / Vh + B, which is exactly B - H dy / Vh.
+struct PairTransform {
+    explicit PairTransform(const ViewTransform& t)
+        : scale(_mm_set_pd(t.deviceHeight, t.deviceWidth)), extent(_mm_set_pd(t.viewHeight, t.viewWidth)),
+          base(_mm_set_pd(t.deviceBottom, t.deviceLeft)) {}
+
+    DevicePoint operator()(double dx, double dy, __m128i offset) const {
+        __m128d v = _mm_add_pd(_mm_div_pd(_mm_mul_pd(_mm_set_pd(-dy, dx), scale), extent), base);
+        // truncToDevice on both halves.
+        v = _mm_andnot_pd(_mm_cmpunord_pd(v, v), v); // NaN: 0
+        v = _mm_max_pd(_mm_min_pd(v, _mm_set1_pd(1.0e9)), _mm_set1_pd(-1.0e9));
+        const __m128i cut = _mm_cvttpd_epi32(v);
+        const __m128d rest = _mm_sub_pd(v, _mm_cvtepi32_pd(cut));
+        const __m128d one = _mm_set1_pd(1.0), slack = _mm_set1_pd(1.0e-6);
+        const __m128i up = _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmplt_pd(_mm_sub_pd(one, rest), slack)),
+                                             _MM_SHUFFLE(3, 3, 2, 0));
+        const __m128i down = _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmplt_pd(_mm_add_pd(one, rest), slack)),
+                                               _MM_SHUFFLE(3, 3, 2, 0));
+        const __m128i p = _mm_add_epi32(_mm_add_epi32(_mm_sub_epi32(cut, up), down), offset);
+        return DevicePoint{_mm_cvtsi128_si32(p), _mm_cvtsi128_si32(_mm_srli_si128(p, 4))};
+    }
+    __m128d scale, extent, base;
+};
+#endif
+
+template <typename X, typename Y>
+void transformMany(X xOf, Y yOf, int count, DevicePoint* out, DevicePoint offset) {
     const ViewTransform& t = g.t;
+#ifdef SOLVANE_PAIR_TRANSFORM
+    const PairTransform pair(t);
+    const __m128i shift = _mm_set_epi32(0, 0, offset.y, offset.x);
+#endif
     for (int i = 0; i < count; ++i) {
-        double dx = points[i].x - t.originX;
-        double dy = points[i].y - t.originY;
+        double dx = xOf(i) - t.originX;
+        double dy = yOf(i) - t.originY;
         if (t.rotated) {
             const double rx = dx * g.cosA + dy * g.sinA;
             const double ry = dy * g.cosA - dx * g.sinA;
             dx = rx;
             dy = ry;
         }
+#ifdef SOLVANE_PAIR_TRANSFORM
+        out[i] = pair(dx, dy, shift);
+#else
         out[i] = {truncToDevice(dx * t.deviceWidth / t.viewWidth + t.deviceLeft) + offset.x,
                   truncToDevice(t.deviceBottom - t.deviceHeight * dy / t.viewHeight) + offset.y};
+#endif
     }
+}
+} // namespace
+
+void worldToDeviceMany(const PlanePoint* points, int count, DevicePoint* out, DevicePoint offset) {
+    transformMany([points](int i) { return points[i].x; }, [points](int i) { return points[i].y; }, count,
+                  out, offset);
+}
+
+void worldToDeviceMany(const double* xs, const double* ys, int count, DevicePoint* out, DevicePoint offset) {
+    transformMany([xs](int i) { return xs[i]; }, [ys](int i) { return ys[i]; }, count, out, offset);
 }
 
 PlanePoint deviceToWorld(double px, double py) {

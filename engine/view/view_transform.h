@@ -104,6 +104,8 @@ void restoreView();
 DevicePoint worldToDevice(double x, double y);
 // worldToDevice of count points at once (the very same results), each moved by offset.
 void worldToDeviceMany(const PlanePoint* points, int count, DevicePoint* out, DevicePoint offset);
+// The same for points given as two coordinate arrays.
+void worldToDeviceMany(const double* xs, const double* ys, int count, DevicePoint* out, DevicePoint offset);
 PlanePoint deviceToWorld(double px, double py);
 // 1 when (x, y) lies in the bounding box, borders included.
 int pointInView(double x, double y);

@@ -301,6 +301,39 @@ void QtImageDevice::recordPoints(Step::Kind kind, const DevicePoint* points, int
     points_.insert(points_.end(), points, points + count);
 }
 
+void QtImageDevice::recordReduced(Step::Kind kind, const DevicePoint* points, int count) {
+    const size_t first = points_.size();
+    points_.resize(first + static_cast<size_t>(count) + 1);
+    DevicePoint* out = points_.data() + first;
+    // Without branches on the points: small figures repeat points in no foreseeable order. Every
+    // point is written, and the count only moves on past one that differs from the one before.
+    int left = points[0].x, right = left, top = points[0].y, bottom = top;
+    for (int i = 1; i < count; ++i) {
+        left = std::min(left, points[i].x);
+        right = std::max(right, points[i].x);
+        top = std::min(top, points[i].y);
+        bottom = std::max(bottom, points[i].y);
+    }
+    out[0] = points[0];
+    int kept = 1;
+    for (int i = 1; i < count; ++i) {
+        out[kept] = points[i];
+        kept += points[i] == points[i - 1] ? 0 : 1;
+    }
+    // All in one pixel: two points keep what the pens draw of a point (nothing, or a round dot).
+    if (kept == 1) out[kept++] = points[0];
+    points_.resize(first + static_cast<size_t>(kept));
+    const bool closed = kind == Step::Polyline && points[0] == points[count - 1];
+    if (closed && kept > 2 && right - left <= 1 && bottom - top <= 1 && pen_.width <= 1) {
+        // A ring within two pixels is drawn as the dot of those pixels.
+        points_.resize(first);
+        fills_.emplace_back(DeviceRect{left, top, right + 1, bottom + 1}, pen_.colour);
+        steps_.push_back(Step{Step::Dot, static_cast<int>(fills_.size() - 1), 0, top, bottom});
+        return;
+    }
+    steps_.push_back(Step{kind, static_cast<int>(first), kept, top, bottom});
+}
+
 void QtImageDevice::setPen(const Pen& pen) {
     if (pen == pen_) return;
     pen_ = pen;
@@ -340,12 +373,18 @@ void QtImageDevice::setClipRect(const DeviceRect* rect) {
 
 void QtImageDevice::polyline(const DevicePoint* points, int count) {
     if (!painter_.isActive() || !points || count < 2 || pen_.style == PenStyle::Null) return;
-    recordPoints(Step::Polyline, points, count);
+    if (pen_.style == PenStyle::Solid && rop_ == RasterOp::Copy)
+        recordReduced(Step::Polyline, points, count);
+    else
+        recordPoints(Step::Polyline, points, count);
 }
 
 void QtImageDevice::polygon(const DevicePoint* points, int count) {
     if (!painter_.isActive() || !points || count < 2) return;
-    recordPoints(Step::Polygon, points, count);
+    if (pen_.style == PenStyle::Null && brush_.style == BrushStyle::Solid && rop_ == RasterOp::Copy)
+        recordReduced(Step::Polygon, points, count);
+    else
+        recordPoints(Step::Polygon, points, count);
 }
 
 void QtImageDevice::fillRect(const DeviceRect& rect, Rgb colour) {
@@ -450,6 +489,11 @@ void QtImageDevice::drawBand(uchar* bits, int band, int bands) const {
             }
             break;
         }
+        case Step::Dot: {
+            const auto& [rect, colour] = fills_[static_cast<size_t>(step.index)];
+            rasterFillRect(buffer, rect, opaque(colour), area);
+            break;
+        }
         case Step::FillRect: {
             // Replaces the pixels whatever the raster operation, inside the clip.
             const auto& [rect, colour] = fills_[static_cast<size_t>(step.index)];
@@ -484,6 +528,10 @@ void QtImageDevice::flush() const {
         uchar* bits = const_cast<uchar*>(image_->constBits());
         runBandJobs(bands, [this, bits, bands](int band) { drawBand(bits, band, bands); });
     }
+    // The next list goes into the other pair of vectors: the band threads have just read these,
+    // and writing them again at once would first take their cache lines back from those cores.
+    std::swap(steps_, spareSteps_);
+    std::swap(points_, sparePoints_);
     steps_.clear();
     points_.clear();
     pens_.clear();

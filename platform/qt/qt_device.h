@@ -7,6 +7,7 @@
 // QtImageDevice owns a QImage (the view's backing image, off-screen passes, PNG output); it
 // collects the drawing into a list and draws the list when the image is next looked at, cut
 // into horizontal bands drawn side by side, with its own scanline lines for the solid pens.
+// Being a picture of pixels, it leaves out the detail finer than a pixel (see recordReduced).
 // QtDevice draws on any QPaintDevice (printer), and owns its PDF or SVG writer when made by
 // makePdfDevice / makeSvgDevice; it keeps vector output.
 
@@ -99,11 +100,12 @@ public:
             NoClip,
             Polyline,
             Polygon,
-            FillRect
+            FillRect,
+            Dot
         };
         Kind kind;
         int index; // SetPen: pen; SetBrush: brush; SetRasterOp: op; SetBackground: 1 transparent;
-                   // SetClip: clip rect; Polyline, Polygon: first point; FillRect: fill
+                   // SetClip: clip rect; Polyline, Polygon: first point; FillRect, Dot: fill
         int count; // Polyline, Polygon: point count
         int top;   // Polyline, Polygon: the rows the points span
         int bottom;
@@ -113,12 +115,18 @@ private:
     explicit QtImageDevice(std::unique_ptr<QImage> image, double widthMm, double heightMm);
     void record(Step::Kind kind, int index);
     void recordPoints(Step::Kind kind, const DevicePoint* points, int count);
+    // The level of detail of the image, for the lines and fills drawn by the scanline code:
+    // a point in the same pixel as the one before it is left out (which changes no pixel), and
+    // a closed one-pixel line within two pixels each way becomes a dot.
+    void recordReduced(Step::Kind kind, const DevicePoint* points, int count);
     void drawBand(uchar* bits, int band, int bands) const;
 
     std::unique_ptr<QImage> image_;
     // The list since the last flush; mutable so that looking at the image can draw it.
     mutable std::vector<Step> steps_;
     mutable std::vector<DevicePoint> points_;
+    mutable std::vector<Step> spareSteps_; // the list before, its memory kept for the next one
+    mutable std::vector<DevicePoint> sparePoints_;
     mutable std::vector<Pen> pens_;
     mutable std::vector<Brush> brushes_;
     mutable std::vector<DeviceRect> clips_;

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace solvane {
@@ -267,8 +268,18 @@ DeviceRect clipToImage(const PixelBuffer& image, const DeviceRect& clip) {
 }
 
 void fillSpan(const PixelBuffer& image, int y, int x0, int x1, std::uint32_t colour) {
-    std::uint32_t* row = image.pixels + static_cast<std::ptrdiff_t>(y) * image.pixelsPerLine;
-    std::fill(row + x0, row + x1 + 1, colour);
+    std::uint32_t* p = image.pixels + static_cast<std::ptrdiff_t>(y) * image.pixelsPerLine + x0;
+    const int n = x1 - x0 + 1;
+    // White, black and grey repeat one byte: the library's fill is the fastest there is.
+    if ((colour & 0xffu) * 0x01010101u == colour) {
+        std::memset(p, static_cast<int>(colour & 0xffu), static_cast<size_t>(n) * 4);
+        return;
+    }
+    // Four pixels per store; the compiler does not widen a plain loop of unknown length.
+    std::uint32_t quad[4] = {colour, colour, colour, colour};
+    int i = 0;
+    for (; i + 4 <= n; i += 4) std::memcpy(p + i, quad, sizeof quad);
+    for (; i < n; ++i) p[i] = colour;
 }
 
 // The horizontal extent at height y of the points within r of segment a-b; false when the
@@ -365,8 +376,12 @@ void rasterFillPolygon(const PixelBuffer& image, const DevicePoint* points, int 
         double x0;     // x at y0
         double slope;  // dx / dy
     };
-    std::vector<Edge> edges;
-    edges.reserve(static_cast<size_t>(count));
+    // Scratch kept per thread: the bands fill many small polygons (the outline font's glyphs).
+    thread_local std::vector<Edge> edges;
+    thread_local std::vector<const Edge*> active;
+    thread_local std::vector<double> crossings;
+    edges.clear();
+    active.clear();
     for (int i = 0; i < count; ++i) {
         const DevicePoint& a = points[i];
         const DevicePoint& b = points[(i + 1) % count];
@@ -385,8 +400,6 @@ void rasterFillPolygon(const PixelBuffer& image, const DevicePoint* points, int 
     // Sampled a hair above and left of the centre, so an edge through a centre counts as in
     // the wide lines.
     constexpr double kHair = 1.0 / 4096.0;
-    std::vector<const Edge*> active;
-    std::vector<double> crossings;
     size_t next = 0;
     for (int y = first; y < last; ++y) {
         const double yc = y + 0.5 - kHair;
@@ -399,7 +412,11 @@ void rasterFillPolygon(const PixelBuffer& image, const DevicePoint* points, int 
             crossings.push_back(e->x0 + (yc - e->y0) * e->slope);
         }
         active.resize(kept);
-        std::sort(crossings.begin(), crossings.end());
+        if (crossings.size() == 2) {
+            if (crossings[1] < crossings[0]) std::swap(crossings[0], crossings[1]);
+        } else {
+            std::sort(crossings.begin(), crossings.end());
+        }
         for (size_t k = 0; k + 1 < crossings.size(); k += 2) {
             const int x0 = std::max(c.left, static_cast<int>(std::ceil(crossings[k] - 0.5 + kHair)));
             const int x1 =

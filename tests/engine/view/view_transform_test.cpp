@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace solvane {
 namespace {
@@ -227,6 +228,41 @@ TEST_F(ViewTransformTest, DetailModeSwitchesAtTheTransitionScale) {
     setWindow(0.0, 0.0, 41000.5, 100.0);
     updateScale();
     EXPECT_EQ(detailMode(), 0);
+}
+
+TEST_F(ViewTransformTest, ManyPointsAtOnceGiveWhatOnePointAtATimeGives) {
+    // Corners, fractions a rounding error beside a pixel edge, points far off the device (clamped)
+    // and a point that is not a number, on an unrotated, a turned and a quarter-turned view.
+    const std::vector<PlanePoint> points = {
+        {1000.0, 2000.0},
+        {1800.0, 2600.0},
+        {1000.7, 2000.3},
+        {999.3, 1999.6},
+        {1399.9999999999, 2300.0000000001},
+        {1e15, -1e15},
+        {-3e12, 2000.0},
+        {std::nan(""), 5.0},
+        {1234.5, 2345.5},
+        {1700.25, 2100.75},
+    };
+    for (double angle : {0.0, 30.0, 90.0}) {
+        if (angle == 0.0)
+            setWindow(1000.0, 2000.0, 1800.0, 2600.0);
+        else
+            setRotatedWindow(1000.0, 2000.0, 800.0, 600.0, angle);
+        std::vector<DevicePoint> many(points.size());
+        worldToDeviceMany(points.data(), static_cast<int>(points.size()), many.data(), DevicePoint{7, -3});
+        std::vector<double> xs, ys;
+        for (const PlanePoint& p : points) xs.push_back(p.x), ys.push_back(p.y);
+        std::vector<DevicePoint> columns(points.size());
+        worldToDeviceMany(xs.data(), ys.data(), static_cast<int>(points.size()), columns.data(),
+                          DevicePoint{0, 0});
+        for (size_t i = 0; i < points.size(); ++i) {
+            const DevicePoint one = worldToDevice(points[i].x, points[i].y);
+            EXPECT_EQ(many[i], (DevicePoint{one.x + 7, one.y - 3})) << angle << " #" << i;
+            EXPECT_EQ(columns[i], one) << angle << " #" << i;
+        }
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "platform/qt/qt_device.h"
 
 #include "platform/qt/band_workers.h"
+#include "platform/qt/scanline_raster.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <vector>
 
 namespace solvane {
 namespace {
@@ -235,6 +237,52 @@ TEST(QtImageDevice, BandedDrawingEqualsDirectDrawing) {
         EXPECT_EQ(differing, 0) << threads << " threads";
     }
     setDrawingThreads(0);
+}
+
+// The image leaves out what is finer than a pixel: repeated points change no pixel, a ring
+// within two pixels is the dot of those pixels; the vector outputs keep every point.
+TEST(QtImageDevice, DetailFinerThanAPixelIsLeftOut) {
+    const std::vector<DevicePoint> repeated = {{10, 10}, {10, 10}, {40, 12}, {40, 12}, {40, 12},
+                                               {70, 40}, {20, 45}, {20, 45}, {10, 10}};
+    for (int width : {1, 2, 3}) {
+        QtImageDevice reduced(100, 60, 26, 16);
+        reduced.setPen(pen(PenStyle::Solid, kRed, width));
+        reduced.polyline(repeated.data(), static_cast<int>(repeated.size()));
+        // The scanline lines through every point, repeated ones included.
+        QImage every(100, 60, QImage::Format_RGB32);
+        every.fill(Qt::white);
+        const PixelBuffer buffer{reinterpret_cast<std::uint32_t*>(every.bits()),
+                                 static_cast<int>(every.bytesPerLine() / 4), 100, 60};
+        const DeviceRect all{0, 0, 100, 60};
+        if (width == 1)
+            rasterThinPolyline(buffer, repeated.data(), static_cast<int>(repeated.size()), 0xffff0000u, all);
+        else
+            rasterWidePolyline(buffer, repeated.data(), static_cast<int>(repeated.size()), width, 0xffff0000u,
+                               all);
+        EXPECT_EQ(*reduced.image(), every) << width;
+    }
+
+    QtImageDevice d(40, 40, 10, 10);
+    d.setPen(pen(PenStyle::Solid, kRed));
+    const DevicePoint ring[] = {{20, 20}, {21, 20}, {21, 21}, {20, 21}, {20, 20}};
+    d.polyline(ring, 5);
+    const DevicePoint point[] = {{5, 5}, {5, 5}, {5, 5}};
+    d.polyline(point, 3);
+    EXPECT_EQ(countColour(d, kRed), 4);
+    for (const DevicePoint& p : ring) EXPECT_EQ(pixel(d, p.x, p.y), kRed);
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string path = dir.filePath("points.svg").toStdString();
+    {
+        auto svg = makeSvgDevice(path, 100, 60, 96.0);
+        ASSERT_NE(svg, nullptr);
+        svg->setPen(pen(PenStyle::Solid, kRed));
+        svg->polyline(repeated.data(), static_cast<int>(repeated.size()));
+    }
+    QFile f(QString::fromStdString(path));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("40,12 40,12 40,12"));
 }
 
 TEST(QtVectorDevices, PdfAndSvgFilesAreWritten) {
