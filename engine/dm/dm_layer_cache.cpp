@@ -1,5 +1,6 @@
 #include "engine/dm/dm_layer_cache.h"
 
+#include "engine/view/redraw.h"
 #include "platform/module_state.h"
 
 #include <list>
@@ -51,7 +52,9 @@ struct Cache {
 Cache g;
 const StateReset kStateReset{"engine/dm layer cache", [] { g = Cache{}; }};
 
-std::shared_ptr<CachedLayer> load(const std::string& dir, const char* layer, CachedLayerKind kind) {
+// stop: asked every record; when it says so the reading ends there (the layer is then partial).
+std::shared_ptr<CachedLayer> load(const std::string& dir, const char* layer, CachedLayerKind kind,
+                                  bool (*stop)() = nullptr) {
     auto c = std::make_shared<CachedLayer>();
     c->summaryResult = readLayerSummary(dir, layer, c->summary);
     auto line = [&](int, std::int8_t flag, const LineRecordHeader& h, const PlanePoint* pts) {
@@ -64,7 +67,7 @@ std::shared_ptr<CachedLayer> load(const std::string& dir, const char* layer, Cac
             c->points.insert(c->points.end(), pts, pts + h.pointCount);
         }
         c->lines.push_back(r);
-        return true;
+        return !(stop && stop());
     };
     switch (kind) {
     case CachedLayerKind::Lines:
@@ -78,7 +81,7 @@ std::shared_ptr<CachedLayer> load(const std::string& dir, const char* layer, Cac
             c->readResult = readPointLayer(dir, layer, RecordFilter::All,
                                            [&](int, std::int8_t flag, const PointRecord& r) {
                                                c->pointRecords.emplace_back(flag, r);
-                                               return true;
+                                               return !(stop && stop());
                                            });
         break;
     case CachedLayerKind::Texts:
@@ -86,7 +89,7 @@ std::shared_ptr<CachedLayer> load(const std::string& dir, const char* layer, Cac
             c->readResult =
                 readTextLayer(dir, layer, RecordFilter::All, [&](int, std::int8_t flag, const TextRecord& r) {
                     c->textRecords.emplace_back(flag, r);
-                    return true;
+                    return !(stop && stop());
                 });
         break;
     }
@@ -154,7 +157,9 @@ bool readAheadDmLayer(const std::string& dir, const char* layer, CachedLayerKind
         return true;
     }
     if (g.limit == 0) return false;
-    std::shared_ptr<const CachedLayer> c = load(dir, layer, kind);
+    // Reading ahead gives way at once to the next input: a layer left unfinished is not kept.
+    std::shared_ptr<const CachedLayer> c = load(dir, layer, kind, redrawCancelled);
+    if (redrawCancelled()) return false;
     if (g.passBytes + c->bytes > g.limit) return false; // would push out what the view shows
     keep(std::move(key), c);
     return true;
