@@ -154,6 +154,9 @@ int main(int argc, char** argv) {
                 setRedrawCancelFlag(&cancel);
                 readAheadDmMeshes();
                 setRedrawCancelFlag(nullptr);
+                // The layers the cache pushed out leave free pages inside the heap: give them back
+                // (without it the window's memory grows far beyond what the cache holds).
+                if (!cancel.load()) malloc_trim(0);
             };
         };
     }
