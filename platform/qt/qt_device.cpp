@@ -334,11 +334,15 @@ void QtImageDevice::recordReduced(Step::Kind kind, const DevicePoint* points, in
     steps_.push_back(Step{kind, static_cast<int>(first), kept, top, bottom});
 }
 
-void QtImageDevice::setPen(const Pen& pen) {
-    if (pen == pen_) return;
-    pen_ = pen;
-    pens_.push_back(pen);
+void QtImageDevice::recordPenInUse() {
+    if (pen_ == recordedPen_) return;
+    recordedPen_ = pen_;
+    pens_.push_back(pen_);
     record(Step::SetPen, static_cast<int>(pens_.size() - 1));
+}
+
+void QtImageDevice::setPen(const Pen& pen) {
+    pen_ = pen;
 }
 
 void QtImageDevice::setBrush(const Brush& brush) {
@@ -373,6 +377,7 @@ void QtImageDevice::setClipRect(const DeviceRect* rect) {
 
 void QtImageDevice::polyline(const DevicePoint* points, int count) {
     if (!painter_.isActive() || !points || count < 2 || pen_.style == PenStyle::Null) return;
+    recordPenInUse();
     if (pen_.style == PenStyle::Solid && rop_ == RasterOp::Copy)
         recordReduced(Step::Polyline, points, count);
     else
@@ -381,10 +386,12 @@ void QtImageDevice::polyline(const DevicePoint* points, int count) {
 
 void QtImageDevice::polygon(const DevicePoint* points, int count) {
     if (!painter_.isActive() || !points || count < 2) return;
-    if (pen_.style == PenStyle::Null && brush_.style == BrushStyle::Solid && rop_ == RasterOp::Copy)
-        recordReduced(Step::Polygon, points, count);
-    else
+    if (pen_.style == PenStyle::Null && brush_.style == BrushStyle::Solid && rop_ == RasterOp::Copy) {
+        recordReduced(Step::SolidPolygon, points, count);
+    } else {
+        recordPenInUse();
         recordPoints(Step::Polygon, points, count);
+    }
 }
 
 void QtImageDevice::fillRect(const DeviceRect& rect, Rgb colour) {
@@ -500,15 +507,16 @@ void QtImageDevice::drawBand(uchar* bits, int band, int bands) const {
             rasterFillRect(buffer, rect, opaque(colour), area);
             break;
         }
+        case Step::SolidPolygon: {
+            if (area.left >= area.right || step.bottom + 2 < area.top || step.top - 2 >= area.bottom) break;
+            rasterFillPolygon(buffer, points_.data() + step.index, step.count, opaque(brush.colour), area);
+            break;
+        }
         case Step::Polygon: {
             const int reach = std::max(pen.width, 1) + 1;
             if (area.left >= area.right || step.bottom + reach < area.top || step.top - reach >= area.bottom)
                 break;
             const DevicePoint* p = points_.data() + step.index;
-            if (pen.style == PenStyle::Null && brush.style == BrushStyle::Solid && rop == RasterOp::Copy) {
-                rasterFillPolygon(buffer, p, step.count, opaque(brush.colour), area);
-                break;
-            }
             QPolygon poly(step.count);
             for (int i = 0; i < step.count; ++i) poly.setPoint(i, p[i].x, p[i].y);
             painterReady().drawPolygon(poly, Qt::OddEvenFill);
@@ -539,6 +547,7 @@ void QtImageDevice::flush() const {
     clips_.clear();
     fills_.clear();
     startPen_ = pen_;
+    recordedPen_ = pen_;
     startBrush_ = brush_;
     startRop_ = rop_;
     startTransparent_ = transparent_;
