@@ -1,15 +1,17 @@
-// How far the equal-time lines lie from the true ones. The truth is an independent brute force:
-// the sun every three seconds, the shadow outline of each convex part of each building from the
-// swept-prism rule, points counted inside. For every line a point each metre is moved along the
-// line's normal until the brute-force hours pass the level; the distance is its error. Near the
-// sharp corners of the regions a fine patch of points also looks for ground the region leaves
-// out or takes in wrongly. The same node grid is also contoured by GDAL for comparison.
+// How far the equal-time lines lie from the true ones. The truth is an independent brute force
+// (tests/fixtures/brute_force_shadows.h, shared with the regulation tests): the sun every three
+// seconds, the shadow outline of each convex part of each building from the swept-prism rule,
+// points counted inside. For every line a point each metre is moved along the line's normal
+// until the brute-force hours pass the level; the distance is its error. Near the sharp corners
+// of the regions a fine patch of points also looks for ground the region leaves out or takes in
+// wrongly. The same node grid is also contoured by GDAL for comparison.
 //
 //   regulation_accuracy [--show] [STEP_SECONDS [CASE [LEVEL]]]
 // STEP_SECONDS is the brute force's sun step (3 s by default), CASE one of box, L, U, combined.
 
 #include "shadow/regulation/regulation.h"
 #include "shadow/sun/sun_geometry.h"
+#include "tests/fixtures/brute_force_shadows.h"
 
 #include <gdal.h>
 #include <gdal_alg.h>
@@ -33,94 +35,8 @@ Ring rect(double x0, double y0, double x1, double y1) {
     return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
 }
 
-bool inside(const PlanePoint* r, int n, PlanePoint p) {
-    bool in = false;
-    for (int i = 0, j = n - 1; i < n; j = i++)
-        if ((r[i].y > p.y) != (r[j].y > p.y) &&
-            p.x < (r[j].x - r[i].x) * (p.y - r[i].y) / (r[j].y - r[i].y) + r[i].x)
-            in = !in;
-    return in;
-}
-
-struct Part {
-    Ring ring; // convex
-    double rise;
-};
-
-// The brute force: every outline of every part at every sampled sun, computed once.
-class BruteForce {
-public:
-    BruteForce(const std::vector<Part>& parts, const SunWindow& w, double stepSeconds) {
-        step_ = stepSeconds / 3600.0;
-        SunDate date;
-        sunForDate(w.month, w.day, date);
-        const double phi = w.latitude * kPi / 180.0;
-        const int n = static_cast<int>(std::lround((w.endHour - w.startHour) / step_));
-        for (int k = 0; k < n; ++k) {
-            const double t = w.startHour + (k + 0.5) * step_;
-            const SunPosition s = sunAltitudeAzimuth(phi, date.declination, (15.0 * t - 180.0) * kPi / 180.0);
-            if (s.altitude <= 0) continue;
-            const double dir = shadowDirection(s.azimuth);
-            Sample sample{t, {}};
-            for (const Part& part : parts) {
-                std::int16_t facing[64];
-                PlanePoint out[130];
-                edgeFacing(static_cast<int>(part.ring.size()), part.ring.data(), dir, facing);
-                const int m = prismShadowOutline(static_cast<int>(part.ring.size()), part.ring.data(), dir,
-                                                 facing, part.rise / std::tan(s.altitude), out);
-                Outline o;
-                o.first = points_.size();
-                o.count = m;
-                o.x0 = o.x1 = out[0].x, o.y0 = o.y1 = out[0].y;
-                for (int i = 0; i < m; ++i) {
-                    points_.push_back(out[i]);
-                    o.x0 = std::min(o.x0, out[i].x), o.x1 = std::max(o.x1, out[i].x);
-                    o.y0 = std::min(o.y0, out[i].y), o.y1 = std::max(o.y1, out[i].y);
-                }
-                sample.outlines.push_back(o);
-            }
-            samples_.push_back(std::move(sample));
-        }
-    }
-    double hours(PlanePoint p) const {
-        int shaded = 0;
-        for (const Sample& s : samples_) shaded += shades(s, p);
-        return shaded * step_;
-    }
-    // The runs of shaded samples, each sample standing for its step.
-    std::vector<ShadowInterval> intervals(PlanePoint p) const {
-        std::vector<ShadowInterval> out;
-        bool last = false;
-        for (const Sample& s : samples_) {
-            const bool now = shades(s, p);
-            if (now && !last) out.push_back({s.t - step_ / 2, s.t + step_ / 2});
-            if (now) out.back().end = s.t + step_ / 2;
-            last = now;
-        }
-        return out;
-    }
-
-private:
-    struct Outline {
-        size_t first;
-        int count;
-        double x0, y0, x1, y1;
-    };
-    struct Sample {
-        double t;
-        std::vector<Outline> outlines;
-    };
-    bool shades(const Sample& s, PlanePoint p) const {
-        for (const Outline& o : s.outlines)
-            if (p.x >= o.x0 && p.x <= o.x1 && p.y >= o.y0 && p.y <= o.y1 &&
-                inside(points_.data() + o.first, o.count, p))
-                return true;
-        return false;
-    }
-    std::vector<Sample> samples_;
-    std::vector<PlanePoint> points_;
-    double step_;
-};
+using testing::BruteForceShadows;
+using Part = testing::ConvexPart;
 
 struct Stats {
     double sum = 0, worst = 0;
@@ -134,28 +50,9 @@ struct Stats {
 
 bool gShow = false; // print every point off by more than 9 cm
 
-constexpr double kSearch = 0.6;      // metres either side of a line
-constexpr double kSearchStep = 0.02; // metres
-
-// The distance from p along (nx, ny), either way, to where the brute-force hours pass level.
-double distanceToTruth(const BruteForce& brute, PlanePoint p, double nx, double ny, double level) {
-    auto in = [&](double s) { return brute.hours({p.x + s * nx, p.y + s * ny}) >= level; };
-    const bool here = in(0);
-    for (double d = kSearchStep; d <= kSearch + 1e-9; d += kSearchStep)
-        for (double sign : {1.0, -1.0})
-            if (in(sign * d) != here) {
-                double lo = d - kSearchStep, hi = d;
-                for (int i = 0; i < 5; ++i) {
-                    const double m = 0.5 * (lo + hi);
-                    (in(sign * m) == here ? lo : hi) = m;
-                }
-                return 0.5 * (lo + hi);
-            }
-    return -1.0;
-}
-
-Stats measureLines(const std::vector<Ring>& lines, double level, const BruteForce& brute, double spacing,
-                   const std::vector<Ring>& skipNear = {}, double skipDistance = 0.0, bool show = false) {
+Stats measureLines(const std::vector<Ring>& lines, double level, const BruteForceShadows& brute,
+                   double spacing, const std::vector<Ring>& skipNear = {}, double skipDistance = 0.0,
+                   bool show = false) {
     Stats st;
     for (const Ring& line : lines)
         for (size_t k = 0; k + 1 < line.size(); ++k) {
@@ -177,7 +74,7 @@ Stats measureLines(const std::vector<Ring>& lines, double level, const BruteForc
                         skip = std::hypot(c.x + t * ex - p.x, c.y + t * ey - p.y) < skipDistance;
                     }
                 if (skip) continue;
-                const double d = distanceToTruth(brute, p, nx, ny, level);
+                const double d = brute.distanceToLevel(p, nx, ny, level);
                 if (d < 0)
                     ++st.lost;
                 else
@@ -204,7 +101,7 @@ double distanceToRings(const std::vector<Ring>& rings, PlanePoint p) {
 // Around every corner where a ring turns by more than 60 degrees: the points of a fine patch on
 // the wrong side of the region, by their distance from its boundary.
 Stats measureCorners(const Region& region, const std::vector<Ring>& rings, double level,
-                     const BruteForce& brute) {
+                     const BruteForceShadows& brute) {
     Stats st;
     for (const Ring& r : rings) {
         const size_t n = r.size() - 1;
@@ -281,7 +178,7 @@ double seconds(std::chrono::steady_clock::time_point a) {
 
 void run(const Case& c, const std::vector<double>& levels, double brutestep) {
     const SunWindow w;
-    const BruteForce brute(c.parts, w, brutestep);
+    const BruteForceShadows brute(c.parts, w, brutestep);
     auto t = std::chrono::steady_clock::now();
     ShadowHours shadows(c.buildings, c.plane, w);
     const auto regions = shadows.equalTimeRegions(levels);

@@ -338,7 +338,14 @@ void resetPenAndBrush() {
     selectBrush();
 }
 
-static void setRasterOp(RasterOp op) {
+void setPenAndBrush(const LogicalPen& pen, const LogicalBrush& brush) {
+    g.pen = pen;
+    g.brush = brush;
+    selectPen();
+    selectBrush();
+}
+
+void setRasterOp(RasterOp op) {
     g.rasterOp = op;
     if (Device* d = target()) d->setRasterOp(op);
 }

@@ -161,6 +161,10 @@ void setMarkMode();
 void setInvertMode();
 // Normal copy.
 void setCopyMode();
+// One of the three by its value (to put back a mode read from drawingSurface().rasterOp).
+void setRasterOp(RasterOp op);
+// Puts back a pen and brush read from drawingSurface() (after drawing in a look of its own).
+void setPenAndBrush(const LogicalPen& pen, const LogicalBrush& brush);
 
 // Dash style for a dash pattern of k elements: 2 dotted, 4 dash-dot, any other dash-dot-dot.
 PenStyle dashStyleForCount(int k);

@@ -12,6 +12,7 @@
 #include "platform/text.h"
 #include "usermap/category/category.h"
 #include "usermap/import/import.h"
+#include "usermap/journal/journal.h"
 #include "usermap/store/record_codes.h"
 #include "usermap/store/user_map.h"
 
@@ -496,6 +497,7 @@ private:
         int before = 0;          // records before the import
         bool hadDeleted = false; // deleted records of the user's own before the import
         int count = 0;           // records appended
+        undoable::LayerMark mark; // records and keys before the import, for its undo
     };
 
     int writeAll() {
@@ -509,6 +511,7 @@ private:
             if (fresh) {
                 a.geometry = geometryOf(p.kind);
                 a.before = readLayerCount(target_.directory, layer, a.geometry);
+                a.mark = undoable::layerMark(target_.directory, layer, a.geometry);
                 std::vector<std::int8_t> flags;
                 readDeletionFlags(target_.directory, layer, a.before, flags);
                 for (std::int8_t f : flags) a.hadDeleted = a.hadDeleted || !isLiveFlag(f);
@@ -523,6 +526,9 @@ private:
                 return failWith(result_, kGisCancelled, "取込みを中止しました。" + rollBackText(appended));
             }
         }
+        // Undo takes the new records back with their keys, as for objects drawn by hand.
+        for (const auto& [layer, a] : appended)
+            undoable::recordAppendsSince(target_.directory, layer, a.geometry, a.mark);
         return 0;
     }
 

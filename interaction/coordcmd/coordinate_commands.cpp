@@ -1,8 +1,8 @@
 #include "interaction/coordcmd/coordinate_commands.h"
 
+#include "core/coords/coords.h"
 #include "engine/primitives/primitives.h"
 #include "engine/view/view_transform.h"
-#include "core/coords/coords.h"
 #include "interaction/input/input.h"
 #include "resources/command_ids.h"
 
@@ -21,6 +21,10 @@ void runPointDisplay(Ui& ui, std::string (*describe)(double north, double east))
     setCommandText(ui, " ");
     bool marked = false;
     DevicePoint last{};
+    HeldFigure held([&] {
+        if (marked) drawCrossMark(last.x, last.y, 0, 0);
+    });
+    held.hold(last);
     for (;;) {
         setPrompt(ui, kPointPrompt);
         DevicePoint p{};

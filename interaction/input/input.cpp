@@ -31,8 +31,8 @@ constexpr const char* kHintDrag = "クリックまたはEscで終了";
 struct InputModule {
     InputEvent mailbox;
     bool runningDistance = false;
-    bool followGestures = false; // the running tracker keeps its figure on the moving map
     ViewMove lastMove;
+    std::vector<HeldFigure*> held; // the live figures, outermost first
     DevicePoint panAnchor{};
     bool panAnchored = false;
     double wheelIn = 2.0, wheelOut = 0.5;
@@ -66,39 +66,55 @@ private:
     std::string saved_;
 };
 
-// Lets the view gestures move the map while a tracker that follows them runs.
-class FollowScope {
-public:
-    FollowScope() : saved_(g.followGestures) { g.followGestures = true; }
-    ~FollowScope() { g.followGestures = saved_; }
-    FollowScope(const FollowScope&) = delete;
-    FollowScope& operator=(const FollowScope&) = delete;
+} // namespace
 
-private:
-    bool saved_;
+class HeldFigureRegistry {
+public:
+    static void move(const ViewMove& move) {
+        std::vector<DevicePoint*> moved;
+        auto once = [&](DevicePoint* p) {
+            if (std::find(moved.begin(), moved.end(), p) != moved.end()) return;
+            moved.push_back(p);
+            *p = move.apply(*p);
+        };
+        for (HeldFigure* f : g.held) {
+            for (DevicePoint* p : f->points_) once(p);
+            for (std::vector<DevicePoint>* list : f->lists_)
+                for (DevicePoint& p : *list) once(&p);
+        }
+    }
+    static void redraw(Ui& ui) {
+        const RasterOp before = drawingSurface().rasterOp;
+        bool drawn = false;
+        for (HeldFigure* f : g.held)
+            if (f->redraw_) f->redraw_(), drawn = true;
+        if (!drawn) return;
+        setRasterOp(before);
+        ui.flushView();
+    }
 };
+
+namespace {
 
 // One round of the message pump: the mailbox code of the event dispatched (0 when it was no
 // mouse event of the view), kInputClosed (closing or Esc), or kInputViewMoved after a gesture
-// moved the map under a tracker that follows it.
+// moved the map; the held figures are on the redrawn map then, the loop's own figure is not.
 int pumpOne(Ui& ui, InputEvent& event) {
     g.mailbox.code = kMouseNone;
     if (!ui.pumpEvent()) return kInputClosed;
     event = g.mailbox;
     if (event.code == kInputEscape) return kInputClosed;
     if (isViewGesture(event.code)) {
-        if (!g.followGestures) {
-            // Still remember where a drag began, so that a later tracker pans from there.
-            if (event.code == kGesturePanStart) g.panAnchor = {event.x, event.y}, g.panAnchored = true;
-            return kMouseNone;
-        }
         ViewMove move;
         if (!applyViewGesture(event.x, event.y, event.code, move)) return kMouseNone;
         g.lastMove = move;
-        if (drawingSurface().screenDrawing)
+        HeldFigureRegistry::move(move);
+        if (drawingSurface().screenDrawing) {
             immediateRedraw(ui, true);
-        else
+            HeldFigureRegistry::redraw(ui);
+        } else {
             ui.invalidateView();
+        }
         return kInputViewMoved;
     }
     return event.code;
@@ -111,11 +127,18 @@ bool isCancelClick(int code) {
     return code == kMouseRight || code == kMouseLeftModified;
 }
 
+// Rubber bands are one-pixel solid lines, whatever pen the map's last drawing left (a fill
+// without outline leaves none at all).
+void rubberPen() {
+    resetPenAndBrush();
+    setInvertMode();
+}
+
 // The inverting raster mode and the cross cursor for the lifetime of a tracker.
 class RubberScope {
 public:
     explicit RubberScope(Ui& ui) : ui_(ui), saved_(g.cursor) {
-        setInvertMode();
+        rubberPen();
         showCursor(ui_, CursorKind::Cross);
     }
     ~RubberScope() {
@@ -183,7 +206,6 @@ int polylineInput(Ui& ui, int max, DevicePoint* points, PlanePoint* world, bool 
     if (max < 1 || !points) return -1;
     RubberScope scope(ui);
     HintScope hint(ui, withPan ? kHintPolylinePan : kHintPolyline);
-    FollowScope follow;
     int n = 0;
     bool rubber = false; // a rubber segment from points[n - 1] to last is on the screen
     DevicePoint last{};
@@ -274,11 +296,22 @@ void resetInput() {
 
 // ---- View gestures ---------------------------------------------------------------------------
 
-MapFollowsPicks::MapFollowsPicks() : saved_(g.followGestures) {
-    g.followGestures = true;
+HeldFigure::HeldFigure(std::function<void()> redraw) : redraw_(std::move(redraw)) {
+    g.held.push_back(this);
 }
-MapFollowsPicks::~MapFollowsPicks() {
-    g.followGestures = saved_;
+
+HeldFigure::~HeldFigure() {
+    g.held.erase(std::remove(g.held.begin(), g.held.end(), this), g.held.end());
+}
+
+HeldFigure& HeldFigure::hold(DevicePoint& point) {
+    points_.push_back(&point);
+    return *this;
+}
+
+HeldFigure& HeldFigure::hold(std::vector<DevicePoint>& points) {
+    lists_.push_back(&points);
+    return *this;
 }
 
 DevicePoint ViewMove::apply(DevicePoint p) const {
@@ -381,6 +414,10 @@ int waitClickOrMove(Ui& ui, DevicePoint start, int tolerance, DevicePoint& point
             point = {e.x, e.y};
             return code;
         }
+        if (code == kInputViewMoved) {
+            start = g.lastMove.apply(start);
+            continue;
+        }
         if (code == kMouseMove &&
             (std::abs(e.x - start.x) > tolerance || std::abs(e.y - start.y) > tolerance)) {
             point = {e.x, e.y};
@@ -400,7 +437,12 @@ int trackLine(Ui& ui, DevicePoint start, DevicePoint& end) {
         InputEvent e;
         const int code = pumpOne(ui, e);
         const DevicePoint p{e.x, e.y};
-        if (code == kMouseMove) {
+        if (code == kInputViewMoved) {
+            start = g.lastMove.apply(start);
+            last = g.lastMove.apply(last);
+            if (shown) segment(start, last);
+            ui.flushView();
+        } else if (code == kMouseMove) {
             if (shown) segment(start, last);
             last = p;
             segment(start, last);
@@ -427,7 +469,6 @@ template <typename Figure>
 int trackTwoClicks(Ui& ui, Figure figure, DevicePoint& anchorOut, DevicePoint& endOut) {
     RubberScope scope(ui);
     HintScope hint(ui, kHintFigure);
-    FollowScope follow;
     bool anchored = false;
     bool atAnchor = true;
     DevicePoint anchor{}, last{};
@@ -539,7 +580,7 @@ double deviceWorldLength(int count, const DevicePoint* points) {
 
 void beginRubberMode(Ui& ui) {
     g.rubberSaved = g.cursor;
-    setInvertMode();
+    rubberPen();
     showCursor(ui, CursorKind::Cross);
 }
 

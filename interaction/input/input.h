@@ -13,13 +13,16 @@
 // loop ends at once with kInputClosed (the waits) or -1 (the trackers), as if the user had
 // cancelled; nothing is kept. Each loop shows how it ends through Ui::setInputHint.
 //
-// The view gestures (middle-button drag, wheel) move the map. Under the polyline, rectangle and
-// circle trackers the figure entered so far follows the map; the waits and trackLine, whose
-// callers may hold device points of their own, leave the view alone unless the caller says it
-// holds none (MapFollowsPicks).
+// The view gestures (middle-button drag, wheel) move the map during every wait and tracker. The
+// trackers keep their own figures on the moving map. A command that holds device points or keeps
+// a figure on the screen from one wait to the next declares them with a HeldFigure: after each
+// move its points are moved with the map and its figure is drawn again on the redrawn map.
 
 #include "platform/types.h"
 #include "platform/ui.h"
+
+#include <functional>
+#include <vector>
 
 namespace solvane {
 
@@ -52,7 +55,8 @@ int waitClickOrMove(Ui& ui, DevicePoint start, int tolerance, DevicePoint& point
 // ---- Trackers with rubber bands -------------------------------------------------------------
 
 // Rubber line from start; a left click ends it (0, end = the click; the line stays on the
-// screen), a right or modified click cancels (-1, the line is removed).
+// screen), a right or modified click cancels (-1, the line is removed). The line follows the map;
+// a caller that still needs start afterwards holds it (HeldFigure).
 int trackLine(Ui& ui, DevicePoint start, DevicePoint& end);
 // Two corners by two left clicks; 0 with lower = (min x, min y) and upper = (max x, max y);
 // -1 when cancelled. Nothing stays on the screen.
@@ -86,8 +90,8 @@ bool runningDistance();
 // The world length of the device polyline (each point through deviceToWorld).
 double deviceWorldLength(int count, const DevicePoint* points);
 
-// For callers that draw their own rubber bands: invert raster mode and the cross cursor, and
-// back to the cursor before and the copy mode.
+// For callers that draw their own rubber bands: the one-pixel solid pen, invert raster mode and
+// the cross cursor, and back to the cursor before and the copy mode.
 void beginRubberMode(Ui& ui);
 void endRubberMode(Ui& ui);
 
@@ -103,19 +107,6 @@ int cutAtRepeatedPoint(int count, const DevicePoint* points);
 
 // ---- View gestures ---------------------------------------------------------------------------
 
-// Lets the view gestures move the map during the waits of a pick loop that holds no device
-// points between its clicks (each click is turned into a world point at once).
-class MapFollowsPicks {
-public:
-    MapFollowsPicks();
-    ~MapFollowsPicks();
-    MapFollowsPicks(const MapFollowsPicks&) = delete;
-    MapFollowsPicks& operator=(const MapFollowsPicks&) = delete;
-
-private:
-    bool saved_;
-};
-
 // How device positions moved with a gesture: p' = centre + (p - centre) x scale + shift.
 struct ViewMove {
     double scale = 1.0;
@@ -123,6 +114,28 @@ struct ViewMove {
     DevicePoint shift{};
     DevicePoint apply(DevicePoint p) const;
     int applyLength(int pixels) const;
+};
+
+// Device points and a drawn figure that a command keeps between its waits, for the lifetime of
+// the object. When a gesture moves the map, every held point (a point held by several figures
+// moves once) is moved as the map moved, then every live figure's redraw runs, outermost first,
+// with the raster operation in force restored afterwards. Points are held by address: they
+// must outlive the object.
+class HeldFigure {
+public:
+    explicit HeldFigure(std::function<void()> redraw = {});
+    ~HeldFigure();
+    HeldFigure(const HeldFigure&) = delete;
+    HeldFigure& operator=(const HeldFigure&) = delete;
+
+    HeldFigure& hold(DevicePoint& point);
+    HeldFigure& hold(std::vector<DevicePoint>& points);
+
+private:
+    friend class HeldFigureRegistry;
+    std::function<void()> redraw_;
+    std::vector<DevicePoint*> points_;
+    std::vector<std::vector<DevicePoint>*> lists_;
 };
 
 // Changes the view for a gesture event: kGesturePanStart only remembers the anchor,
@@ -158,7 +171,7 @@ private:
 
 // With the screen surface bound: optionally through an off-screen image, fills the drawing area
 // white, runs redrawMap, copies the image to the screen and flushes the view. The raster
-// operation in force before is restored.
+// operation, pen and brush in force before are restored.
 void immediateRedraw(Ui& ui, bool throughOffscreen);
 // Centres the view on the world point under (x, y), reselects the meshes and redraws at once
 // through the off-screen image.

@@ -7,23 +7,6 @@
 #include "interaction/input/input.h"
 
 namespace solvane {
-namespace {
-
-void restoreRasterOp(RasterOp op) {
-    switch (op) {
-    case RasterOp::Copy:
-        setCopyMode();
-        break;
-    case RasterOp::MergePenNot:
-        setMarkMode();
-        break;
-    case RasterOp::Invert:
-        setInvertMode();
-        break;
-    }
-}
-
-} // namespace
 
 ScreenDrawing::ScreenDrawing(Ui& ui) {
     if (drawingSurface().screenDrawing) {
@@ -42,6 +25,9 @@ ScreenDrawing::~ScreenDrawing() {
 
 void immediateRedraw(Ui& ui, bool throughOffscreen) {
     const RasterOp before = drawingSurface().rasterOp;
+    // The map leaves the pen of what it drew last; the caller's rubber bands go on with theirs.
+    const LogicalPen pen = drawingSurface().pen;
+    const LogicalBrush brush = drawingSurface().brush;
     const int flag = offscreenFlag();
     setOffscreen(throughOffscreen ? 1 : 0);
     beginOffscreen();
@@ -51,7 +37,8 @@ void immediateRedraw(Ui& ui, bool throughOffscreen) {
     ui.setCursor(inputCursor()); // the redraw shows the arrow when it ends
     endOffscreen();
     setOffscreen(flag);
-    restoreRasterOp(before);
+    setPenAndBrush(pen, brush);
+    setRasterOp(before);
     ui.flushView();
 }
 

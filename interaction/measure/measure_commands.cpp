@@ -93,10 +93,16 @@ CommandEnd runMeasureAngle(Ui& ui) {
     ScreenDrawing screen(ui);
     setCommandText(ui, " ");
     DevicePoint base, first, second;
+    bool firstShown = false; // the line from base to first stays on the screen
+    HeldFigure held([&] {
+        if (firstShown) removeLine(ui, base, first); // drawn inverting: on the new map it shows again
+    });
+    held.hold(base).hold(first);
     if (!leftClick(ui, "角度計測の基点をクリックして下さい（右ボタンでキャンセル）", base))
         return CommandEnd::Nothing;
     if (!lineTo(ui, "角度計測の方向起点をクリックして下さい（右ボタンでキャンセル）", base, first))
         return CommandEnd::Nothing;
+    firstShown = true;
     if (!lineTo(ui, "角度計測の方向終点をクリックして下さい（右ボタンでキャンセル）", base, second)) {
         removeLine(ui, base, first);
         return CommandEnd::Nothing;
@@ -115,6 +121,8 @@ CommandEnd runMeasureAngle(Ui& ui) {
 CommandEnd runTwoPointNorthAngle(Ui& ui) {
     ScreenDrawing screen(ui);
     DevicePoint from, to;
+    HeldFigure held;
+    held.hold(from);
     if (!leftClick(ui, "計測すべき起点をクリックして下さい（右ボタンでキャンセル）", from))
         return CommandEnd::Nothing;
     if (!lineTo(ui, "計測すべき方向点をクリックして下さい（右ボタンでキャンセル）", from, to))

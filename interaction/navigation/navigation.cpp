@@ -172,6 +172,8 @@ public:
 template <typename Step> CommandEnd dragLoop(Ui& ui, Step step) {
     ScreenDrawing screen(ui);
     DevicePoint last;
+    HeldFigure held;
+    held.hold(last);
     if (waitClick(ui, last) != kMouseLeft) return CommandEnd::Nothing;
     const int flag = offscreenFlag();
     setOffscreen(1);
@@ -340,6 +342,14 @@ CommandEnd runRotate(Ui& ui) {
     resetPenAndBrush();
     setPrompt(ui, "回転中心をクリックして下さい（右ボタンでキャンセル）");
     DevicePoint p0, p1, p2;
+    bool sourceShown = false; // the line to p1 is on the screen
+    HeldFigure held([&] {
+        if (!sourceShown) return;
+        resetPenAndBrush();
+        setCopyMode();
+        line(p0, p1);
+    });
+    held.hold(p0).hold(p1).hold(p2);
     if (waitClick(ui, p0) != kMouseLeft) {
         clearPrompt(ui);
         return CommandEnd::RefreshMetrics;
@@ -350,6 +360,7 @@ CommandEnd runRotate(Ui& ui) {
         return CommandEnd::RefreshMetrics;
     }
     line(p0, p1);
+    sourceShown = true;
     setPrompt(ui, "回転先の方向をクリックして下さい（右ボタンでキャンセル）");
     if (trackLine(ui, p0, p2) < 0) {
         clearPrompt(ui);

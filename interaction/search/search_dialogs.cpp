@@ -99,9 +99,11 @@ const DialogTemplate kPlaneCoordDialog{
     {
         {-1, ControlKind::GroupBox, "測地座標", 7, 4, 186, 60, 0},
         {-1, ControlKind::Label, "Ｘ（北方向）：", 15, 20, 60, 8, 0},
-        {kPlaneX, ControlKind::Edit, "", 80, 18, 100, 12, 0},
+        {kPlaneX, ControlKind::Edit, "", 80, 18, 90, 12, 0},
+        {-1, ControlKind::Label, "m", 173, 20, 12, 8, 0},
         {-1, ControlKind::Label, "Ｙ（東方向）：", 15, 42, 60, 8, 0},
-        {kPlaneY, ControlKind::Edit, "", 80, 40, 100, 12, 0},
+        {kPlaneY, ControlKind::Edit, "", 80, 40, 90, 12, 0},
+        {-1, ControlKind::Label, "m", 173, 42, 12, 8, 0},
         {kPlaneOk, ControlKind::DefaultButton, "OK", 40, 74, 50, 14, 0},
         {kDialogCancel, ControlKind::Button, "キャンセル", 110, 74, 50, 14, 0},
     },

@@ -247,7 +247,6 @@ std::string dmPickPrompt(DmElementKind kind, DmPickVerb verb) {
 }
 
 int pickDmElement(Ui& ui, DmElementKind kind, DmPickVerb verb) {
-    MapFollowsPicks follow; // each click becomes a world point at once
     resetDmPick();
     setPrompt(ui, dmPickPrompt(kind, verb));
     const bool deleted = verb == DmPickVerb::Restore;

@@ -184,6 +184,9 @@ CommandEnd runRegionVertexMove(Ui& ui) {
     const int i = pickVertex(ui, kMovePickPrompt);
     if (i < 0) return CommandEnd::Redraw;
     if (screen.bound()) markVertex(ui, i);
+    HeldFigure held([&] {
+        if (screen.bound()) markVertex(ui, i);
+    });
     setPrompt(ui, kMoveTargetPrompt);
     for (;;) {
         DevicePoint click;

@@ -265,20 +265,31 @@ int trackAspectRectangle(Ui& ui, AspectPair ratio, DeviceRect& rect) {
         return -1;
     };
 
-    // The whole rectangle follows the pointer with its upper-left corner.
+    // The rectangle's corners follow the map when a gesture moves it; the shown rectangle is
+    // always the one between them.
+    DevicePoint upperLeft{rect.left, rect.top}, lowerRight{rect.right, rect.bottom}, last{};
     DeviceRect r = rect;
-    const int w = r.right - r.left, h = r.bottom - r.top;
+    auto redraw = [&] {
+        r = {upperLeft.x, upperLeft.y, lowerRight.x, lowerRight.y};
+        rubberRectangle(r);
+    };
+    HeldFigure held(redraw);
+    held.hold(upperLeft).hold(lowerRight).hold(last);
+
+    // The whole rectangle follows the pointer with its upper-left corner.
     setPrompt(ui, "範囲の左上隅を指定して下さい（右ボタンでキャンセル）");
     rubberRectangle(r);
     ui.flushView();
     movePointerTo(ui, r.left, r.top);
-    DevicePoint last{r.left, r.top};
+    last = upperLeft;
     for (;;) {
         DevicePoint p;
         const int code = waitClickOrMove(ui, last, 0, p);
         if (code == kInputClosed || code == kMouseRight) return cancel(r);
         rubberRectangle(r);
-        r = {p.x, p.y, p.x + w, p.y + h};
+        lowerRight = {p.x + lowerRight.x - upperLeft.x, p.y + lowerRight.y - upperLeft.y};
+        upperLeft = p;
+        r = {upperLeft.x, upperLeft.y, lowerRight.x, lowerRight.y};
         rubberRectangle(r);
         ui.flushView();
         last = p;
@@ -294,18 +305,19 @@ int trackAspectRectangle(Ui& ui, AspectPair ratio, DeviceRect& rect) {
     };
     setPrompt(ui, "範囲の右下隅を指定して下さい（右ボタンでキャンセル）");
     movePointerTo(ui, r.right, r.bottom);
-    last = {r.right, r.bottom};
+    last = lowerRight;
     for (;;) {
         DevicePoint p;
         const int code = waitClickOrMove(ui, last, 0, p);
         if (code == kInputClosed || code == kMouseRight) return cancel(r);
         rubberRectangle(r);
         r = withRight(p.x);
+        lowerRight = {r.right, r.bottom};
         if (code != 0) break;
         rubberRectangle(r);
         ui.flushView();
         movePointerTo(ui, r.right, r.bottom);
-        last = {r.right, r.bottom};
+        last = lowerRight;
     }
     ui.flushView();
     endRubberMode(ui);

@@ -8,6 +8,7 @@
 #include "resources/command_ids.h"
 #include "shadow/commands/shadow_dialogs.h"
 #include "shadow/commands/shadow_picks.h"
+#include "shadow/diagram/diagram.h"
 #include "shadow/forecast/forecast.h"
 #include "shadow/study/shadow_study.h"
 
@@ -23,6 +24,8 @@ std::function<void()> g_minimise;
 bool cliffLine(Ui& ui, DevicePoint& start, DevicePoint& end) {
     ScreenDrawing screen(ui);
     setPrompt(ui, kCliffStartPrompt);
+    HeldFigure held;
+    held.hold(start);
     bool given = waitClick(ui, start) == kMouseLeft;
     if (given) {
         setPrompt(ui, kCliffEndPrompt);
@@ -108,22 +111,33 @@ CommandEnd shadowMainEdgeCommand(Ui&, int mode) {
     return CommandEnd::Redraw;
 }
 
+namespace {
+
+// After the conditions were set: a diagram that cannot be drawn says what it still lacks.
+CommandEnd showDiagram(Ui& ui) {
+    setDiagramShown(1);
+    const ShadowStudy& study = shadowStudy();
+    if (!diagramDrawn(study)) {
+        const ShadowSettings& s = study.settings;
+        setCommandText(ui, s.siteSet < 1 && s.mainCount < 1 && s.surroundingCount < 1
+                               ? "日影図を描く敷地または影響建物が指定されていません"
+                               : "日影日付が設定されていません（影響日影図 → 日影日付）");
+    }
+    return CommandEnd::Redraw;
+}
+
+} // namespace
+
 CommandEnd shadowDiagramCommand(Ui& ui, int kind) {
     DiagramConditionHandler handler(kind);
-    if (ui.runDialog(diagramConditionDialog(), handler) == kDialogOk) {
-        setDiagramShown(1);
-        return CommandEnd::Redraw;
-    }
+    if (ui.runDialog(diagramConditionDialog(), handler) == kDialogOk) return showDiagram(ui);
     setCommandText(ui, kDiagramNotSet);
     return CommandEnd::RefreshMetrics;
 }
 
 CommandEnd shadowTimeHeightCommand(Ui& ui) {
     TimeHeightHandler handler;
-    if (ui.runDialog(timeHeightDialog(), handler) == kDialogOk) {
-        setDiagramShown(1);
-        return CommandEnd::Redraw;
-    }
+    if (ui.runDialog(timeHeightDialog(), handler) == kDialogOk) return showDiagram(ui);
     setCommandText(ui, kDiagramNotSet);
     return CommandEnd::RefreshMetrics;
 }

@@ -24,7 +24,6 @@ enum class Click { Point, Done, Closed };
 
 // Waits for a left click (modified clicks are ignored) and gives its world point.
 Click nextClick(Ui& ui, PlanePoint& world) {
-    MapFollowsPicks follow; // each click becomes a world point at once
     for (;;) {
         DevicePoint d{};
         const int code = waitClick(ui, d);

@@ -323,6 +323,8 @@ QString CMainFrame::promptText() const {
 
 void CMainFrame::setTopPaneText(int pane, const QString& text) {
     if (pane >= 0 && pane < 2) panes_[pane]->setText(text);
+    // The scale pane changes when a redraw took a new scale: the pointer readout shows it too.
+    if (pane == 1 && readoutX_ >= 0) updateReadout(readoutX_, readoutY_);
 }
 
 QString CMainFrame::topPaneText(int pane) const {

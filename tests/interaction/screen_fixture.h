@@ -62,11 +62,12 @@ struct ScreenFixture {
     void click(int x, int y, int code = kMouseLeft) { ui.queueMouse(x, y, code); }
     void move(int x, int y) { ui.queueMouse(x, y, kMouseMove); }
 
-    // The segments drawn in the inverting raster operation an odd number of times: what the
-    // rubber bands left on the screen.
+    // The segments drawn in the inverting raster operation an odd number of times since the last
+    // redraw copied a new picture onto the screen: what the rubber bands left on the screen.
     std::set<std::pair<DevicePoint, DevicePoint>> invertedSegments() const {
         std::map<std::pair<DevicePoint, DevicePoint>, int> count;
         for (const RecordedCall& c : screen.calls()) {
+            if (c.kind == RecordedCall::CopyFrom) count.clear();
             if (c.kind != RecordedCall::Polyline || c.rop != RasterOp::Invert) continue;
             for (size_t i = 1; i < c.points.size(); ++i) {
                 DevicePoint a = c.points[i - 1], b = c.points[i];

@@ -225,7 +225,6 @@ DialogTemplate attributeTemplate() {
 // Waits for left clicks until test hits (true) or the user cancels (false). Modified clicks
 // are ignored.
 template <typename Test> bool pickLoop(Ui& ui, const std::string& prompt, Test test) {
-    MapFollowsPicks follow; // each click becomes a world point at once
     ScreenDrawing screen(ui);
     setPrompt(ui, prompt);
     bool hit = false;

@@ -76,7 +76,7 @@ bool carriesKey(const EditLayerSet& set, EditObject kind) {
 // linking writes the key at the record's position in any case.
 void appendEmptyKey(const EditLayerSet& set, EditObject kind) {
     if (carriesKey(set, kind))
-        static_cast<void>(usermap::appendKeyRecord(editDirectory(set), editLayerName(set, kind), 0, ""));
+        static_cast<void>(undoable::appendKeyRecord(editDirectory(set), editLayerName(set, kind), 0, ""));
 }
 
 // Stores a new line record (creating the layer first); 0, or the store's code.
@@ -137,6 +137,15 @@ void showVertices(Ui& ui, const std::vector<PlanePoint>& pts) {
     setLinePattern(0);
     drawPolyline(static_cast<int>(pts.size()), pts.data());
     for (const PlanePoint& p : pts) drawVertexCross(toDevice(p), 1);
+    ui.flushView();
+}
+
+// The object with its vertices again and the crosses of the vertices picked so far (-1: none).
+void showPickedVertices(Ui& ui, const std::vector<PlanePoint>& pts, std::initializer_list<int> picked) {
+    showVertices(ui, pts);
+    for (const int i : picked)
+        if (i >= 0 && i < static_cast<int>(pts.size()))
+            drawVertexCross(toDevice(pts[static_cast<size_t>(i)]), 2);
     ui.flushView();
 }
 
@@ -216,35 +225,31 @@ bool dragOutline(Ui& ui, const std::vector<PlanePoint>& outline, int& dx, int& d
     if (dev.empty()) return false;
     const int count = static_cast<int>(dev.size());
     dev.push_back(dev.front());
-    const DevicePoint centre{static_cast<int>(sx / count), static_cast<int>(sy / count)};
+    DevicePoint centre{static_cast<int>(sx / count), static_cast<int>(sy / count)};
     beginRubberMode(ui);
     movePointerTo(ui, centre.x, centre.y);
-    int cx = 0, cy = 0;
-    invertOutline(ui, dev, cx, cy);
-    bool accepted = false;
+    // The outline is drawn shifted by the pointer's way from the centre; all three follow the map.
     DevicePoint last = centre;
+    auto draw = [&] { invertOutline(ui, dev, last.x - centre.x, last.y - centre.y); };
+    HeldFigure held(draw);
+    held.hold(dev).hold(centre).hold(last);
+    draw();
+    bool accepted = false;
     for (;;) {
         DevicePoint p;
         const int code = waitClickOrMove(ui, last, 0, p);
+        draw();
+        if (code == 0 || code == kMouseLeft) last = p;
         if (code == 0) {
-            invertOutline(ui, dev, cx, cy);
-            cx = p.x - centre.x;
-            cy = p.y - centre.y;
-            invertOutline(ui, dev, cx, cy);
-            last = p;
+            draw();
             continue;
         }
-        invertOutline(ui, dev, cx, cy);
-        if (code == kMouseLeft) {
-            cx = p.x - centre.x;
-            cy = p.y - centre.y;
-            accepted = true;
-        }
+        accepted = code == kMouseLeft;
         break;
     }
     endRubberMode(ui);
-    dx = cx;
-    dy = cy;
+    dx = last.x - centre.x;
+    dy = last.y - centre.y;
     return accepted;
 }
 
@@ -296,30 +301,40 @@ CommandEnd runShapeRealRectangleInput(Ui& ui, const EditLayerSet& set) {
     const AspectPair size = aspectPair(set.rectanglePair);
     const PixelSize px = pixelSize();
     if (!(size.width > 0) || !(size.height > 0) || !(px.x > 0) || !(px.y > 0)) return CommandEnd::Nothing;
-    const int w = static_cast<int>(std::lround(size.width / px.x));
-    const int h = static_cast<int>(std::lround(size.height / px.y));
+    int w = static_cast<int>(std::lround(size.width / px.x));
+    int h = static_cast<int>(std::lround(size.height / px.y));
     DevicePoint corner;
     bool placed = false;
     {
         ScreenDrawing screen(ui);
         setPrompt(ui, std::string("入力したい矩形の位置を指定して下さい") + kCancelHint);
-        const std::vector<DevicePoint> rect{{0, 0}, {0, h}, {w, h}, {w, 0}, {0, 0}};
         beginRubberMode(ui);
         DevicePoint last = lastInputEvent().code == kMouseNone
                                ? DevicePoint{0, 0}
                                : DevicePoint{lastInputEvent().x, lastInputEvent().y};
-        invertOutline(ui, rect, last.x, last.y);
+        // The opposite corner keeps the real size on the screen when the map is zoomed.
+        DevicePoint opposite{last.x + w, last.y + h};
+        auto draw = [&] {
+            const int rw = opposite.x - last.x, rh = opposite.y - last.y;
+            invertOutline(ui, {{0, 0}, {0, rh}, {rw, rh}, {rw, 0}, {0, 0}}, last.x, last.y);
+        };
+        HeldFigure held(draw);
+        held.hold(last).hold(opposite);
+        draw();
         for (;;) {
             DevicePoint p;
             const int code = waitClickOrMove(ui, last, 0, p);
-            invertOutline(ui, rect, last.x, last.y);
+            draw();
             if (code == 0) {
+                opposite = {p.x + opposite.x - last.x, p.y + opposite.y - last.y};
                 last = p;
-                invertOutline(ui, rect, last.x, last.y);
+                draw();
                 continue;
             }
             if (code == kMouseLeft) {
                 corner = p;
+                w = opposite.x - last.x;
+                h = opposite.y - last.y;
                 placed = true;
             }
             break;
@@ -517,9 +532,8 @@ CommandEnd runSymbolInput(Ui& ui, const EditLayerSet& set, bool onExisting) {
 CommandEnd runDeleteObject(Ui& ui, const EditLayerSet& set, EditObject kind) {
     if (editLayerName(set, kind).empty()) return CommandEnd::Nothing;
     if (pickEditObject(ui, set, kind, "削除", false) < 0) return CommandEnd::Nothing;
-    if (undoable::markDeleted(editDirectory(set), editLayerName(set, kind), editPick().record) != 0)
+    if (undoable::deleteObject(editDirectory(set), editLayerName(set, kind), editPick().record) != 0)
         return failedWrite(ui, set);
-    noteObjectDeleted();
     return CommandEnd::Redraw;
 }
 
@@ -593,8 +607,10 @@ CommandEnd runVertexMove(Ui& ui, const EditLayerSet& set, EditObject kind) {
     PlanePoint target;
     {
         ScreenDrawing screen(ui);
+        int k = -1;
+        HeldFigure held([&] { showPickedVertices(ui, pts, {k}); });
         showVertices(ui, pts);
-        const int k = pickVertex(ui, pts, "移動したい頂点をマウス左ボタンでクリックしてください");
+        k = pickVertex(ui, pts, "移動したい頂点をマウス左ボタンでクリックしてください");
         if (k < 0) return CommandEnd::Redraw;
         if (!clickPosition(ui, "移動先の地点をマウス左ボタンでクリックしてください", target))
             return CommandEnd::Redraw;
@@ -614,6 +630,7 @@ CommandEnd runArrowReshape(Ui& ui, const EditLayerSet& set) {
     int s = -1, e = -1;
     {
         ScreenDrawing screen(ui);
+        HeldFigure held([&] { showPickedVertices(ui, pick.points, {s, e}); });
         showVertices(ui, pick.points);
         s = pickVertex(ui, pick.points, "変更区間の始点をマウス左ボタンで指示してください");
         if (s < 0) return CommandEnd::Redraw;

@@ -263,7 +263,6 @@ int findEditObject(const EditLayerSet& set, EditObject kind, PlanePoint p, bool 
 }
 
 int pickEditObject(Ui& ui, const EditLayerSet& set, EditObject kind, const std::string& label, bool deleted) {
-    MapFollowsPicks follow; // each click becomes a world point at once
     g.pick = EditPick{};
     setPrompt(ui, label + pickPrompt(kind, set.category));
     int result = -1;

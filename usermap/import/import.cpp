@@ -3,7 +3,6 @@
 #include "usermap/import/import.h"
 
 #include "core/config/fields.h"
-#include "core/undo/undo.h"
 #include "engine/catalog/catalog.h"
 #include "engine/font/stroke_font.h"
 #include "engine/layerfile/layer_file.h"
@@ -13,6 +12,7 @@
 #include "platform/text.h"
 #include "platform/ui.h"
 #include "usermap/category/category.h"
+#include "usermap/journal/journal.h"
 #include "usermap/store/record_codes.h"
 #include "usermap/store/user_map.h"
 
@@ -503,8 +503,8 @@ int registerWhole(const std::vector<std::string>& lines, const ImportExtent& ext
     staged.directory = scratch.path;
     const int types[4] = {kGeometryPoint, kGeometryLine, kGeometryLine, kGeometryText};
     const std::vector<std::string> layers = targetLayers(target);
-    int before[4];
-    for (int i = 0; i < 4; ++i) before[i] = readLayerCount(target.directory, layers[i], types[i]);
+    undoable::LayerMark before[4];
+    for (int i = 0; i < 4; ++i) before[i] = undoable::layerMark(target.directory, layers[i], types[i]);
     Walker w(lines, extent, &staged, styles);
     if (w.run() != 0) return kImportWriteFailed;
     r.counts = w.counts;
@@ -522,13 +522,8 @@ int registerWhole(const std::vector<std::string>& lines, const ImportExtent& ext
                 changed.emplace_back(name, std::move(*content));
         }
     if (writeFilesTogether(target.directory, kMultiLayerCommitName, changed) != 0) return kImportWriteFailed;
-    // Undo takes every new record back (flags it deleted), as it does for one drawn by hand.
-    for (int i = 0; i < 4; ++i) {
-        const std::string dir = target.directory, layer = layers[i];
-        for (int n = before[i] + 1; n <= readLayerCount(dir, layer, types[i]); ++n)
-            recordUndoStep({[=] { return usermap::markDeleted(dir, layer, n); },
-                            [=] { return usermap::markRestored(dir, layer, n); }});
-    }
+    // Undo takes every new record back (flags it deleted) with its key, as for one drawn by hand.
+    for (int i = 0; i < 4; ++i) undoable::recordAppendsSince(target.directory, layers[i], types[i], before[i]);
     return 0;
 }
 

@@ -4,30 +4,82 @@
 
 #include "core/undo/undo.h"
 
+#include <algorithm>
 #include <string>
 
 namespace solvane::undoable {
 namespace {
 
-// The flag byte of a record: 1 live, 0 deleted, -1 unknown (no such record or no flag file).
-int liveness(const std::string& dir, const std::string& layer, int recordNumber) {
-    std::vector<std::int8_t> flags;
-    if (recordNumber < 1 || readDeletionFlags(dir, layer, recordNumber, flags) < 0) return -1;
-    // Records beyond a short flag file count as live.
-    if (static_cast<int>(flags.size()) < recordNumber) return 1;
-    return flags[static_cast<size_t>(recordNumber - 1)] < 10 ? 1 : 0;
+// What a command appended to one layer: records first..last and the key records from keyFirst on.
+struct Appends {
+    std::string dir, layer;
+    int first = 1, last = 0;
+    int keyFirst = 1;
+    std::vector<KeyRecord> keys;
+};
+
+// Sets the flags of records first..last (restore: live, else deleted); when one refuses, those
+// already changed go back, so that a failed step leaves the layer as it was.
+int flagAll(const Appends& a, bool restore) {
+    auto flag = [&](int n, bool live) {
+        return live ? usermap::markRestored(a.dir, a.layer, n) : usermap::markDeleted(a.dir, a.layer, n);
+    };
+    for (int n = a.first; n <= a.last; ++n) {
+        if (const int rc = flag(n, restore); rc < 0) {
+            for (int back = a.first; back < n; ++back) static_cast<void>(flag(back, !restore));
+            return rc;
+        }
+    }
+    return 0;
+}
+
+int takeBack(const Appends& a) {
+    if (const int rc = flagAll(a, false); rc < 0) return rc;
+    if (a.keys.empty()) return 0;
+    const int rc = usermap::cutKeyRecords(a.dir, a.layer, a.keyFirst - 1);
+    if (rc < 0) static_cast<void>(flagAll(a, true));
+    return rc;
+}
+
+int makeAgain(const Appends& a) {
+    if (!a.keys.empty())
+        if (const int rc = usermap::writeKeyRecords(a.dir, a.layer, a.keyFirst, a.keys); rc < 0) return rc;
+    const int rc = flagAll(a, true);
+    if (rc < 0 && !a.keys.empty()) static_cast<void>(usermap::cutKeyRecords(a.dir, a.layer, a.keyFirst - 1));
+    return rc;
+}
+
+void recordAppends(Appends a) {
+    if (a.first > a.last && a.keys.empty()) return;
+    recordUndoStep({[a] { return takeBack(a); }, [a] { return makeAgain(a); }});
+}
+
+// The key records of "dbr" after the first before.
+std::vector<KeyRecord> keysSince(const std::string& dir, const std::string& layer, int before) {
+    std::vector<KeyRecord> keys;
+    if (readKeyRecords(dir, layer, keys) != 0 || static_cast<int>(keys.size()) <= before) return {};
+    keys.erase(keys.begin(), keys.begin() + before);
+    return keys;
 }
 
 // The record just appended (the last one of the layer) is taken back by flagging it.
-void recordAppend(std::string_view dirView, std::string_view layerView, int geometryType) {
-    const std::string dir(dirView), layer(layerView);
-    const int number = readLayerCount(dir, layer, geometryType);
-    if (number < 1) return;
-    recordUndoStep({[=] { return usermap::markDeleted(dir, layer, number); },
-                    [=] { return usermap::markRestored(dir, layer, number); }});
+void recordAppend(std::string_view dir, std::string_view layer, int geometryType) {
+    const int n = readLayerCount(dir, layer, geometryType);
+    if (n >= 1) recordAppends({std::string(dir), std::string(layer), n, n, 1, {}});
 }
 
 } // namespace
+
+LayerMark layerMark(std::string_view dir, std::string_view layer, int geometryType) {
+    return {std::max(readLayerCount(dir, layer, geometryType), 0), usermap::keyRecordCount(dir, layer)};
+}
+
+void recordAppendsSince(std::string_view dirView, std::string_view layerView, int geometryType,
+                        LayerMark before) {
+    const std::string dir(dirView), layer(layerView);
+    recordAppends({dir, layer, before.records + 1, readLayerCount(dir, layer, geometryType), before.keys + 1,
+                   keysSince(dir, layer, before.keys)});
+}
 
 int appendLineRecord(std::string_view dir, std::string_view layer, const LineRecordHeader& header,
                      const std::vector<PlanePoint>& points) {
@@ -45,6 +97,15 @@ int appendPointRecord(std::string_view dir, std::string_view layer, const PointR
 int appendTextRecord(std::string_view dir, std::string_view layer, const TextRecord& record) {
     const int rc = usermap::appendTextRecord(dir, layer, record);
     if (rc == 0) recordAppend(dir, layer, kGeometryText);
+    return rc;
+}
+
+int appendKeyRecord(std::string_view dirView, std::string_view layerView, std::int32_t keyNumber,
+                    std::string_view keyText) {
+    const std::string dir(dirView), layer(layerView);
+    const int before = usermap::keyRecordCount(dir, layer);
+    const int rc = usermap::appendKeyRecord(dir, layer, keyNumber, keyText);
+    if (rc == 0) recordAppends({dir, layer, 1, 0, before + 1, keysSince(dir, layer, before)});
     return rc;
 }
 
@@ -108,7 +169,7 @@ int replaceLineRecord(std::string_view dirView, std::string_view layerView, int 
 
 int markDeleted(std::string_view dirView, std::string_view layerView, int recordNumber) {
     const std::string dir(dirView), layer(layerView);
-    const int was = liveness(dir, layer, recordNumber);
+    const int was = usermap::recordLiveness(dir, layer, recordNumber);
     const int rc = usermap::markDeleted(dir, layer, recordNumber);
     if (rc == 0 && was == 1)
         recordUndoStep({[=] { return usermap::markRestored(dir, layer, recordNumber); },
@@ -118,11 +179,21 @@ int markDeleted(std::string_view dirView, std::string_view layerView, int record
 
 int markRestored(std::string_view dirView, std::string_view layerView, int recordNumber) {
     const std::string dir(dirView), layer(layerView);
-    const int was = liveness(dir, layer, recordNumber);
+    const int was = usermap::recordLiveness(dir, layer, recordNumber);
     const int rc = usermap::markRestored(dir, layer, recordNumber);
     if (rc == 0 && was == 0)
         recordUndoStep({[=] { return usermap::markDeleted(dir, layer, recordNumber); },
                         [=] { return usermap::markRestored(dir, layer, recordNumber); }});
+    return rc;
+}
+
+int deleteObject(std::string_view dirView, std::string_view layerView, int recordNumber) {
+    const std::string dir(dirView), layer(layerView);
+    const int was = usermap::recordLiveness(dir, layer, recordNumber);
+    const int rc = usermap::deleteObject(dir, layer, recordNumber);
+    if (rc == 0 && was == 1)
+        recordUndoStep({[=] { return usermap::undoObjectDeletion(dir, layer, recordNumber); },
+                        [=] { return usermap::deleteObject(dir, layer, recordNumber); }});
     return rc;
 }
 

@@ -607,18 +607,40 @@ int appendKeyRecord(std::string_view dir, std::string_view layer, std::int32_t k
 
 int replaceKeyRecord(std::string_view dir, std::string_view layer, int recordNumber, std::int32_t keyNumber,
                      std::string_view keyText) {
-    if (recordNumber < 1 || recordNumber > kUserLayerRecordCapacity) return kStoreBadRecord;
+    return writeKeyRecords(dir, layer, recordNumber, {KeyRecord{keyNumber, std::string(keyText)}});
+}
+
+int writeKeyRecords(std::string_view dir, std::string_view layer, int firstRecord,
+                    const std::vector<KeyRecord>& keys) {
+    if (firstRecord < 1 || firstRecord > kUserLayerRecordCapacity ||
+        keys.size() > static_cast<size_t>(kUserLayerRecordCapacity - firstRecord + 1))
+        return kStoreBadRecord;
+    if (keys.empty()) return 0;
     return guarded([&] {
         auto dbr = readWholeFile(layerPath(dir, layer, "dbr"));
         if (!dbr) return kStoreFileError;
-        size_t records = std::max(dbr->size() / kKeyRecordSize, static_cast<size_t>(recordNumber));
+        const size_t last = static_cast<size_t>(firstRecord - 1) + keys.size();
+        const size_t records = std::max(dbr->size() / kKeyRecordSize, last);
         dbr->resize(records * kKeyRecordSize, '\0'); // empty key records: key 0, no text
-        dbr->replace(static_cast<size_t>(recordNumber - 1) * kKeyRecordSize, kKeyRecordSize,
-                     encodeKeyRecord(KeyRecord{keyNumber, std::string(keyText)}));
+        for (size_t i = 0; i < keys.size(); ++i)
+            dbr->replace((static_cast<size_t>(firstRecord - 1) + i) * kKeyRecordSize, kKeyRecordSize,
+                         encodeKeyRecord(keys[i]));
         std::vector<usermap::PendingWrite> files;
         files.push_back({"qdr", "dbr", std::move(*dbr)});
         return usermap::commitLayerChange(dir, layer, std::move(files));
     });
+}
+
+int keyRecordCount(std::string_view dir, std::string_view layer) {
+    const long long size = sizeOf(layerPath(dir, layer, "dbr"));
+    return size > 0 ? static_cast<int>(size / kKeyRecordSize) : 0;
+}
+
+int cutKeyRecords(std::string_view dir, std::string_view layer, int count) {
+    const std::string dbr = layerPath(dir, layer, "dbr");
+    const long long keep = static_cast<long long>(std::max(count, 0)) * kKeyRecordSize;
+    if (sizeOf(dbr) <= keep) return 0;
+    return truncateFile(dbr, keep) ? 0 : kStoreFileError;
 }
 
 int replaceFixedRecord(std::string_view dir, std::string_view layer, int recordNumber,
@@ -644,6 +666,27 @@ int markDeleted(std::string_view dir, std::string_view layer, int recordNumber) 
 
 int markRestored(std::string_view dir, std::string_view layer, int recordNumber) {
     return guarded([&] { return changeFlag(dir, layer, recordNumber, true); });
+}
+
+int recordLiveness(std::string_view dir, std::string_view layer, int recordNumber) {
+    std::vector<std::int8_t> flags;
+    if (recordNumber < 1 || readDeletionFlags(dir, layer, recordNumber, flags) < 0) return -1;
+    if (static_cast<int>(flags.size()) < recordNumber) return 1;
+    return isLiveFlag(flags[static_cast<size_t>(recordNumber - 1)]) ? 1 : 0;
+}
+
+int deleteObject(std::string_view dir, std::string_view layer, int recordNumber) {
+    const int was = recordLiveness(dir, layer, recordNumber);
+    const int rc = markDeleted(dir, layer, recordNumber);
+    if (rc == 0 && was == 1) noteObjectDeleted();
+    return rc;
+}
+
+int undoObjectDeletion(std::string_view dir, std::string_view layer, int recordNumber) {
+    const int was = recordLiveness(dir, layer, recordNumber);
+    const int rc = markRestored(dir, layer, recordNumber);
+    if (rc == 0 && was == 0 && state().deletedObjects > 0) --state().deletedObjects;
+    return rc;
 }
 
 int purgeLayer(std::string_view dir, std::string_view layer, int geometryType) {

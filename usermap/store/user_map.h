@@ -119,7 +119,8 @@ UserMapBuffers& userMapBuffers();
 void registerUserMapSteps();
 
 // The deleted-object counter: 0 at start-up; every delete command adds 1 (the flags that an
-// arrow merge sets do not count).
+// arrow merge sets do not count). usermap::deleteObject counts its deletions itself;
+// usermap::undoObjectDeletion takes one back.
 void noteObjectDeleted();
 int deletedObjectCount();
 
@@ -159,6 +160,16 @@ using solvane::readLayerCount;
 // empty key records when it is shorter; the file must exist (-1). -2 for a bad position.
 [[nodiscard]] int replaceKeyRecord(std::string_view dir, std::string_view layer, int recordNumber,
                                    std::int32_t keyNumber, std::string_view keyText);
+// As replaceKeyRecord for keys.size() positions from firstRecord on, as one change; -2 when a
+// position would lie beyond 10,000.
+[[nodiscard]] int writeKeyRecords(std::string_view dir, std::string_view layer, int firstRecord,
+                                  const std::vector<KeyRecord>& keys);
+// The number of whole key records in "dbr" (0 without the file).
+int keyRecordCount(std::string_view dir, std::string_view layer);
+// Takes back the key records appended after the first count: "dbr" is cut to count records. A
+// file of count records or fewer (or none) is left as it is. The objects past the cut keep no
+// key; the next append supplies empty ones for them (appendKeyRecord). -1 the file cannot be cut.
+[[nodiscard]] int cutKeyRecords(std::string_view dir, std::string_view layer, int count);
 
 // Overwrites record recordNumber (1..count of the summary) of "pnt" or "tfg"; the data file is
 // rewritten through "qpn" / "qtf". -2 no such record, -7 data file shorter than the record.
@@ -180,6 +191,14 @@ using solvane::readLayerCount;
 // -2 no such record, -6 no summary.
 [[nodiscard]] int markDeleted(std::string_view dir, std::string_view layer, int recordNumber);
 [[nodiscard]] int markRestored(std::string_view dir, std::string_view layer, int recordNumber);
+// The state of a record's flag: 1 live (records beyond a short flag file count as live), 0
+// deleted, -1 for a number below 1 or without a flag file.
+int recordLiveness(std::string_view dir, std::string_view layer, int recordNumber);
+// The delete command's deletion: markDeleted, and the deleted-object counter up by one when a
+// live record was flagged. undoObjectDeletion takes it back: markRestored, and the counter down
+// by one (never below 0) when a deleted record was restored.
+[[nodiscard]] int deleteObject(std::string_view dir, std::string_view layer, int recordNumber);
+[[nodiscard]] int undoObjectDeletion(std::string_view dir, std::string_view layer, int recordNumber);
 
 // Removes the deleted records of a layer of geometry type 1, 2 or 7 and renumbers the others;
 // "dbr" and "hgt" are compacted alongside. A layer without a summary or without records, or

@@ -1,5 +1,6 @@
 // Export and import through OGR on a generated tiny tree, read back with OGR and PROJ.
 
+#include "core/undo/undo.h"
 #include "engine/catalog/catalog.h"
 #include "engine/dm/dm_map.h"
 #include "engine/layerfile/layer_file.h"
@@ -27,6 +28,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <tuple>
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
@@ -299,6 +301,43 @@ TEST_F(GisExchange, TextFieldMakesAnnotationsAndKeyFieldKeysTheCategoryObjects) 
     ASSERT_TRUE(last);
     EXPECT_STREQ(last->GetFieldAsString("key"), "K-0002");
     EXPECT_STREQ(last->GetFieldAsString("名称"), "八重洲第二ビル");
+}
+
+TEST_F(GisExchange, UndoTakesAKeyedImportBackWithItsKeysAndRedoMakesItAgain) {
+    const std::string layer = categoryLayerName(1, CategoryLayerKind::Shape);
+    const auto state = [&] {
+        std::vector<KeyRecord> keys;
+        readKeyRecords(usr(), layer, keys);
+        std::vector<std::string> bytes;
+        for (const KeyRecord& k : keys) bytes.push_back(encodeKeyRecord(k));
+        const int count = readLayerCount(usr(), layer, kGeometryLine);
+        std::vector<std::int8_t> flags;
+        readDeletionFlags(usr(), layer, count, flags);
+        int live = 0;
+        for (std::int8_t f : flags) live += isLiveFlag(f) ? 1 : 0;
+        return std::make_tuple(bytes, live, count);
+    };
+    const auto before = state();
+    GisImportRequest r;
+    r.path = writeText("in.geojson", kGeographicFile);
+    r.target = GisTarget::Category;
+    r.categoryNumber = 1;
+    r.keyField = "code";
+    GisResult result;
+    beginUndoEntry("GIS取込");
+    ASSERT_EQ(importGis(r, result), 0) << result.message;
+    endUndoEntry();
+    const auto after = state();
+    ASSERT_EQ(std::get<1>(after), std::get<1>(before) + 1);
+
+    ASSERT_EQ(undoLast(), 0);
+    const auto undone = state();
+    EXPECT_EQ(std::get<0>(undone), std::get<0>(before)) << "the imported keys are cut off";
+    EXPECT_EQ(std::get<1>(undone), std::get<1>(before));
+    EXPECT_EQ(std::get<2>(undone), std::get<2>(after)) << "the record stays, flagged deleted";
+
+    ASSERT_EQ(redoLast(), 0);
+    EXPECT_EQ(state(), after);
 }
 
 TEST_F(GisExchange, PolygonsBecomeUserBuildingsOnRequestWithTheirClassification) {

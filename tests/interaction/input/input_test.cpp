@@ -335,22 +335,97 @@ TEST_F(InputTest, PolylinePointsFollowTheMapWhenItIsDraggedDuringTheInput) {
     EXPECT_EQ(pts[2], (DevicePoint{70, 30}));
 }
 
-TEST_F(InputTest, WaitsMoveTheMapOnlyForPickLoopsThatAskForIt) {
+TEST_F(InputTest, EveryWaitMovesTheMapAndTheHeldPointsAndFiguresFollow) {
     const PlanePoint before = viewCentre();
-    DevicePoint p;
-    ui.queueMouse(100, 100, kGesturePanStart);
-    ui.queueMouse(130, 100, kGesturePan);
-    click(5, 5);
-    EXPECT_EQ(waitClick(ui, p), kMouseLeft);
-    EXPECT_EQ(viewCentre(), before) << "a plain wait leaves the view alone";
-
-    MapFollowsPicks follow;
-    ui.queueMouse(100, 100, kGesturePanStart);
-    ui.queueMouse(130, 100, kGesturePan);
-    click(5, 5);
-    EXPECT_EQ(waitClick(ui, p), kMouseLeft);
+    DevicePoint held{10, 10}, shared{20, 20}, p;
+    int outerDrawn = 0, innerDrawn = 0;
+    HeldFigure outer([&] { ++outerDrawn; });
+    outer.hold(held).hold(shared);
+    {
+        HeldFigure inner([&] {
+            EXPECT_EQ(outerDrawn, innerDrawn + 1) << "outermost first";
+            ++innerDrawn;
+        });
+        inner.hold(shared); // held twice, moved once
+        ui.queueMouse(100, 100, kGesturePanStart);
+        ui.queueMouse(130, 100, kGesturePan);
+        click(5, 5);
+        EXPECT_EQ(waitClick(ui, p), kMouseLeft);
+    }
     EXPECT_EQ(p, (DevicePoint{5, 5}));
     EXPECT_NEAR(viewCentre().x, before.x - 30.0, 1e-9);
+    EXPECT_EQ(held, (DevicePoint{40, 10}));
+    EXPECT_EQ(shared, (DevicePoint{50, 20}));
+    EXPECT_EQ(outerDrawn, 1);
+    EXPECT_EQ(innerDrawn, 1);
+
+    // A wheel notch (zoom x2 about the pointer) under the outer figure alone.
+    setWheelZoomFactors(2.0, 0.5);
+    setViewPhysicalWidth(0.2);
+    updateScale();
+    ui.queueMouse(40, 10, kGestureWheelIn);
+    click(5, 5);
+    EXPECT_EQ(waitClick(ui, p), kMouseLeft);
+    EXPECT_EQ(held, (DevicePoint{40, 10})) << "the point under the pointer stays";
+    EXPECT_EQ(shared, (DevicePoint{60, 30}));
+    EXPECT_EQ(outerDrawn, 2);
+    EXPECT_EQ(innerDrawn, 1);
+}
+
+TEST_F(InputTest, LineFollowsTheMapAndEndsWhereTheClickIs) {
+    move(60, 50);
+    ui.queueMouse(100, 100, kGesturePanStart);
+    ui.queueMouse(120, 90, kGesturePan);
+    move(90, 60);
+    click(100, 70);
+    DevicePoint end;
+    ASSERT_EQ(trackLine(ui, {10, 10}, end), 0);
+    EXPECT_EQ(end, (DevicePoint{100, 70}));
+    // The start moved with the map (+20, -10); only the final line stays on the new picture.
+    EXPECT_EQ(invertedSegments(), (std::set{seg(30, 0, 100, 70)}));
+}
+
+TEST_F(InputTest, RubberBandsAfterAGestureKeepThePenTheMapDidNotUse) {
+    // The map ends with a wide pen of its own; the rubber band goes on with the one-pixel pen.
+    RedrawServices services;
+    services.selectionValid = [] { return 1; };
+    setRedrawServices(services);
+    setViewPhysicalWidth(0.2);
+    updateScale();
+    int redraws = 0;
+    static int* counter = nullptr;
+    counter = &redraws;
+    registerRedrawStep(RedrawStep::BaseMap, [](const RedrawContext&) {
+        ++*counter;
+        setColour(2);
+        setPenWidth(7);
+    });
+    resetPenAndBrush();
+    click(10, 10);
+    ui.queueMouse(100, 100, kGesturePanStart);
+    ui.queueMouse(110, 100, kGesturePan);
+    move(60, 40);
+    click(60, 40);
+    DevicePoint lower, upper;
+    ASSERT_EQ(trackRectangle(ui, lower, upper), 0);
+    EXPECT_EQ(redraws, 1);
+    const RecordedCall* last = nullptr;
+    for (const RecordedCall& c : screen.calls())
+        if (c.kind == RecordedCall::Polyline) last = &c;
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->pen.width, 0);
+    EXPECT_EQ(drawingSurface().pen.width, 0);
+    EXPECT_EQ(lower, (DevicePoint{20, 10}));
+}
+
+TEST_F(InputTest, WaitForAMoveMeasuresFromTheStartOnTheMovedMap) {
+    ui.queueMouse(100, 100, kGesturePanStart);
+    ui.queueMouse(150, 100, kGesturePan);
+    move(52, 0); // 2 pixels from the start moved to (50, 0)
+    move(60, 0);
+    DevicePoint p;
+    EXPECT_EQ(waitClickOrMove(ui, {0, 0}, 5, p), 0);
+    EXPECT_EQ(p, (DevicePoint{60, 0}));
 }
 
 } // namespace

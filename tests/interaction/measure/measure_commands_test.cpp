@@ -103,6 +103,43 @@ TEST_F(MeasureCommands, AngleBetweenTwoDirections) {
     EXPECT_EQ(ui.prompts[2], "角度計測の方向終点をクリックして下さい（右ボタンでキャンセル）");
 }
 
+TEST_F(MeasureCommands, AngleInputFollowsTheMapMovedBetweenItsClicks) {
+    // Base (400, 300), first 100 px east, second 100 px north-east of the base, as the map lies
+    // after each gesture: a drag of (+30, -10) after the base, a wheel notch in about the base
+    // after the first point (the first point moves to 200 px east).
+    struct Case {
+        const char* name;
+        bool panAfterBase, zoomAfterFirst;
+        DevicePoint first, second, base; // base: where it lies at the end
+    };
+    const Case cases[] = {
+        {"drag", true, false, {530, 290}, {530, 190}, {430, 290}},
+        {"wheel", false, true, {500, 300}, {500, 200}, {400, 300}},
+    };
+    for (const Case& c : cases) {
+        screen.clear();
+        setViewPhysicalWidth(0.2);
+        updateScale();
+        click(400, 300);
+        if (c.panAfterBase) {
+            ui.queueMouse(100, 100, kGesturePanStart);
+            ui.queueMouse(130, 90, kGesturePan);
+        }
+        click(c.first.x, c.first.y);
+        DevicePoint first = c.first;
+        if (c.zoomAfterFirst) {
+            ui.queueMouse(400, 300, kGestureWheelIn);
+            first = {600, 300};
+        }
+        click(c.second.x, c.second.y);
+        ASSERT_EQ(runCommand(ui, kCmdMeasureAngle), 0) << c.name;
+        EXPECT_EQ(ui.topPane[0], "角度： 45.00 （度）") << c.name;
+        EXPECT_EQ(invertedSegments(), (std::set{seg(c.base.x, c.base.y, first.x, first.y),
+                                                seg(c.base.x, c.base.y, c.second.x, c.second.y)}))
+            << c.name;
+    }
+}
+
 TEST_F(MeasureCommands, CoincidingOrCancelledAnglePointsLeaveNoLines) {
     struct Case {
         std::vector<DevicePoint> points;

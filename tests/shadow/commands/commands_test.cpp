@@ -302,6 +302,25 @@ TEST_F(ShadowCommands, DiagramCommandsShowTheChosenDiagramOrKeepThePreviousOne) 
     EXPECT_EQ(shadowSettings().diagramKind, 2);
 }
 
+TEST_F(ShadowCommands, ADiagramThatCannotBeDrawnSaysWhatItLacks) {
+    const auto choose = [&] {
+        ui.topPane[0] = "-";
+        ui.scriptDialog([](ScriptedDialog& d) {
+            d.select(kCtlDiagramList, 3);
+            d.pressOk();
+        });
+        EXPECT_EQ(shadowDiagramCommand(ui, 1), CommandEnd::Redraw);
+        return ui.topPane[0];
+    };
+    EXPECT_EQ(choose(), "日影図を描く敷地または影響建物が指定されていません");
+    const PlanePoint site[] = {{0, 0}, {20, 0}, {20, 20}, {0, 20}, {0, 0}};
+    ASSERT_EQ(setSiteFigure(ShadowFigureHeader{}, site, 5), 0);
+    confirmSite();
+    EXPECT_EQ(choose(), "日影日付が設定されていません（影響日影図 → 日影日付）");
+    setShadowDate(12, 22);
+    EXPECT_EQ(choose(), "-") << "a diagram that is drawn needs no word";
+}
+
 TEST_F(ShadowCommands, EdgeModesAndClearingThroughTheRoutes) {
     struct Case {
         int id, siteMode, mainMode;

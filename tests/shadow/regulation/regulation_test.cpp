@@ -4,6 +4,7 @@
 
 #include "shadow/regulation/regulation.h"
 #include "shadow/sun/sun_geometry.h"
+#include "tests/fixtures/brute_force_shadows.h"
 
 #include <gtest/gtest.h>
 
@@ -16,74 +17,19 @@ namespace solvane {
 namespace {
 
 using Ring = std::vector<PlanePoint>;
+using testing::BruteForceShadows;
 
 Ring rect(double x0, double y0, double x1, double y1) {
     return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
 }
 
-bool inside(const Ring& r, PlanePoint p) {
-    bool in = false;
-    for (size_t i = 0, j = r.size() - 1; i < r.size(); j = i++)
-        if ((r[i].y > p.y) != (r[j].y > p.y) &&
-            p.x < (r[j].x - r[i].x) * (p.y - r[i].y) / (r[j].y - r[i].y) + r[i].x)
-            in = !in;
-    return in;
-}
-
-// Hours in shadow by brute force: convex parts of one building (their union is the footprint),
-// the sun every 15 s of the window, each part's shadow outline from the swept-prism rule.
-struct BruteForce {
-    std::vector<Ring> parts;
-    double rise;
-    SunWindow w;
-    std::vector<double> rises; // per part when given, else rise for all
-    double step = 15.0 / 3600.0;
-    double hours(PlanePoint p) const {
-        double total = 0.0;
-        for (const ShadowInterval& i : intervals(p)) total += i.end - i.start;
-        return total;
-    }
-    // The runs of shaded samples, each sample standing for its step.
-    std::vector<ShadowInterval> intervals(PlanePoint p) const {
-        SunDate date;
-        sunForDate(w.month, w.day, date);
-        const double phi = w.latitude * kPi / 180.0;
-        const int n = static_cast<int>(std::lround((w.endHour - w.startHour) / step));
-        std::vector<ShadowInterval> out;
-        bool last = false;
-        for (int k = 0; k < n; ++k) {
-            const double t = w.startHour + (k + 0.5) * step;
-            const bool now = shadedAt(p, t, phi, date);
-            if (now && !last) out.push_back({t - step / 2, t + step / 2});
-            if (now) out.back().end = t + step / 2;
-            last = now;
-        }
-        return out;
-    }
-    bool shadedAt(PlanePoint p, double t, double phi, const SunDate& date) const {
-        const double clock = w.trueSolar ? 0.0 : w.longitude - 135.0 + date.equationOfTime * 0.25;
-        const SunPosition s =
-            sunAltitudeAzimuth(phi, date.declination, (15.0 * t - 180.0 + clock) * kPi / 180.0);
-        if (s.altitude <= 0) return false;
-        const double dir = shadowDirection(s.azimuth);
-        for (size_t n = 0; n < parts.size(); ++n) {
-            const Ring& part = parts[n];
-            const double len = (rises.empty() ? rise : rises[n]) / std::tan(s.altitude);
-            std::int16_t facing[16];
-            PlanePoint out[40];
-            edgeFacing(static_cast<int>(part.size()), part.data(), dir, facing);
-            const int m =
-                prismShadowOutline(static_cast<int>(part.size()), part.data(), dir, facing, len, out);
-            if (inside(Ring(out, out + m), p)) return true;
-        }
-        return false;
-    }
-};
+// The brute force's sun step where a test needs no finer one (seconds).
+constexpr double kBruteStep = 15.0;
 
 // Every ring of every region lies within 0.1 m of the true line: 0.1 m outside each checked
 // boundary point and each sharp corner the brute-force hours are at most N, 0.1 m inside at
 // least N, within slack (by default a minute, for the sampling of both).
-void expectAccurate(const std::vector<EqualTimeRegion>& regions, const BruteForce& brute,
+void expectAccurate(const std::vector<EqualTimeRegion>& regions, const BruteForceShadows& brute,
                     double slack = 1.0 / 60.0) {
     for (const EqualTimeRegion& level : regions) {
         ASSERT_FALSE(level.region.empty()) << level.hours;
@@ -133,7 +79,7 @@ TEST(EqualTimeRegions, BoxBuildingAgreesWithSampledSun) {
     const SunWindow w;
     ShadowHours shadows({{rect(0, 0, 20, 10), 20.0}}, 4.0, w);
     const auto regions = shadows.equalTimeRegions({1, 2, 2.5, 3, 4, 5});
-    BruteForce brute{{rect(0, 0, 20, 10)}, 16.0, w, {}};
+    const BruteForceShadows brute({{rect(0, 0, 20, 10), 16.0}}, w, kBruteStep);
     expectAccurate(regions, brute);
     // Longer shadows enclose less ground, and each level lies within the one below.
     for (size_t k = 1; k < regions.size(); ++k)
@@ -145,7 +91,7 @@ TEST(EqualTimeRegions, LShapedFootprint) {
     const Ring l{{0, 0}, {30, 0}, {30, 8}, {8, 8}, {8, 30}, {0, 30}, {0, 0}};
     ShadowHours shadows({{l, 18.0}}, 1.5, w);
     const auto regions = shadows.equalTimeRegions({1, 2, 3, 4});
-    BruteForce brute{{rect(0, 0, 30, 8), rect(0, 0, 8, 30)}, 16.5, w, {}};
+    const BruteForceShadows brute({{rect(0, 0, 30, 8), 16.5}, {rect(0, 0, 8, 30), 16.5}}, w, kBruteStep);
     expectAccurate(regions, brute);
     // The inner corner of the L, north-east of both wings, lies long in shadow.
     EXPECT_TRUE(regionContains(regions[2].region, {10, 10}));
@@ -158,7 +104,8 @@ TEST(EqualTimeRegions, UShapedFootprintAroundACourtyard) {
     const Ring u{{0, 0}, {30, 0}, {30, 24}, {22, 24}, {22, 8}, {8, 8}, {8, 24}, {0, 24}, {0, 0}};
     ShadowHours shadows({{u, 15.0}}, 4.0, w);
     const auto regions = shadows.equalTimeRegions({1, 3, 5});
-    BruteForce brute{{rect(0, 0, 30, 8), rect(0, 0, 8, 24), rect(22, 0, 30, 24)}, 11.0, w, {}};
+    const BruteForceShadows brute(
+        {{rect(0, 0, 30, 8), 11.0}, {rect(0, 0, 8, 24), 11.0}, {rect(22, 0, 30, 24), 11.0}}, w, kBruteStep);
     expectAccurate(regions, brute);
     // The courtyard lies in the longest shadow; the ground south of the building in none.
     EXPECT_TRUE(regionContains(regions[2].region, {15, 12}));
@@ -176,7 +123,7 @@ TEST(EqualTimeRegions, TwoBuildingsAddTheirHours) {
     const Ring east = rect(30, 0, 40, 10), west = rect(-20, -5, -8, 5);
     ShadowHours shadows({{east, 30.0}, {west, 25.0}}, 4.0, w);
     const auto regions = shadows.equalTimeRegions({1, 2, 3});
-    BruteForce brute{{east, west}, 0.0, w, {26.0, 21.0}};
+    const BruteForceShadows brute({{east, 26.0}, {west, 21.0}}, w, kBruteStep);
     expectAccurate(regions, brute);
 }
 
@@ -189,7 +136,7 @@ TEST(EqualTimeRegions, ThreeBuildingsMeetInSharpNotches) {
     const auto regions = shadows.equalTimeRegions({1, 2});
     // The sun every two seconds and no slack: far from the buildings the hours change by only a
     // minute or two per metre.
-    BruteForce brute{{box, tower, low}, 0.0, w, {16.0, 31.0, 8.0}, 2.0 / 3600.0};
+    const BruteForceShadows brute({{box, 16.0}, {tower, 31.0}, {low, 8.0}}, w, 2.0);
     expectAccurate(regions, brute, 0.0);
 }
 
@@ -273,7 +220,7 @@ TEST(PointShadows, ShortIntervalsAreNotMissed) {
     int shortOnes = 0;
     for (const Case& c : cases) {
         ShadowHours shadows({{c.footprint, c.rise}}, 0.0, w);
-        BruteForce brute{{c.footprint}, c.rise, w, {}, 1.0 / 3600.0};
+        const BruteForceShadows brute({{c.footprint, c.rise}}, w, 1.0);
         for (int k = 0; k <= 40; ++k) {
             const PlanePoint p{c.from.x + (c.to.x - c.from.x) * k / 40,
                                c.from.y + (c.to.y - c.from.y) * k / 40};
@@ -301,7 +248,7 @@ TEST(PointShadows, AWindowWiderThanTheDayEndsAtSunriseAndSunset) {
     w.endHour = 19;
     const Ring tower = rect(-5, -5, 5, 5);
     ShadowHours shadows({{tower, 20.0}}, 0.0, w);
-    BruteForce brute{{tower}, 20.0, w, {}, 5.0 / 3600.0};
+    const BruteForceShadows brute({{tower, 20.0}}, w, 5.0);
     for (int k = 0; k <= 16; ++k) {
         const double a = 2 * kPi * k / 16, r = k == 16 ? 0.0 : 30.0;
         const PlanePoint p{r * std::cos(a), r * std::sin(a)};
@@ -333,7 +280,8 @@ TEST(PointShadows, TwoBuildingsGiveTwoIntervalsThatAddUp) {
     EXPECT_GT(intervals[1].start, 12.0);
     EXPECT_NEAR(total, (intervals[0].end - intervals[0].start) + (intervals[1].end - intervals[1].start),
                 1e-12);
-    BruteForce brute{{rect(20, -40, 30, -30), rect(-30, -40, -20, -30)}, 200.0, w, {}};
+    const BruteForceShadows brute({{rect(20, -40, 30, -30), 200.0}, {rect(-30, -40, -20, -30), 200.0}}, w,
+                                  kBruteStep);
     EXPECT_NEAR(total, brute.hours({0, 0}), 1.0 / 60);
 }
 
@@ -383,7 +331,7 @@ TEST(Verdict, EachSideOfTheLimits) {
     EXPECT_GT(v.max5m, v.max10m);
     EXPECT_GT(v.max10m, 0.5);
     // The largest value beyond each line matches a dense search by brute force within a minute.
-    BruteForce brute{{building}, 16.0, w, {}};
+    const BruteForceShadows brute({{building, 16.0}}, w, kBruteStep);
     double best5 = 0, best10 = 0;
     for (double x = -20; x <= 40; x += 0.5)
         for (double y = 10; y <= 30; y += 0.5) {

@@ -1,6 +1,6 @@
+#include "core/frame/command_frame.h"
 #include "qt_test_support.h"
 #include "resources/command_ids.h"
-#include "core/frame/command_frame.h"
 #include "shell/window/main_frame.h"
 #include "shell/window/solvane_doc.h"
 #include "shell/window/solvane_view.h"
@@ -106,6 +106,21 @@ TEST_F(ViewTest, WheelAndMiddleDragReachTheGestureSinkAndTheReadoutFollows) {
     EXPECT_EQ(frame->readoutText(), QStringLiteral("X 70 Y 65"));
     QTest::keyClick(view, Qt::Key_Escape);
     EXPECT_TRUE(events.empty());
+}
+
+// A redraw that takes a new scale (a key, a menu command) shows it in the readout as well, though
+// the pointer did not move.
+TEST_F(ViewTest, TheReadoutFollowsTheScalePaneUnderAStillPointer) {
+    int scale = 2500;
+    frame->ui().pointerReadout = [&](int, int) { return "1/" + std::to_string(scale); };
+    start();
+    QMouseEvent move(QEvent::MouseMove, QPointF(41, 52), view->mapToGlobal(QPointF(41, 52)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &move);
+    EXPECT_EQ(frame->readoutText(), QStringLiteral("1/2500"));
+    scale = 5000;
+    frame->setTopPaneText(1, QStringLiteral("縮尺：1/5000"));
+    EXPECT_EQ(frame->readoutText(), QStringLiteral("1/5000"));
 }
 
 // Esc during a command's input reaches the running loop as its cancel, wherever the focus is.

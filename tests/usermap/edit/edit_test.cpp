@@ -713,6 +713,7 @@ struct LayerState {
 
 TEST_F(UserEdit, UndoingMixedEditsGivesBackTheRecordsAndFlagsAndRedoMakesThemAgain) {
     ASSERT_EQ(initUserMap(dir), 0);
+    set.shapeKeys = true; // shapes carry key records, as a category's do
     addLine(kUserShapeLayer, {{100, 100}, {200, 100}, {200, 200}, {100, 200}, {100, 100}});
     addLine(kUserArrowLayer, {{300, 100}, {400, 100}});
     addLine(kUserArrowLayer, {{500, 100}, {400.2, 100.1}});
@@ -734,7 +735,16 @@ TEST_F(UserEdit, UndoingMixedEditsGivesBackTheRecordsAndFlagsAndRedoMakesThemAga
         out.push_back(t);
         return out;
     };
+    // The key records as bytes and the deleted-object counter.
+    const auto keysAndCounter = [&] {
+        std::vector<KeyRecord> keys;
+        readKeyRecords(dir, kUserShapeLayer, keys);
+        std::vector<std::string> out;
+        for (const KeyRecord& k : keys) out.push_back(encodeKeyRecord(k));
+        return std::make_pair(out, deletedObjectCount());
+    };
     const auto before = snapshot();
+    const auto keysBefore = keysAndCounter();
     const auto step = [&](const char* label, auto&& run) {
         beginUndoEntry(label);
         run();
@@ -776,7 +786,10 @@ TEST_F(UserEdit, UndoingMixedEditsGivesBackTheRecordsAndFlagsAndRedoMakesThemAga
         runDeleteObject(ui, set, EditObject::Shape);
     });
     const auto after = snapshot();
+    const auto keysAfter = keysAndCounter();
     ASSERT_NE(after, before);
+    EXPECT_EQ(keysAfter.first.size(), 2u) << "the new shape's key and the one supplied before it";
+    EXPECT_EQ(keysAfter.second, 1);
     EXPECT_EQ(undoEntryCount(), 6);
     EXPECT_EQ(undoLabel(), "復活");
 
@@ -791,9 +804,11 @@ TEST_F(UserEdit, UndoingMixedEditsGivesBackTheRecordsAndFlagsAndRedoMakesThemAga
         for (size_t i = 0; i < was.size(); ++i) EXPECT_EQ(now[i], was[i]) << i;
         for (size_t i = was.size(); i < now.size(); ++i) EXPECT_FALSE(isLiveFlag(now[i].first)) << i;
     }
+    EXPECT_EQ(keysAndCounter(), keysBefore) << "the appended keys go, the counter is back at 0";
 
     while (canRedo()) ASSERT_EQ(redoLast(), 0);
     EXPECT_EQ(snapshot(), after);
+    EXPECT_EQ(keysAndCounter(), keysAfter);
     EXPECT_EQ(redoLast(), kUndoNothing);
 
     // A new edit after an undo drops what could be redone.

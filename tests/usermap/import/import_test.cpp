@@ -263,6 +263,20 @@ TEST_F(ImportRun, UndoTakesTheImportBack) {
         return n;
     };
     EXPECT_EQ(live("Usym", kGeometryPoint), 2);
+    {
+        // The second symbol's flag cannot be written: the undo fails and leaves the import whole.
+        int writes = 0;
+        setFileFaultHook([&](FileChange change, const std::string& path) {
+            if (change != FileChange::Write || path.find("Usym.afg") == std::string::npos) return FileFault{};
+            return FileFault{++writes != 2, false};
+        });
+        EXPECT_LT(undoLast(), 0);
+        setFileFaultHook(nullptr);
+        EXPECT_GE(writes, 2);
+        EXPECT_EQ(live("Usym", kGeometryPoint), 2);
+        EXPECT_EQ(live("Utext", kGeometryText), 1);
+        EXPECT_TRUE(canUndo());
+    }
     ASSERT_EQ(undoLast(), 0);
     EXPECT_EQ(live("Usym", kGeometryPoint), 0);
     EXPECT_EQ(live("Utext", kGeometryText), 0);
