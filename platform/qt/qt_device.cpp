@@ -417,10 +417,10 @@ QImage& QtImageDevice::mutableImage() {
 
 // One band: the rows [top, bottom) of the image, drawn through a painter of its own on the same
 // pixels so that bands can be drawn at the same time. Each pixel sees the steps in list order.
-void QtImageDevice::drawBand(uchar* bits, int band, int bands) const {
+void QtImageDevice::drawBand(uchar* bits, int top, int bottom) const {
     const int w = image_->width();
     const int h = image_->height();
-    const DeviceRect rows{0, h * band / bands, w, h * (band + 1) / bands};
+    const DeviceRect rows{0, top, w, bottom};
     if (rows.top >= rows.bottom) return;
     const PixelBuffer buffer{reinterpret_cast<std::uint32_t*>(bits),
                              static_cast<int>(image_->bytesPerLine() / 4), w, h};
@@ -527,6 +527,59 @@ void QtImageDevice::drawBand(uchar* bits, int band, int bands) const {
     if (painter.isActive()) painter.end();
 }
 
+// The work of a row is estimated in points of figures: a figure's points spread evenly over the
+// rows it spans, and a fill of this many pixels counts as one point. The whole map has its names
+// and borders in the middle rows: bands of equal height left the middle ones most of the work.
+constexpr double kFillPixelsPerPoint = 96.0;
+
+std::vector<int> QtImageDevice::bandRows(int bands) const {
+    const int h = image_->height();
+    std::vector<int> rows(static_cast<size_t>(bands) + 1);
+    for (int b = 0; b <= bands; ++b) rows[static_cast<size_t>(b)] = h * b / bands;
+    if (bands <= 1 || h <= 0) return rows;
+    // Work added per row from each row on (a difference list).
+    std::vector<double> change(static_cast<size_t>(h) + 1, 0.0);
+    auto spread = [&](int top, int bottom, double perRow) {
+        top = std::clamp(top, 0, h - 1);
+        bottom = std::clamp(bottom, 0, h - 1);
+        if (top > bottom) return;
+        change[static_cast<size_t>(top)] += perRow;
+        change[static_cast<size_t>(bottom) + 1] -= perRow;
+    };
+    for (const Step& step : steps_) {
+        switch (step.kind) {
+        case Step::Polyline:
+        case Step::Polygon:
+        case Step::SolidPolygon:
+            spread(step.top, step.bottom, static_cast<double>(step.count) / (step.bottom - step.top + 1));
+            break;
+        case Step::FillRect:
+        case Step::Dot: {
+            const DeviceRect& r = fills_[static_cast<size_t>(step.index)].first;
+            spread(r.top, r.bottom - 1, r.width() / kFillPixelsPerPoint);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    double total = 0.0, perRow = 0.0;
+    std::vector<double> upTo(static_cast<size_t>(h) + 1, 0.0); // work of the rows above row i
+    for (int y = 0; y < h; ++y) {
+        perRow += change[static_cast<size_t>(y)];
+        total += perRow;
+        upTo[static_cast<size_t>(y) + 1] = total;
+    }
+    if (!(total > 0.0)) return rows;
+    int y = 0;
+    for (int b = 1; b < bands; ++b) {
+        const double share = total * b / bands;
+        while (y < h && upTo[static_cast<size_t>(y) + 1] < share) ++y;
+        rows[static_cast<size_t>(b)] = std::max(y, rows[static_cast<size_t>(b) - 1]);
+    }
+    return rows;
+}
+
 void QtImageDevice::flush() const {
     if (steps_.empty()) return;
     if (!image_->isNull()) {
@@ -534,7 +587,10 @@ void QtImageDevice::flush() const {
         const int bands = small ? 1 : std::clamp(image_->height() / kMinimumBandRows, 1, drawingThreads());
         // The pixels the painter of the device draws on, without detaching a shared image.
         uchar* bits = const_cast<uchar*>(image_->constBits());
-        runBandJobs(bands, [this, bits, bands](int band) { drawBand(bits, band, bands); });
+        const std::vector<int> rows = bandRows(bands);
+        runBandJobs(bands, [this, bits, &rows](int band) {
+            drawBand(bits, rows[static_cast<size_t>(band)], rows[static_cast<size_t>(band) + 1]);
+        });
     }
     // The next list goes into the other pair of vectors: the band threads have just read these,
     // and writing them again at once would first take their cache lines back from those cores.

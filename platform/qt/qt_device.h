@@ -126,7 +126,11 @@ private:
     // a point in the same pixel as the one before it is left out (which changes no pixel), and
     // a closed one-pixel line within two pixels each way becomes a dot.
     void recordReduced(Step::Kind kind, const DevicePoint* points, int count);
-    void drawBand(uchar* bits, int band, int bands) const;
+    // The first row of each of bands bands, and the end row last: equal shares of the estimated
+    // work of the list rather than of the rows.
+    std::vector<int> bandRows(int bands) const;
+    // Draws the list into the rows [top, bottom) of the image.
+    void drawBand(uchar* bits, int top, int bottom) const;
 
     std::unique_ptr<QImage> image_;
     // The list since the last flush; mutable so that looking at the image can draw it.

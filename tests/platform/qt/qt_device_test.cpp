@@ -186,9 +186,9 @@ TEST(QtImageDevice, CompatibleImageCopiesBack) {
     EXPECT_EQ(d.createCompatible(0, 10), nullptr);
 }
 
-// The image device collects its drawing and draws it in bands side by side; the result is the
-// same as drawing each step at once on the image (the direct device), whatever the mix of pens,
-// fills, clips and raster operations.
+// The image device collects its drawing and draws it in bands side by side, cut where the work
+// is; the result is the same as drawing each step at once on the image (the direct device),
+// whatever the mix of pens, fills, clips and raster operations.
 TEST(QtImageDevice, BandedDrawingEqualsDirectDrawing) {
     constexpr int w = 300, h = 200;
     auto script = [&](Device& d) {
@@ -210,6 +210,18 @@ TEST(QtImageDevice, BandedDrawingEqualsDirectDrawing) {
                 d.polygon(tri, 3);
             } else if (k == 2) {
                 d.setRasterOp(i % 2 ? RasterOp::Invert : RasterOp::Copy);
+            } else if (k == 9) {
+                // A fill without outline between outlines, crowded into a few rows as names are.
+                Pen none;
+                none.style = PenStyle::Null;
+                d.setPen(none);
+                Brush b;
+                b.colour = Rgb{200, static_cast<unsigned char>(i), 0};
+                d.setBrush(b);
+                const int l = std::min(x(rng), 150), r = std::max(x(rng), 151);
+                const DevicePoint quad[4] = {{l, 95}, {r, 95}, {r, 100 + i % 9}, {l, 100 + i % 9}};
+                d.polygon(quad, 4);
+                d.setPen(pen(styles[i % 4], Rgb{0, 90, static_cast<unsigned char>(i)}, 1));
             } else {
                 d.setPen(pen(styles[i % 4], Rgb{static_cast<unsigned char>(i * 7), 0, 90}, 1));
                 DevicePoint line[6];
