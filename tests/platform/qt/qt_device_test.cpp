@@ -194,8 +194,14 @@ TEST(QtImageDevice, BandedDrawingEqualsDirectDrawing) {
     auto script = [&](Device& d) {
         std::mt19937 rng(3);
         std::uniform_int_distribution<int> x(-30, w + 30), y(-30, h + 30), pick(0, 9);
+        // The ground first, as a redraw starts (inside a clip), and once more later on.
+        const DeviceRect ground{5, 3, w - 4, h - 6};
+        d.setClipRect(&ground);
+        d.fillRect(DeviceRect{0, 0, w, h}, Rgb{250, 250, 240});
+        d.setClipRect(nullptr);
         const PenStyle styles[] = {PenStyle::Solid, PenStyle::Solid, PenStyle::Dot, PenStyle::DashDot};
         for (int i = 0; i < 1500; ++i) {
+            if (i == 700) d.fillRect(DeviceRect{40, 30, 200, 150}, Rgb{0, 250, 0});
             const int k = pick(rng);
             if (k == 0) {
                 const DeviceRect clip{x(rng) / 2, y(rng) / 2, w - x(rng) / 3, h - y(rng) / 3};
