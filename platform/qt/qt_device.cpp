@@ -531,12 +531,15 @@ void QtImageDevice::drawBand(uchar* bits, int top, int bottom) const {
 // rows it spans, and a fill of this many pixels counts as one point. The whole map has its names
 // and borders in the middle rows: bands of equal height left the middle ones most of the work.
 constexpr double kFillPixelsPerPoint = 96.0;
+constexpr size_t kBalancedListSteps = 8192;
 
 std::vector<int> QtImageDevice::bandRows(int bands) const {
     const int h = image_->height();
     std::vector<int> rows(static_cast<size_t>(bands) + 1);
     for (int b = 0; b <= bands; ++b) rows[static_cast<size_t>(b)] = h * b / bands;
-    if (bands <= 1 || h <= 0) return rows;
+    // The estimate walks the list on the caller's thread: long lists (the detail scales) are
+    // spread over the whole view anyway.
+    if (bands <= 1 || h <= 0 || steps_.size() > kBalancedListSteps) return rows;
     // Work added per row from each row on (a difference list).
     std::vector<double> change(static_cast<size_t>(h) + 1, 0.0);
     auto spread = [&](int top, int bottom, double perRow) {
