@@ -90,17 +90,19 @@ void expectRingNearTruth(const BruteForceShadows& brute, const char* name, doubl
     }
 }
 
-// The footprints of the other regulation tests: a box, also turned off the grid's axes, an L, a
-// U around a courtyard, and three buildings of different heights whose one-hour line runs into
-// narrow notches where their shadows meet, far out where the hours change slowly.
+// The footprints of the other regulation tests: a box, also turned off the grid's axes (the
+// steeper turn puts a corner inside a cell, beside a side where the hours fall steeply off the
+// wall), an L, a U around a courtyard, and three buildings of different heights whose one-hour
+// line runs into narrow notches where their shadows meet, far out where the hours change slowly.
 TEST(EqualTimeLines, WithinATenthOfAMetreOfTheSunSampledEverySecond) {
-    const Ring box = rect(0, 0, 20, 10), turnedBox = turned(box, 0.3), tower = rect(35, -5, 43, 3),
-               low = rect(-25, 5, -12, 15);
+    const Ring box = rect(0, 0, 20, 10), turnedBox = turned(box, 0.3), steepBox = turned(box, 0.7),
+               tower = rect(35, -5, 43, 3), low = rect(-25, 5, -12, 15);
     const Ring l{{0, 0}, {30, 0}, {30, 8}, {8, 8}, {8, 30}, {0, 30}, {0, 0}};
     const Ring u{{0, 0}, {30, 0}, {30, 24}, {22, 24}, {22, 8}, {8, 8}, {8, 24}, {0, 24}, {0, 0}};
     const LineCase cases[] = {
         {"box", {{box, 20.0}}, {{box, 16.0}}, 4.0, {1, 2.5, 4}},
         {"turned box", {{turnedBox, 20.0}}, {{turnedBox, 16.0}}, 4.0, {1, 2, 4}},
+        {"box turned further", {{steepBox, 20.0}}, {{steepBox, 16.0}}, 4.0, {1, 2, 4}},
         {"L", {{l, 18.0}}, {{rect(0, 0, 30, 8), 16.5}, {rect(0, 0, 8, 30), 16.5}}, 1.5, {1, 2, 3}},
         {"courtyard",
          {{u, 15.0}},
