@@ -882,9 +882,14 @@ std::vector<EqualTimeRegion> ShadowHours::equalTimeRegions(const std::vector<dou
     if (prisms_.empty()) return out;
     const Grid& g = grid();
     GEOSContextHandle_t ctx = geosContext();
+    // Corners turning less than kBendTurn bend the line no more than the gentle turns left
+    // unchecked below.
     CornerIndex corners(g.x0, g.y0, g.c);
-    for (const Prism& b : prisms_)
-        for (size_t k = 0; k + 1 < b.ring.size(); ++k) corners.add(b.ring[k]);
+    for (const Prism& b : prisms_) {
+        const size_t n = b.ring.size() - 1;
+        for (size_t k = 0; k < n; ++k)
+            if (turn(b.ring[(k + n - 1) % n], b.ring[k], b.ring[k + 1]) > kBendTurn) corners.add(b.ring[k]);
+    }
 
     for (EqualTimeRegion& level : out) {
         const double N = level.hours;
