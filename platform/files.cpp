@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -14,7 +15,11 @@ FileFaultHook& faultHook() {
     return hook;
 }
 
+std::atomic<std::uint64_t> changes{0};
+
+// Every change passes here first.
 FileFault checkFault(FileChange change, const std::string& path) {
+    changes.fetch_add(1, std::memory_order_relaxed);
     FileFaultHook& hook = faultHook();
     return hook ? hook(change, path) : FileFault{};
 }
@@ -233,6 +238,10 @@ bool removeFile(const std::string& path) {
     if (!checkFault(FileChange::Remove, path).proceed) return false;
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) return false;
     return syncDirectoryOf(path);
+}
+
+std::uint64_t fileChangeCount() {
+    return changes.load(std::memory_order_relaxed);
 }
 
 bool syncDirectoryOf(const std::string& path) {

@@ -6,6 +6,7 @@
 // truncations, removals) goes through the functions below, so that a test can stop the
 // program's writes at any one of them (setFileFaultHook).
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -94,6 +95,10 @@ bool truncateFile(const std::string& path, long long size);
 bool removeFile(const std::string& path);
 // Flushes the directory that holds path (its entries: created, renamed, removed files).
 bool syncDirectoryOf(const std::string& path);
+// Counts the changes started through the functions above (and writeFileAtomically,
+// writeFilesTogether): readers that keep what they learnt of files compare it to know when the
+// program may have changed them.
+std::uint64_t fileChangeCount();
 
 // ---- Fault injection (tests and the kill loop) ----
 

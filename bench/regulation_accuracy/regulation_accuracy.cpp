@@ -7,7 +7,8 @@
 // wrongly. The same node grid is also contoured by GDAL for comparison.
 //
 //   regulation_accuracy [--show] [STEP_SECONDS [CASE [LEVEL]]]
-// STEP_SECONDS is the brute force's sun step (3 s by default), CASE one of box, L, U, combined.
+// STEP_SECONDS is the brute force's sun step (3 s by default), CASE one of box, turned, L, U,
+// combined.
 
 #include "shadow/regulation/regulation.h"
 #include "shadow/sun/sun_geometry.h"
@@ -274,11 +275,17 @@ int main(int argc, char** argv) {
     if (args.size() > 2) levels = {std::atof(args[2])};
     GDALAllRegister();
     const Ring box = rect(0, 0, 20, 10);
+    // The box turned by 0.7 radians about the origin: its sides cross the grid's cells slantwise
+    // and its corners fall inside cells.
+    Ring turned = box;
+    for (PlanePoint& p : turned)
+        p = {p.x * std::cos(0.7) - p.y * std::sin(0.7), p.x * std::sin(0.7) + p.y * std::cos(0.7)};
     const Ring l{{0, 0}, {30, 0}, {30, 8}, {8, 8}, {8, 30}, {0, 30}, {0, 0}};
     const Ring u{{0, 0}, {30, 0}, {30, 24}, {22, 24}, {22, 8}, {8, 8}, {8, 24}, {0, 24}, {0, 0}};
     const Ring tower = rect(35, -5, 43, 3), low = rect(-25, 5, -12, 15);
     const std::vector<Case> cases = {
         {"box", {{box, 20.0}}, {{box, 16.0}}, 4.0},
+        {"turned", {{turned, 20.0}}, {{turned, 16.0}}, 4.0},
         {"L", {{l, 18.0}}, {{rect(0, 0, 30, 8), 16.5}, {rect(0, 0, 8, 30), 16.5}}, 1.5},
         {"U",
          {{u, 15.0}},

@@ -76,6 +76,9 @@ std::shared_ptr<CachedLayer> load(const std::string& dir, const char* layer, Cac
     case CachedLayerKind::WholeAreaLines:
         c->readResult = readWholeAreaLines(dir, layer, line);
         break;
+    case CachedLayerKind::Names:
+        c->readResult = readNameRecords(dir, layer, c->names);
+        break;
     case CachedLayerKind::Points:
         if (c->summaryResult >= 0)
             c->readResult = readPointLayer(dir, layer, RecordFilter::All,
@@ -97,6 +100,7 @@ std::shared_ptr<CachedLayer> load(const std::string& dir, const char* layer, Cac
                c->points.capacity() * sizeof(PlanePoint) +
                c->pointRecords.capacity() * sizeof(c->pointRecords[0]) +
                c->textRecords.capacity() * sizeof(c->textRecords[0]);
+    for (const NameRecord& n : c->names) c->bytes += sizeof(NameRecord) + n.name.capacity();
     return c;
 }
 

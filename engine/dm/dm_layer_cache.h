@@ -1,7 +1,8 @@
 #pragma once
 // The DM layers of the meshes drawn lately, kept decoded in memory so that a redraw does not read
 // and decode the files again: each layer's summary, every record with its deletion flag (and,
-// for lines, its bounding box), least recently used layers dropped beyond a byte limit. Any
+// for lines, its bounding box; the whole-area names), least recently used layers dropped beyond
+// a byte limit. Any
 // write through the layer file writers (DM element edits, new records) empties the cache.
 
 #include "core/geometry/plane_geometry.h"
@@ -32,10 +33,11 @@ struct CachedLayer {
     std::vector<PlanePoint> points;
     std::vector<std::pair<std::int8_t, PointRecord>> pointRecords;
     std::vector<std::pair<std::int8_t, TextRecord>> textRecords;
+    std::vector<NameRecord> names;
     std::size_t bytes = 0;
 };
 
-enum class CachedLayerKind { Lines, Points, Texts, WholeAreaLines };
+enum class CachedLayerKind { Lines, Points, Texts, WholeAreaLines, Names };
 
 // The layer, read now if it is not kept (or the files were written since). The pointer stays
 // valid until the next call.

@@ -277,10 +277,9 @@ int drawWardBoundaries() {
 }
 
 int drawWardNames() {
-    const std::string dir = wholeMapDirectory();
-    std::vector<NameRecord> names;
-    int rc = readNameRecords(dir, kWardNameLayer, names);
-    if (rc < 0) return rc;
+    const std::shared_ptr<const CachedLayer> c =
+        cachedDmLayer(wholeMapDirectory(), kWardNameLayer, CachedLayerKind::Names);
+    if (c->readResult < 0) return c->readResult;
     // The outline font's attributes are shared with the legend and the print texts: draw with a
     // style of their own.
     const int colour = wholeAreaColour(kWardNameScreenColour);
@@ -293,7 +292,7 @@ int drawWardNames() {
     style.height = height;
     style.width = height * 0.75;
     style.spacing = 0.0;
-    for (const NameRecord& n : names) {
+    for (const NameRecord& n : c->names) {
         if (!pointInView(n.x, n.y)) continue;
         const int count = static_cast<int>(std::strlen(n.name.c_str())) / 2;
         drawKolText(style, n.x, n.y, count, n.name);

@@ -1,5 +1,7 @@
 // Drawing text with the two stroke fonts. The font files are read into memory at start-up and
 // stay there until shutdown; every draw reads the index entry and the glyph of each character.
+// The outline font's glyphs are decoded once: the names of the whole map draw the same few
+// dozen glyphs on every redraw.
 
 #include "engine/font/stroke_font.h"
 
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace solvane {
@@ -78,9 +81,22 @@ TextAttributes kolDefaults() {
     return a;
 }
 
+// One decoded glyph of the outline font: its contours (until the first unreadable or
+// out-of-range one) with their outline modes, and their grid points in one list.
+struct KolContour {
+    int mode = 0;
+    int first = 0; // index of its first point
+    int count = 0;
+};
+struct KolGlyph {
+    std::vector<KolContour> contours;
+    std::vector<unsigned char> grid; // x, y byte pairs
+};
+
 struct StrokeFontState {
     FontFiles kanji;
     FontFiles kol;
+    std::unordered_map<long, KolGlyph> kolGlyphs; // by glyph offset; emptied with the font
     TextAttributes kanjiAttr = kanjiDefaults();
     TextAttributes kolAttr = kolDefaults();
 };
@@ -89,6 +105,7 @@ StrokeFontState g;
 
 int openFont(FontFiles& font, const std::string& dir, const char* indexName, const char* glyphName) {
     font.close();
+    if (&font == &g.kol) g.kolGlyphs.clear();
     if (!font.index.open(joinPath(dir, indexName)) || !font.glyphs.open(joinPath(dir, glyphName))) {
         font.close();
         return -1;
@@ -249,30 +266,48 @@ private:
     AreaAttributes saved_;
 };
 
-void drawKolGlyph(long offset, const TextLayout& layout, double ox, double oy) {
+KolGlyph decodeKolGlyph(long offset) {
+    KolGlyph glyph;
     MemoryFile& f = g.kol.glyphs;
-    if (!f.seek(offset)) return;
     int contours = 0;
-    if (!readU16(f, contours)) return;
-    // Scratch kept between glyphs: a name has dozens of contours.
-    static std::vector<unsigned char> raw;
-    static std::vector<double> xs, ys;
+    if (!f.seek(offset) || !readU16(f, contours)) return glyph;
     for (int c = 0; c < contours; ++c) {
         int n = 0, mode = 0;
-        if (!readU16(f, n)) return;
-        if (n < 1 || n > kMaxKolContourPoints) return; // ends the glyph
-        if (!readU16(f, mode)) return;
-        raw.resize(static_cast<size_t>(n) * 2);
-        if (!readBytes(f, raw.data(), raw.size())) return;
-        xs.resize(static_cast<size_t>(n));
-        ys.resize(static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i) {
-            const PlanePoint w = layout.place(ox, oy, raw[2 * i], raw[2 * i + 1]);
-            xs[static_cast<size_t>(i)] = w.x;
-            ys[static_cast<size_t>(i)] = w.y;
+        if (!readU16(f, n)) break;
+        if (n < 1 || n > kMaxKolContourPoints) break; // ends the glyph
+        if (!readU16(f, mode)) break;
+        const size_t first = glyph.grid.size();
+        glyph.grid.resize(first + static_cast<size_t>(n) * 2);
+        if (!readBytes(f, glyph.grid.data() + first, static_cast<size_t>(n) * 2)) {
+            glyph.grid.resize(first);
+            break;
         }
-        setOutlineMode(static_cast<std::int16_t>(mode));
-        drawArea(n, xs.data(), ys.data());
+        glyph.contours.push_back(KolContour{mode, static_cast<int>(first / 2), n});
+    }
+    return glyph;
+}
+
+const KolGlyph& kolGlyph(long offset) {
+    auto it = g.kolGlyphs.find(offset);
+    if (it == g.kolGlyphs.end()) it = g.kolGlyphs.emplace(offset, decodeKolGlyph(offset)).first;
+    return it->second;
+}
+
+void drawKolGlyph(long offset, const TextLayout& layout, double ox, double oy) {
+    const KolGlyph& glyph = kolGlyph(offset);
+    // Scratch kept between glyphs: the world points of all contours of the glyph.
+    static std::vector<double> xs, ys;
+    const size_t points = glyph.grid.size() / 2;
+    xs.resize(points);
+    ys.resize(points);
+    for (size_t i = 0; i < points; ++i) {
+        const PlanePoint w = layout.place(ox, oy, glyph.grid[2 * i], glyph.grid[2 * i + 1]);
+        xs[i] = w.x;
+        ys[i] = w.y;
+    }
+    for (const KolContour& c : glyph.contours) {
+        setOutlineMode(static_cast<std::int16_t>(c.mode));
+        drawArea(c.count, xs.data() + c.first, ys.data() + c.first);
     }
 }
 
@@ -299,6 +334,7 @@ int openStrokeFonts(const std::string& knjDir, const std::string& kolDir) {
 void closeStrokeFonts() {
     g.kanji.close();
     g.kol.close();
+    g.kolGlyphs.clear();
     g.kanjiAttr = kanjiDefaults();
     g.kolAttr = kolDefaults();
 }

@@ -87,19 +87,58 @@ bool coincide(double ax, double ay, double bx, double by) {
     return dx * dx + dy * dy < 1e-7;
 }
 
+// ringOutlineSteps into a buffer kept by the caller (drawn[i] != 0: the step to point i is
+// drawn): the outline font draws hundreds of ring-aware contours per redraw.
+void markRingOutlineSteps(int count, const double* xs, const double* ys, std::vector<char>& drawn) {
+    drawn.assign(static_cast<size_t>(count > 0 ? count : 0), 0);
+    if (count < 2) return;
+    struct P {
+        double x, y;
+    };
+    thread_local std::vector<P> visited; // ring starts
+    visited.clear();
+    P s{xs[0], ys[0]};
+    bool closed = false;
+    for (int i = 1; i < count; ++i) {
+        P v{xs[i], ys[i]};
+        if (closed) {
+            drawn[static_cast<size_t>(i)] = 0;
+            size_t n = visited.size();
+            if (n >= 2 && coincide(visited[n - 1].x, visited[n - 1].y, visited[n - 2].x, visited[n - 2].y))
+                visited.pop_back();
+            size_t k = 0;
+            while (k < visited.size() && !coincide(v.x, v.y, visited[k].x, visited[k].y)) ++k;
+            if (k < visited.size()) {
+                visited.resize(std::max<size_t>(k, 1));
+                s = visited.back();
+            } else {
+                visited.push_back(v);
+                s = v;
+                closed = false;
+            }
+        } else if (coincide(v.x, v.y, s.x, s.y)) {
+            drawn[static_cast<size_t>(i)] = 1;
+            visited.push_back(s);
+            closed = true;
+        } else {
+            drawn[static_cast<size_t>(i)] = 1;
+        }
+    }
+}
+
 // Draws the runs of drawn steps of a ring-aware outline, each as its own polyline; device holds
 // the surface pixels of the points.
 void drawRingOutline(const WorldPoints& pts, const DevicePoint* device, int count, int width) {
-    std::vector<bool> steps;
+    thread_local std::vector<char> steps;
     if (!pts.xs) {
         std::vector<double> xs(static_cast<size_t>(count)), ys(static_cast<size_t>(count));
         for (int i = 0; i < count; ++i) {
             xs[static_cast<size_t>(i)] = pts.x(i);
             ys[static_cast<size_t>(i)] = pts.y(i);
         }
-        steps = ringOutlineSteps(count, xs.data(), ys.data());
+        markRingOutlineSteps(count, xs.data(), ys.data(), steps);
     } else {
-        steps = ringOutlineSteps(count, pts.xs, pts.ys);
+        markRingOutlineSteps(count, pts.xs, pts.ys, steps);
     }
     int runStart = 0;
     for (int i = 1; i <= count; ++i) {
@@ -395,38 +434,10 @@ std::vector<int> polylinePieceStarts(int count) {
 
 std::vector<bool> ringOutlineSteps(int count, const double* xs, const double* ys) {
     std::vector<bool> steps(static_cast<size_t>(count > 0 ? count : 0), false);
-    if (count < 2 || !xs || !ys) return steps;
-    struct P {
-        double x, y;
-    };
-    P s{xs[0], ys[0]};
-    std::vector<P> visited; // ring starts
-    bool closed = false;
-    for (int i = 1; i < count; ++i) {
-        P v{xs[i], ys[i]};
-        if (closed) {
-            steps[static_cast<size_t>(i)] = false;
-            size_t n = visited.size();
-            if (n >= 2 && coincide(visited[n - 1].x, visited[n - 1].y, visited[n - 2].x, visited[n - 2].y))
-                visited.pop_back();
-            size_t k = 0;
-            while (k < visited.size() && !coincide(v.x, v.y, visited[k].x, visited[k].y)) ++k;
-            if (k < visited.size()) {
-                visited.resize(std::max<size_t>(k, 1));
-                s = visited.back();
-            } else {
-                visited.push_back(v);
-                s = v;
-                closed = false;
-            }
-        } else if (coincide(v.x, v.y, s.x, s.y)) {
-            steps[static_cast<size_t>(i)] = true;
-            visited.push_back(s);
-            closed = true;
-        } else {
-            steps[static_cast<size_t>(i)] = true;
-        }
-    }
+    if (!xs || !ys) return steps;
+    std::vector<char> drawn;
+    markRingOutlineSteps(count, xs, ys, drawn);
+    for (int i = 0; i < count; ++i) steps[static_cast<size_t>(i)] = drawn[static_cast<size_t>(i)] != 0;
     return steps;
 }
 

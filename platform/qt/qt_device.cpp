@@ -389,11 +389,15 @@ void QtImageDevice::recordReduced(Step::Kind kind, const DevicePoint* points, in
     steps_.push_back(Step{kind, static_cast<int>(first), kept, top, bottom});
 }
 
-void QtImageDevice::setPen(const Pen& pen) {
-    if (pen == pen_) return;
-    pen_ = pen;
-    pens_.push_back(pen);
+void QtImageDevice::recordPenInUse() {
+    if (pen_ == recordedPen_) return;
+    recordedPen_ = pen_;
+    pens_.push_back(pen_);
     record(Step::SetPen, static_cast<int>(pens_.size() - 1));
+}
+
+void QtImageDevice::setPen(const Pen& pen) {
+    pen_ = pen;
 }
 
 void QtImageDevice::setBrush(const Brush& brush) {
@@ -428,6 +432,7 @@ void QtImageDevice::setClipRect(const DeviceRect* rect) {
 
 void QtImageDevice::polyline(const DevicePoint* points, int count) {
     if (!painter_.isActive() || !points || count < 2 || pen_.style == PenStyle::Null) return;
+    recordPenInUse();
     if (pen_.style == PenStyle::Solid && rop_ == RasterOp::Copy)
         recordReduced(Step::Polyline, points, count);
     else
@@ -436,10 +441,12 @@ void QtImageDevice::polyline(const DevicePoint* points, int count) {
 
 void QtImageDevice::polygon(const DevicePoint* points, int count) {
     if (!painter_.isActive() || !points || count < 2) return;
-    if (pen_.style == PenStyle::Null && brush_.style == BrushStyle::Solid && rop_ == RasterOp::Copy)
-        recordReduced(Step::Polygon, points, count);
-    else
+    if (pen_.style == PenStyle::Null && brush_.style == BrushStyle::Solid && rop_ == RasterOp::Copy) {
+        recordReduced(Step::SolidPolygon, points, count);
+    } else {
+        recordPenInUse();
         recordPoints(Step::Polygon, points, count);
+    }
 }
 
 void QtImageDevice::fillRect(const DeviceRect& rect, Rgb colour) {
@@ -465,10 +472,10 @@ QImage& QtImageDevice::mutableImage() {
 
 // One band: the rows [top, bottom) of the image, drawn through a painter of its own on the same
 // pixels so that bands can be drawn at the same time. Each pixel sees the steps in list order.
-void QtImageDevice::drawBand(uchar* bits, int band, int bands) const {
+void QtImageDevice::drawBand(uchar* bits, int top, int bottom) const {
     const int w = image_->width();
     const int h = image_->height();
-    const DeviceRect rows{0, h * band / bands, w, h * (band + 1) / bands};
+    const DeviceRect rows{0, top, w, bottom};
     if (rows.top >= rows.bottom) return;
     const PixelBuffer buffer{reinterpret_cast<std::uint32_t*>(bits),
                              static_cast<int>(image_->bytesPerLine() / 4), w, h};
@@ -564,15 +571,16 @@ void QtImageDevice::drawBand(uchar* bits, int band, int bands) const {
             rasterFillRect(buffer, rect, opaque(colour), area);
             break;
         }
+        case Step::SolidPolygon: {
+            if (area.left >= area.right || step.bottom + 2 < area.top || step.top - 2 >= area.bottom) break;
+            rasterFillPolygon(buffer, points_.data() + step.index, step.count, opaque(brush.colour), area);
+            break;
+        }
         case Step::Polygon: {
             const int reach = std::max(pen.width, 1) + 1;
             if (area.left >= area.right || step.bottom + reach < area.top || step.top - reach >= area.bottom)
                 break;
             const DevicePoint* p = points_.data() + step.index;
-            if (pen.style == PenStyle::Null && brush.style == BrushStyle::Solid && rop == RasterOp::Copy) {
-                rasterFillPolygon(buffer, p, step.count, opaque(brush.colour), area);
-                break;
-            }
             if (movable_ && rop == RasterOp::Copy) {
                 drawMovablePolygon(buffer, p, step.count, pen, brush, transparent, area, painterReady);
                 break;
@@ -587,6 +595,62 @@ void QtImageDevice::drawBand(uchar* bits, int band, int bands) const {
     if (painter.isActive()) painter.end();
 }
 
+// The work of a row is estimated in points of figures: a figure's points spread evenly over the
+// rows it spans, and a fill of this many pixels counts as one point. The whole map has its names
+// and borders in the middle rows: bands of equal height left the middle ones most of the work.
+constexpr double kFillPixelsPerPoint = 96.0;
+constexpr size_t kBalancedListSteps = 8192;
+
+std::vector<int> QtImageDevice::bandRows(int bands) const {
+    const int h = image_->height();
+    std::vector<int> rows(static_cast<size_t>(bands) + 1);
+    for (int b = 0; b <= bands; ++b) rows[static_cast<size_t>(b)] = h * b / bands;
+    // The estimate walks the list on the caller's thread: long lists (the detail scales) are
+    // spread over the whole view anyway.
+    if (bands <= 1 || h <= 0 || steps_.size() > kBalancedListSteps) return rows;
+    // Work added per row from each row on (a difference list).
+    std::vector<double> change(static_cast<size_t>(h) + 1, 0.0);
+    auto spread = [&](int top, int bottom, double perRow) {
+        top = std::clamp(top, 0, h - 1);
+        bottom = std::clamp(bottom, 0, h - 1);
+        if (top > bottom) return;
+        change[static_cast<size_t>(top)] += perRow;
+        change[static_cast<size_t>(bottom) + 1] -= perRow;
+    };
+    for (const Step& step : steps_) {
+        switch (step.kind) {
+        case Step::Polyline:
+        case Step::Polygon:
+        case Step::SolidPolygon:
+            spread(step.top, step.bottom, static_cast<double>(step.count) / (step.bottom - step.top + 1));
+            break;
+        case Step::FillRect:
+        case Step::Dot: {
+            const DeviceRect& r = fills_[static_cast<size_t>(step.index)].first;
+            spread(r.top, r.bottom - 1, r.width() / kFillPixelsPerPoint);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    double total = 0.0, perRow = 0.0;
+    std::vector<double> upTo(static_cast<size_t>(h) + 1, 0.0); // work of the rows above row i
+    for (int y = 0; y < h; ++y) {
+        perRow += change[static_cast<size_t>(y)];
+        total += perRow;
+        upTo[static_cast<size_t>(y) + 1] = total;
+    }
+    if (!(total > 0.0)) return rows;
+    int y = 0;
+    for (int b = 1; b < bands; ++b) {
+        const double share = total * b / bands;
+        while (y < h && upTo[static_cast<size_t>(y) + 1] < share) ++y;
+        rows[static_cast<size_t>(b)] = std::max(y, rows[static_cast<size_t>(b) - 1]);
+    }
+    return rows;
+}
+
 void QtImageDevice::flush() const {
     if (steps_.empty()) return;
     if (!image_->isNull()) {
@@ -594,7 +658,10 @@ void QtImageDevice::flush() const {
         const int bands = small ? 1 : std::clamp(image_->height() / kMinimumBandRows, 1, drawingThreads());
         // The pixels the painter of the device draws on, without detaching a shared image.
         uchar* bits = const_cast<uchar*>(image_->constBits());
-        runBandJobs(bands, [this, bits, bands](int band) { drawBand(bits, band, bands); });
+        const std::vector<int> rows = bandRows(bands);
+        runBandJobs(bands, [this, bits, &rows](int band) {
+            drawBand(bits, rows[static_cast<size_t>(band)], rows[static_cast<size_t>(band) + 1]);
+        });
     }
     // The next list goes into the other pair of vectors: the band threads have just read these,
     // and writing them again at once would first take their cache lines back from those cores.
@@ -607,6 +674,7 @@ void QtImageDevice::flush() const {
     clips_.clear();
     fills_.clear();
     startPen_ = pen_;
+    recordedPen_ = pen_;
     startBrush_ = brush_;
     startRop_ = rop_;
     startTransparent_ = transparent_;

@@ -109,25 +109,36 @@ public:
             Polyline,
             Polygon,
             FillRect,
-            Dot
+            Dot,
+            SolidPolygon
         };
         Kind kind;
-        int index; // SetPen: pen; SetBrush: brush; SetRasterOp: op; SetBackground: 1 transparent;
-                   // SetClip: clip rect; Polyline, Polygon: first point; FillRect, Dot: fill
-        int count; // Polyline, Polygon: point count
-        int top;   // Polyline, Polygon: the rows the points span
+        // SetPen: pen; SetBrush: brush; SetRasterOp: op; SetBackground: 1 transparent; SetClip:
+        // clip rect; Polyline, Polygon, SolidPolygon: first point; FillRect, Dot: fill.
+        // SolidPolygon is a polygon filled in the brush colour without outline, whatever the pen.
+        int index;
+        int count; // Polyline, Polygon, SolidPolygon: point count
+        int top;   // Polyline, Polygon, SolidPolygon: the rows the points span
         int bottom;
     };
 
 private:
     explicit QtImageDevice(std::unique_ptr<QImage> image, double widthMm, double heightMm);
     void record(Step::Kind kind, int index);
+    // Puts the current pen into the list when it is not the pen the list draws with now: pens
+    // are recorded only before a step that draws with them, so a fill between two outlines
+    // (which puts the null pen on and the outline pen back) adds no pen steps.
+    void recordPenInUse();
     void recordPoints(Step::Kind kind, const DevicePoint* points, int count);
     // The level of detail of the image, for the lines and fills drawn by the scanline code:
     // a point in the same pixel as the one before it is left out (which changes no pixel), and
     // a closed one-pixel line within two pixels each way becomes a dot.
     void recordReduced(Step::Kind kind, const DevicePoint* points, int count);
-    void drawBand(uchar* bits, int band, int bands) const;
+    // The first row of each of bands bands, and the end row last: equal shares of the estimated
+    // work of the list rather than of the rows.
+    std::vector<int> bandRows(int bands) const;
+    // Draws the list into the rows [top, bottom) of the image.
+    void drawBand(uchar* bits, int top, int bottom) const;
 
     std::unique_ptr<QImage> image_;
     // The list since the last flush; mutable so that looking at the image can draw it.
@@ -141,6 +152,7 @@ private:
     mutable std::vector<std::pair<DeviceRect, Rgb>> fills_;
     // What the list starts from: the state at the last flush.
     mutable Pen startPen_;
+    mutable Pen recordedPen_; // the pen at the end of the list so far
     mutable Brush startBrush_;
     mutable RasterOp startRop_ = RasterOp::Copy;
     mutable bool startTransparent_ = false;

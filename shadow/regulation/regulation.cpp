@@ -106,6 +106,43 @@ std::vector<PlanePoint> cleanRing(const std::vector<PlanePoint>& in) {
     return r;
 }
 
+// The corners of the footprints, bucketed by square cells, to find the one beside a chord of a
+// traced line.
+class CornerIndex {
+public:
+    CornerIndex(double x0, double y0, double cell) : x0_(x0), y0_(y0), cell_(cell) {}
+    void add(PlanePoint p) { cells_[key(column(p.x), row(p.y))].push_back(p); }
+    // Of the corners within a cell of the chord a-b whose foot on it lies inside, off both ends,
+    // the one nearest to it; the foot in foot. False when there is none.
+    bool besideChord(PlanePoint a, PlanePoint b, PlanePoint& foot) const {
+        const double ex = b.x - a.x, ey = b.y - a.y, ll = ex * ex + ey * ey;
+        if (!(ll > 0) || cells_.empty()) return false;
+        const double margin = kCrossingWidth / std::sqrt(ll);
+        double best = cell_ * cell_;
+        bool found = false;
+        for (long long i = column(std::min(a.x, b.x) - cell_); i <= column(std::max(a.x, b.x) + cell_); ++i)
+            for (long long j = row(std::min(a.y, b.y) - cell_); j <= row(std::max(a.y, b.y) + cell_); ++j) {
+                const auto it = cells_.find(key(i, j));
+                if (it == cells_.end()) continue;
+                for (const PlanePoint& v : it->second) {
+                    const double t = ((v.x - a.x) * ex + (v.y - a.y) * ey) / ll;
+                    if (t < margin || t > 1 - margin) continue;
+                    const PlanePoint f{a.x + t * ex, a.y + t * ey};
+                    const double d2 = (v.x - f.x) * (v.x - f.x) + (v.y - f.y) * (v.y - f.y);
+                    if (d2 <= best) best = d2, foot = f, found = true;
+                }
+            }
+        return found;
+    }
+
+private:
+    long long column(double x) const { return static_cast<long long>(std::floor((x - x0_) / cell_)); }
+    long long row(double y) const { return static_cast<long long>(std::floor((y - y0_) / cell_)); }
+    static long long key(long long i, long long j) { return i * 0x100000000LL + j; }
+    double x0_, y0_, cell_;
+    std::unordered_map<long long, std::vector<PlanePoint>> cells_;
+};
+
 } // namespace
 
 double regionArea(const Region& region) {
@@ -845,6 +882,14 @@ std::vector<EqualTimeRegion> ShadowHours::equalTimeRegions(const std::vector<dou
     if (prisms_.empty()) return out;
     const Grid& g = grid();
     GEOSContextHandle_t ctx = geosContext();
+    // Corners turning less than kBendTurn bend the line no more than the gentle turns left
+    // unchecked below.
+    CornerIndex corners(g.x0, g.y0, g.c);
+    for (const Prism& b : prisms_) {
+        const size_t n = b.ring.size() - 1;
+        for (size_t k = 0; k < n; ++k)
+            if (turn(b.ring[(k + n - 1) % n], b.ring[k], b.ring[k + 1]) > kBendTurn) corners.add(b.ring[k]);
+    }
 
     for (EqualTimeRegion& level : out) {
         const double N = level.hours;
@@ -886,28 +931,37 @@ std::vector<EqualTimeRegion> ShadowHours::equalTimeRegions(const std::vector<dou
             return tb - ta <= width ? 0.5 * (ta + tb) : std::clamp(t, ta, tb);
         };
         // Within one cell the line may bend (a corner of the region, where two jumps meet, or a
-        // curve): the chord between two crossings is checked at its middle and, when the line
-        // passes farther off, the point where it does is put in between.
+        // curve): the chord between two crossings is checked and, when the line passes farther
+        // off, the point where it does is put in between. The check is made at the chord's middle
+        // and, first, beside the footprint corner nearest to it: the hours jump along the
+        // footprint's sides, so the line bends there, and a chord cutting across the corner can
+        // be right at its middle yet miss the ground shaded beyond a side near the corner.
         // A sharp corner takes a few such points: the chords on either side of each one are checked
         // again, up to kBendDepth times.
+        auto misses = [&](PlanePoint m, double nx, double ny, PlanePoint& x) {
+            const double e = kBendCheck;
+            const PlanePoint out{m.x + e * nx, m.y + e * ny}, in{m.x - e * nx, m.y - e * ny};
+            const double fo = hoursAt(out) - N;
+            const double fi = fo >= 0 ? 0.0 : hoursAt(in) - N;
+            if (fo < 0 && fi >= 0) return false;
+            const double sign = fo >= 0 ? 1.0 : -1.0;
+            const PlanePoint near = fo >= 0 ? out : in;
+            const PlanePoint far{m.x + sign * g.c * nx, m.y + sign * g.c * ny};
+            const double fn = fo >= 0 ? fo : fi, ff = hoursAt(far) - N;
+            if ((ff >= 0) == (fn >= 0)) return false;
+            const double t = locate(near, far, fn, ff);
+            x = {near.x + (far.x - near.x) * t, near.y + (far.y - near.y) * t};
+            return true;
+        };
         std::function<void(PlanePoint, PlanePoint, std::vector<PlanePoint>&, int)> bend =
             [&](PlanePoint p1, PlanePoint p2, std::vector<PlanePoint>& ring, int depth) {
                 const double len = std::hypot(p2.x - p1.x, p2.y - p1.y);
                 if (len < 2 * kCrossingWidth) return;
                 const double nx = (p2.y - p1.y) / len, ny = -(p2.x - p1.x) / len; // out of the region
-                const PlanePoint m{(p1.x + p2.x) / 2, (p1.y + p2.y) / 2};
-                const double e = kBendCheck;
-                const PlanePoint out{m.x + e * nx, m.y + e * ny}, in{m.x - e * nx, m.y - e * ny};
-                const double fo = hoursAt(out) - N;
-                const double fi = fo >= 0 ? 0.0 : hoursAt(in) - N;
-                if (fo < 0 && fi >= 0) return;
-                const double sign = fo >= 0 ? 1.0 : -1.0;
-                const PlanePoint near = fo >= 0 ? out : in;
-                const PlanePoint far{m.x + sign * g.c * nx, m.y + sign * g.c * ny};
-                const double fn = fo >= 0 ? fo : fi, ff = hoursAt(far) - N;
-                if ((ff >= 0) == (fn >= 0)) return;
-                const double t = locate(near, far, fn, ff);
-                const PlanePoint x{near.x + (far.x - near.x) * t, near.y + (far.y - near.y) * t};
+                PlanePoint x, beside;
+                const bool found = (corners.besideChord(p1, p2, beside) && misses(beside, nx, ny, x)) ||
+                                   misses({(p1.x + p2.x) / 2, (p1.y + p2.y) / 2}, nx, ny, x);
+                if (!found) return;
                 if (depth < kBendDepth) bend(p1, x, ring, depth + 1);
                 ring.push_back(x);
                 if (depth < kBendDepth) bend(x, p2, ring, depth + 1);
@@ -997,10 +1051,13 @@ std::vector<EqualTimeRegion> ShadowHours::equalTimeRegions(const std::vector<dou
             const size_t n = crossings.size();
             for (size_t k = 0; k < n; ++k) {
                 ring.push_back(crossings[k]);
-                // A chord whose neighbours continue it nearly straight holds no corner.
+                // A chord whose neighbours continue it nearly straight holds no corner, unless a
+                // footprint's corner lies beside it.
                 const PlanePoint p0 = crossings[(k + n - 1) % n], p1 = crossings[k],
                                  p2 = crossings[(k + 1) % n], p3 = crossings[(k + 2) % n];
-                if (turn(p0, p1, p2) + turn(p1, p2, p3) > kBendTurn) bend(p1, p2, ring, 1);
+                PlanePoint beside;
+                if (turn(p0, p1, p2) + turn(p1, p2, p3) > kBendTurn || corners.besideChord(p1, p2, beside))
+                    bend(p1, p2, ring, 1);
             }
             ring.push_back(ring.front());
             if (ringSignedArea(ring) >= 0) {

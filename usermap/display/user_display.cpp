@@ -10,6 +10,7 @@
 #include "engine/primitives/primitives.h"
 #include "engine/view/redraw.h"
 #include "engine/view/view_transform.h"
+#include "platform/files.h"
 #include "platform/ui.h"
 #include "usermap/store/record_codes.h"
 #include "usermap/store/user_map.h"
@@ -17,16 +18,29 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace solvane {
 
 namespace {
 
+// The layers of the store's directory that have no readable summary. Most user and category
+// layers never exist, and every pass would try to open each of them again; what is known here
+// holds until the program changes a file (a store write, an undo, an import).
+struct AbsentLayers {
+    std::string dir;
+    std::uint64_t fileChanges = 0;
+    std::uint64_t layerWrites = 0;
+    std::vector<std::string> names;
+};
+
 struct DisplayModule {
     bool userDataShown = true;
     CategoryDisplaySource source;
+    AbsentLayers absent;
 };
 
 DisplayModule& module() {
@@ -63,6 +77,30 @@ bool keysShown() {
 
 const std::string& dir() {
     return userMapDirectory();
+}
+
+// The list of absent layers, emptied when it was made for another directory or files changed since.
+AbsentLayers& absentLayers() {
+    AbsentLayers& a = module().absent;
+    const std::uint64_t changes = fileChangeCount();
+    const std::uint64_t writes = layerFileWrites();
+    if (a.dir != dir() || a.fileChanges != changes || a.layerWrites != writes) {
+        a.dir = dir();
+        a.fileChanges = changes;
+        a.layerWrites = writes;
+        a.names.clear();
+    }
+    return a;
+}
+
+bool knownAbsent(const std::string& layer) {
+    const std::vector<std::string>& names = absentLayers().names;
+    return std::find(names.begin(), names.end(), layer) != names.end();
+}
+
+// rc is the reader's result: -1 when the summary is missing or short.
+void noteReadResult(const std::string& layer, int rc) {
+    if (rc == -1 && !knownAbsent(layer)) absentLayers().names.push_back(layer);
 }
 
 bool boxOfPoints(const PlanePoint* p, int n, double& x0, double& y0, double& x1, double& y1) {
@@ -109,8 +147,9 @@ void drawKeyLabel(const std::vector<KeyRecord>& keys, int recordNumber, PlanePoi
 void drawShapes(const MapLayers& m, RecordFilter filter) {
     const bool deleted = filter == RecordFilter::Deleted;
     const bool small = smallScaleMode();
+    if (knownAbsent(m.shape)) return;
     const std::vector<KeyRecord> keys = keyRecords(m, m.shape);
-    readLineLayer(
+    const int rc = readLineLayer(
         dir(), m.shape, filter,
         [&](int number, std::int8_t, const LineRecordHeader& h, const PlanePoint* p) {
             const int n = h.pointCount;
@@ -154,12 +193,14 @@ void drawShapes(const MapLayers& m, RecordFilter filter) {
             return true;
         },
         kUserLayerLimits, 2);
+    noteReadResult(m.shape, rc);
 }
 
 void drawArrows(const MapLayers& m, RecordFilter filter) {
     const bool deleted = filter == RecordFilter::Deleted;
+    if (knownAbsent(m.arrow)) return;
     const std::vector<KeyRecord> keys = keyRecords(m, m.arrow);
-    readLineLayer(
+    const int rc = readLineLayer(
         dir(), m.arrow, filter,
         [&](int number, std::int8_t, const LineRecordHeader& h, const PlanePoint* p) {
             const int n = h.pointCount;
@@ -175,10 +216,12 @@ void drawArrows(const MapLayers& m, RecordFilter filter) {
             return true;
         },
         kUserLayerLimits, 2);
+    noteReadResult(m.arrow, rc);
 }
 
 void drawMarks(const MapLayers& m) {
-    readLineLayer(
+    if (knownAbsent(m.mark)) return;
+    const int rc = readLineLayer(
         dir(), m.mark, RecordFilter::Live,
         [&](int, std::int8_t, const LineRecordHeader& h, const PlanePoint* p) {
             const int n = h.pointCount;
@@ -202,11 +245,13 @@ void drawMarks(const MapLayers& m) {
             return true;
         },
         kUserLayerLimits, 2);
+    noteReadResult(m.mark, rc);
 }
 
 void drawTexts(const MapLayers& m, RecordFilter filter) {
     const bool deleted = filter == RecordFilter::Deleted;
-    readTextLayer(
+    if (knownAbsent(m.text)) return;
+    const int rc = readTextLayer(
         dir(), m.text, filter,
         [&](int, std::int8_t, const TextRecord& r) {
             if (!pointInView(r.x, r.y)) return true;
@@ -230,12 +275,14 @@ void drawTexts(const MapLayers& m, RecordFilter filter) {
             return true;
         },
         kUserLayerLimits);
+    noteReadResult(m.text, rc);
 }
 
 void drawSymbols(const MapLayers& m, RecordFilter filter) {
     const bool deleted = filter == RecordFilter::Deleted;
+    if (knownAbsent(m.symbol)) return;
     const std::vector<KeyRecord> keys = keyRecords(m, m.symbol);
-    readPointLayer(
+    const int rc = readPointLayer(
         dir(), m.symbol, filter,
         [&](int number, std::int8_t, const PointRecord& r) {
             if (!pointInView(r.x, r.y)) return true;
@@ -252,12 +299,14 @@ void drawSymbols(const MapLayers& m, RecordFilter filter) {
             return true;
         },
         kUserLayerLimits);
+    noteReadResult(m.symbol, rc);
 }
 
 void drawBuildings(const MapLayers& m, RecordFilter filter) {
     if (m.building.empty()) return;
     const bool deleted = filter == RecordFilter::Deleted;
-    readLineLayer(
+    if (knownAbsent(m.building)) return;
+    const int rc = readLineLayer(
         dir(), m.building, filter,
         [&](int, std::int8_t, const LineRecordHeader& h, const PlanePoint* p) {
             const int n = h.pointCount;
@@ -271,6 +320,7 @@ void drawBuildings(const MapLayers& m, RecordFilter filter) {
             return true;
         },
         kUserLayerLimits, 2);
+    noteReadResult(m.building, rc);
 }
 
 void pass0Hook(const RedrawContext&) {

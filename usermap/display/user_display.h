@@ -1,7 +1,8 @@
 #pragma once
 // Display of the user map and of the shown category maps: every live object of their layers
 // drawn in its own look through the primitives, fonts and markers onto the current surface.
-// Nothing is cached: each pass reads the layer files again. One drawing routine serves the
+// Each pass reads the layer files again; only the layers found without a summary are
+// remembered, until the program next changes a file. One drawing routine serves the
 // user map and every category map; they differ only in layer names, buildings and key labels.
 //
 //   pass 0: shapes (user, then each shown category), symbols (user, then categories)

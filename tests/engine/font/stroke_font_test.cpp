@@ -481,5 +481,20 @@ TEST_F(FontTest, KolContourWithBadPointCountEndsTheGlyph) {
     EXPECT_EQ(dev.drawCalls().size(), 1u);
 }
 
+TEST_F(FontTest, ReopenedKolFontDrawsItsOwnGlyphs) {
+    setKolHeight(255);
+    setKolWidth(255);
+    ASSERT_EQ(drawKolText(100, 100, 1, sjis({0x8260})), 0);
+    ASSERT_EQ(dev.drawCalls().size(), 1u);
+    EXPECT_EQ(dev.drawCalls()[0].points.size(), 4u);
+
+    // Another font in the same place: the glyph at the same offset is now a triangle.
+    writeKolFont(dir, {{kA, {{0, {{0, 0}, {100, 0}, {0, 100}, {0, 0}, {0, 0}}}}}});
+    ASSERT_EQ(openKolFont(dir.string()), 0);
+    dev.clear();
+    ASSERT_EQ(drawKolText(100, 100, 1, sjis({0x8260})), 0);
+    ASSERT_EQ(dev.drawCalls().size(), 1u);
+    EXPECT_EQ(dev.drawCalls()[0].points.size(), 5u);
+}
 } // namespace
 } // namespace solvane

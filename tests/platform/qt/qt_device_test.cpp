@@ -186,16 +186,22 @@ TEST(QtImageDevice, CompatibleImageCopiesBack) {
     EXPECT_EQ(d.createCompatible(0, 10), nullptr);
 }
 
-// The image device collects its drawing and draws it in bands side by side; the result is the
-// same as drawing each step at once on the image (the direct device), whatever the mix of pens,
-// fills, clips and raster operations.
+// The image device collects its drawing and draws it in bands side by side, cut where the work
+// is; the result is the same as drawing each step at once on the image (the direct device),
+// whatever the mix of pens, fills, clips and raster operations.
 TEST(QtImageDevice, BandedDrawingEqualsDirectDrawing) {
     constexpr int w = 300, h = 200;
     auto script = [&](Device& d) {
         std::mt19937 rng(3);
         std::uniform_int_distribution<int> x(-30, w + 30), y(-30, h + 30), pick(0, 9);
+        // The ground first, as a redraw starts (inside a clip), and once more later on.
+        const DeviceRect ground{5, 3, w - 4, h - 6};
+        d.setClipRect(&ground);
+        d.fillRect(DeviceRect{0, 0, w, h}, Rgb{250, 250, 240});
+        d.setClipRect(nullptr);
         const PenStyle styles[] = {PenStyle::Solid, PenStyle::Solid, PenStyle::Dot, PenStyle::DashDot};
         for (int i = 0; i < 1500; ++i) {
+            if (i == 700) d.fillRect(DeviceRect{40, 30, 200, 150}, Rgb{0, 250, 0});
             const int k = pick(rng);
             if (k == 0) {
                 const DeviceRect clip{x(rng) / 2, y(rng) / 2, w - x(rng) / 3, h - y(rng) / 3};
@@ -210,6 +216,18 @@ TEST(QtImageDevice, BandedDrawingEqualsDirectDrawing) {
                 d.polygon(tri, 3);
             } else if (k == 2) {
                 d.setRasterOp(i % 2 ? RasterOp::Invert : RasterOp::Copy);
+            } else if (k == 9) {
+                // A fill without outline between outlines, crowded into a few rows as names are.
+                Pen none;
+                none.style = PenStyle::Null;
+                d.setPen(none);
+                Brush b;
+                b.colour = Rgb{200, static_cast<unsigned char>(i), 0};
+                d.setBrush(b);
+                const int l = std::min(x(rng), 150), r = std::max(x(rng), 151);
+                const DevicePoint quad[4] = {{l, 95}, {r, 95}, {r, 100 + i % 9}, {l, 100 + i % 9}};
+                d.polygon(quad, 4);
+                d.setPen(pen(styles[i % 4], Rgb{0, 90, static_cast<unsigned char>(i)}, 1));
             } else {
                 d.setPen(pen(styles[i % 4], Rgb{static_cast<unsigned char>(i * 7), 0, 90}, 1));
                 DevicePoint line[6];

@@ -1,11 +1,11 @@
 // Display of user and category objects on the recording screen, from layers written with the store.
 #include "usermap/display/user_display.h"
 
+#include "core/config/options.h"
 #include "engine/font/stroke_font.h"
+#include "engine/primitives/primitives.h"
 #include "platform/binio.h"
 #include "platform/files.h"
-#include "core/config/options.h"
-#include "engine/primitives/primitives.h"
 #include "tests/interaction/screen_fixture.h"
 #include "usermap/store/record_codes.h"
 #include "usermap/store/user_map.h"
@@ -93,6 +93,25 @@ TEST_F(DisplayTest, ShapesDrawInPassZeroInTheirOwnLookAndDeletedOnesAreSkipped) 
     drawUserObjects(1);
     EXPECT_TRUE(screen.calls().empty() ||
                 (calls(RecordedCall::Polyline).empty() && calls(RecordedCall::Polygon).empty()));
+}
+
+TEST_F(DisplayTest, ALayerFoundMissingIsDrawnOnceTheStoreWritesItAndGoneAfterAPurge) {
+    drawUserObjects(0); // no shape layer yet: remembered as missing
+    EXPECT_TRUE(calls(RecordedCall::Polygon).empty());
+
+    addLine(kUserShapeLayer, shapeStyleCode(kPaintSolid, 1), 2, square(100, 100, 50));
+    drawUserObjects(0);
+    EXPECT_EQ(calls(RecordedCall::Polygon).size(), 1u);
+
+    clearCalls();
+    ASSERT_EQ(usermap::markDeleted(dir, kUserShapeLayer, 1), 0);
+    ASSERT_EQ(usermap::purgeLayer(dir, kUserShapeLayer, 2), 0);
+    drawUserObjects(0);
+    EXPECT_TRUE(calls(RecordedCall::Polygon).empty());
+
+    addLine(kUserShapeLayer, shapeStyleCode(kPaintSolid, 1), 2, square(300, 100, 50));
+    drawUserObjects(0);
+    EXPECT_EQ(calls(RecordedCall::Polygon).size(), 1u);
 }
 
 TEST_F(DisplayTest, SmallScaleDrawsShapesAsSquaresAtTheBoxCentre) {
