@@ -13,6 +13,7 @@
 #include "platform/qt/band_workers.h"
 #include "platform/qt/qt_device.h"
 #include "shell/wiring/modules.h"
+#include "tests/fixtures/test_view.h"
 #include "tools/datagen/datagen.h"
 
 #include <QGuiApplication>
@@ -78,16 +79,7 @@ Bench& bench() {
 
 void showView(double scale) {
     Device& device = *bench().device;
-    setAreaSize(kWidth, kHeight);
-    setDrawingOrigin(0, 0);
-    measureDevice(device);
-    initSurface();
-    setDeviceViewport();
-    showWholeMap();
-    if (scale > 0) {
-        showAt(kEast, kNorth, scale);
-        setScaleChanged(true);
-    }
+    testing::showTestView(device, kWidth, kHeight, kEast, kNorth, scale);
     bindPaintDevice(&device);
     setDeviceViewport();
 }

@@ -15,6 +15,7 @@
 #include "shadow/diagram/diagram.h"
 #include "shadow/study/shadow_study.h"
 #include "tests/fixtures/real_engine.h"
+#include "tests/fixtures/test_view.h"
 #include "usermap/category/category.h"
 #include "usermap/store/record_codes.h"
 #include "usermap/store/user_map.h"
@@ -47,21 +48,7 @@ class RenderGolden : public testing::RealEngineTest {
 public:
     // Sets the view as the window's first paint does, then the centre, scale and rotation.
     static void drawView(Device& device, double scale, double angle) {
-        setAreaSize(kWidth, kHeight);
-        setDrawingOrigin(0, 0);
-        measureDevice(device);
-        initSurface();
-        setDeviceViewport();
-        showWholeMap();
-        if (scale > 0) {
-            showAt(kEast, kNorth, scale);
-            setScaleChanged(true);
-        }
-        if (angle != 0.0) {
-            const PlanePoint c = viewCentre();
-            rotateAbout(c.x, c.y, angle);
-            refreshSelection(1);
-        }
+        testing::showTestView(device, kWidth, kHeight, kEast, kNorth, scale, angle);
         RenderTargetSpec spec;
         spec.device = &device;
         spec.width = kWidth;

@@ -10,6 +10,7 @@
 #include "platform/qt/qt_device.h"
 #include "shell/window/frame_image.h"
 #include "tests/fixtures/real_engine.h"
+#include "tests/fixtures/test_view.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
@@ -29,18 +30,7 @@ const double kMmHigh = kHeight * 25.4 / 96.0;
 class ScrollFrame : public testing::RealEngineTest {
 protected:
     void setUpView(Device& device, double scale, double angle) {
-        setAreaSize(kWidth, kHeight);
-        setDrawingOrigin(0, 0);
-        measureDevice(device);
-        initSurface();
-        setDeviceViewport();
-        showWholeMap();
-        showAt(kEast, kNorth, scale);
-        setScaleChanged(true);
-        if (angle != 0.0) {
-            const PlanePoint c = viewCentre();
-            rotateAbout(c.x, c.y, angle);
-        }
+        testing::showTestView(device, kWidth, kHeight, kEast, kNorth, scale, angle);
         refreshSelection(1);
         setCutDownwards(true);
     }

@@ -8,6 +8,7 @@
 #include "engine/view/view_transform.h"
 #include "platform/qt/qt_device.h"
 #include "tests/fixtures/real_engine.h"
+#include "tests/fixtures/test_view.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
@@ -32,16 +33,7 @@ protected:
     // Draws the whole map, then (when scale > 0) the view centred on (east, north) at that scale.
     QImage draw(double east, double north, double scale) {
         QtImageDevice device(kWidth, kHeight, kWidth * 25.4 / 96.0, kHeight * 25.4 / 96.0);
-        setAreaSize(kWidth, kHeight);
-        setDrawingOrigin(0, 0);
-        measureDevice(device);
-        initSurface();
-        setDeviceViewport();
-        showWholeMap();
-        if (scale > 0.0) {
-            showAt(east, north, scale);
-            setScaleChanged(true);
-        }
+        testing::showTestView(device, kWidth, kHeight, east, north, scale);
         RenderTargetSpec spec;
         spec.device = &device;
         spec.width = kWidth;
