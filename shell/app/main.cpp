@@ -124,10 +124,9 @@ FrameJob planFrame(const ClientMetrics& client, bool shownReusable) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // The drawing thread and the band workers would each get a heap arena of their own, which
-    // keeps freed layer memory apart and lets the window's memory grow well past what the layer
-    // cache holds; two arenas are enough for threads that rarely allocate at the same time.
-    mallopt(M_ARENA_MAX, 2);
+    // The heap keeps its arena per thread: limiting them made the drawing thread and the band
+    // workers wait on each other's allocations (a 1/10000 frame 25 ms instead of 15); the memory
+    // that freed layers leave in the arenas goes back through the trim after each read-ahead.
     AppSetup setup;
     setup.startEngine = [] {
         registerAllModules();
