@@ -4,6 +4,7 @@
 
 #include "platform/module_state.h"
 
+#include "engine/surface/surface.h"
 #include "engine/view/redraw.h"
 #include "engine/view/view_transform.h"
 #include "platform/binio.h"
@@ -426,6 +427,21 @@ void showAt(double x, double y, double s) {
     zoomToScale(s);
     refreshSelection(1);
     c.selection.valid = 1;
+}
+
+void showRequestedView(bool centred, double east, double north, double scale, double angle) {
+    initSurface();
+    setDeviceViewport();
+    showWholeMap();
+    if (centred) {
+        showAt(east, north, scale);
+        setScaleChanged(true);
+    }
+    if (angle != 0.0) {
+        const PlanePoint c = viewCentre();
+        rotateAbout(c.x, c.y, angle);
+        refreshSelection(1);
+    }
 }
 
 namespace {

@@ -97,5 +97,10 @@ void refreshSelection(int level);
 void showWholeMap();
 // Centres the view on (x, y) at scale denominator s and selects its meshes.
 void showAt(double x, double y, double s);
+// Once the device is measured: the surface and its viewport, the whole map, then the requested
+// centre and scale (when centred; the next redraw applies the standard layer display of the new
+// scale), then the rotation by angle degrees about the view centre. The command line's pictures
+// and the drawing tests start from this view.
+void showRequestedView(bool centred, double east, double north, double scale, double angle);
 
 } // namespace solvane

@@ -1,9 +1,6 @@
 #include "tools/cli/view_cli.h"
 
 #include "core/startup/engine.h"
-#include "engine/catalog/catalog.h"
-#include "engine/surface/surface.h"
-#include "engine/view/view_transform.h"
 #include "shell/wiring/modules.h"
 #include "tools/cli/cli.h"
 
@@ -33,21 +30,6 @@ int startEngineIn(const std::string& dataDirectory) {
     if (started == 0) return 0;
     releaseEngine();
     return fail("start-up failed with code " + std::to_string(started));
-}
-
-void showRequestedView(bool centred, double east, double north, double scale, double angle) {
-    initSurface();
-    setDeviceViewport();
-    showWholeMap();
-    if (centred) {
-        showAt(east, north, scale);
-        setScaleChanged(true);
-    }
-    if (angle != 0.0) {
-        const PlanePoint c = viewCentre();
-        rotateAbout(c.x, c.y, angle);
-        refreshSelection(1);
-    }
 }
 
 } // namespace solvane::cli

@@ -1,5 +1,5 @@
 #pragma once
-// The view of the commands that draw a data tree, set up as the window's first paint sets it up.
+// What the commands that draw a data tree share: a Qt application and the engine started read-only.
 
 #include <QGuiApplication>
 
@@ -16,10 +16,5 @@ std::unique_ptr<QGuiApplication> ensureGuiApplication();
 // read-only run: the drawing leaves the tree as it was.
 // 0, or the command's exit code after the message, with the engine released again.
 int startEngineIn(const std::string& dataDirectory);
-
-// Once the device is measured: the surface and its viewport, the whole map, then the requested
-// centre and scale (when centred; the next redraw applies the standard layer display of the
-// new scale), then the rotation by angle degrees about the view centre.
-void showRequestedView(bool centred, double east, double north, double scale, double angle);
 
 } // namespace solvane::cli
