@@ -308,6 +308,18 @@ std::array<PlanePoint, 4> viewCorners() {
             PlanePoint{t.originX - t.viewHeight * s, t.originY + t.viewHeight * c}};
 }
 
+bool viewAxes(ViewAxes& out) {
+    const auto corners = viewCorners(); // lower left, lower right, upper right, upper left
+    const double w = std::hypot(corners[2].x - corners[3].x, corners[2].y - corners[3].y);
+    const double h = std::hypot(corners[0].x - corners[3].x, corners[0].y - corners[3].y);
+    if (!(w > 0.0) || !(h > 0.0)) return false;
+    out.upperLeft = corners[3];
+    out.upperRight = corners[2];
+    out.right = {(corners[2].x - corners[3].x) / w, (corners[2].y - corners[3].y) / w};
+    out.down = {(corners[0].x - corners[3].x) / h, (corners[0].y - corners[3].y) / h};
+    return true;
+}
+
 WorldBox viewBox() {
     return {g.t.boxMinX, g.t.boxMinY, g.t.boxMaxX, g.t.boxMaxY};
 }

@@ -93,6 +93,14 @@ double fitViewToPaper(double w, double h, double s);
 PlanePoint viewCentre();
 // origin, origin + viewWidth (cos, sin), far corner, origin + viewHeight (-sin, cos).
 std::array<PlanePoint, 4> viewCorners();
+// The view as the screen shows it, in world coordinates: its upper corners and the unit vectors
+// along the top edge (right) and down the left edge.
+struct ViewAxes {
+    PlanePoint upperLeft, upperRight;
+    PlanePoint right, down;
+};
+// False when the view has no size.
+bool viewAxes(ViewAxes& out);
 WorldBox viewBox();
 PixelSize pixelSize();
 

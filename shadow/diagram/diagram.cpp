@@ -433,12 +433,9 @@ void drawDiagramKey() {
     if (title.empty()) return;
     const double u = keyUnit();
     if (!(u > 0.0)) return;
-    const auto corners = viewCorners(); // lower left, lower right, upper right, upper left
-    const double w = std::hypot(corners[2].x - corners[3].x, corners[2].y - corners[3].y);
-    const double h = std::hypot(corners[0].x - corners[3].x, corners[0].y - corners[3].y);
-    if (!(w > 0.0) || !(h > 0.0)) return;
-    const PlanePoint right{(corners[2].x - corners[3].x) / w, (corners[2].y - corners[3].y) / w};
-    const PlanePoint down{(corners[0].x - corners[3].x) / h, (corners[0].y - corners[3].y) / h};
+    ViewAxes axes;
+    if (!viewAxes(axes)) return;
+    const PlanePoint right = axes.right, down = axes.down;
     const PlanePoint up{-down.x, -down.y};
     const bool hours = study.settings.diagramKind == 1;
     const double textHeight = 0.6 * u;
@@ -447,7 +444,7 @@ void drawDiagramKey() {
         static_cast<double>(utf8ToCp932(title).value_or("").size() / 2) * textHeight * 0.9;
     const double boxWidth = std::max(titleWidth + 0.8 * u, 6.0 * u);
     const double boxHeight = (hours ? 1.4 + kDiagramHourCount : 1.0) * u + 0.4 * u;
-    const PlanePoint origin = along(along(corners[3], right, 0.5 * u), down, 0.5 * u);
+    const PlanePoint origin = along(along(axes.upperLeft, right, 0.5 * u), down, 0.5 * u);
     const PlanePoint box[4] = {origin, along(origin, right, boxWidth),
                                along(along(origin, right, boxWidth), down, boxHeight),
                                along(origin, down, boxHeight)};

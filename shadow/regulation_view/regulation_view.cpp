@@ -112,12 +112,9 @@ std::string keyTitle(const RegulationResult& r) {
 void drawKey(const RegulationResult& r) {
     const double u = viewTransform().viewHeight / 40.0;
     if (!(u > 0.0)) return;
-    const auto corners = viewCorners(); // lower left, lower right, upper right, upper left
-    const double w = std::hypot(corners[2].x - corners[3].x, corners[2].y - corners[3].y);
-    const double h = std::hypot(corners[0].x - corners[3].x, corners[0].y - corners[3].y);
-    if (!(w > 0.0) || !(h > 0.0)) return;
-    const PlanePoint right{(corners[2].x - corners[3].x) / w, (corners[2].y - corners[3].y) / w};
-    const PlanePoint down{(corners[0].x - corners[3].x) / h, (corners[0].y - corners[3].y) / h};
+    ViewAxes axes;
+    if (!viewAxes(axes)) return;
+    const PlanePoint right = axes.right, down = axes.down;
     const PlanePoint up{-down.x, -down.y};
     const double angle = std::atan2(right.y, right.x) * 180.0 / kPi;
     const double textHeight = 0.6 * u;
@@ -148,7 +145,7 @@ void drawKey(const RegulationResult& r) {
     for (const std::string& n : notes) longest = std::max(longest, strokeText(n).size() / 2);
     const double boxWidth = std::max(static_cast<double>(longest) * textHeight * 1.05 + 0.8 * u, 6.0 * u);
     const double boxHeight = (1.4 + rows.size() + notes.size()) * u + 0.4 * u;
-    const PlanePoint origin = along(along(corners[2], right, -0.5 * u - boxWidth), down, 0.5 * u);
+    const PlanePoint origin = along(along(axes.upperRight, right, -0.5 * u - boxWidth), down, 0.5 * u);
     const PlanePoint box[4] = {origin, along(origin, right, boxWidth),
                                along(along(origin, right, boxWidth), down, boxHeight),
                                along(origin, down, boxHeight)};
