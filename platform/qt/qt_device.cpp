@@ -10,7 +10,9 @@
 #include <QString>
 #include <QSvgGenerator>
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 namespace solvane {
@@ -242,21 +244,6 @@ std::unique_ptr<Device> QtDevice::createCompatible(int width, int height) const 
     return d;
 }
 
-QtImageDevice::QtImageDevice(int width, int height, double widthMm, double heightMm)
-    : QtImageDevice(std::make_unique<QImage>(width, height, QImage::Format_RGB32), widthMm, heightMm) {}
-
-QtImageDevice::QtImageDevice(std::unique_ptr<QImage> image, double widthMm, double heightMm)
-    : QtDevice(static_cast<QPaintDevice*>(nullptr), image->width(), image->height(), widthMm, heightMm),
-      image_(std::move(image)) {
-    if (image_->isNull()) return;
-    image_->fill(Qt::white);
-    beginOn(image_.get());
-}
-
-QtImageDevice::~QtImageDevice() {
-    finish();
-}
-
 // ---- The drawing list --------------------------------------------------------------------------
 
 namespace {
@@ -265,10 +252,27 @@ namespace {
 constexpr size_t kBandedListPoints = 4096;
 // Bands are at least this many rows high.
 constexpr int kMinimumBandRows = 32;
+// A part of the list is handed over to the bands when it holds this many steps or this much
+// work (points of figures; a fill of kFillPixelsPerPoint pixels counts as one point): the bands
+// start early (the white ground of a redraw is a part of its own) and take parts at a rate the
+// pool's hand-overs do not slow down.
+constexpr size_t kPartSteps = 1024;
+constexpr long kPartWork = 8192;
+// At most this many parts exist at once; a recorder finding none free draws bands itself.
+constexpr int kMaxParts = 16;
+// The work of a row is estimated in points of figures: a figure's points spread evenly over the
+// rows it spans, and a fill of this many pixels counts as one point. The whole map has its names
+// and borders in the middle rows: bands of equal height left the middle ones most of the work.
+constexpr double kFillPixelsPerPoint = 96.0;
+constexpr size_t kBalancedListSteps = 8192;
 
 DeviceRect intersect(const DeviceRect& a, const DeviceRect& b) {
     return DeviceRect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
                       std::min(a.bottom, b.bottom)};
+}
+
+long fillWork(const DeviceRect& r) {
+    return static_cast<long>(static_cast<double>(r.width()) * r.height() / kFillPixelsPerPoint);
 }
 
 std::uint32_t opaque(Rgb c) {
@@ -341,8 +345,77 @@ bool withinLineMargin(const DevicePoint* p, int n, int width, int height) {
 
 } // namespace
 
+struct QtImageDevice::Segment {
+    std::vector<Step> steps;
+    std::vector<DevicePoint> points;
+    std::vector<Pen> pens;
+    std::vector<Brush> brushes;
+    std::vector<DeviceRect> clips;
+    std::vector<std::pair<DeviceRect, Rgb>> fills;
+    long work = 0; // points, and fills by their area
+    int part = 0;  // its number once handed over
+
+    void clear() {
+        steps.clear();
+        points.clear();
+        pens.clear();
+        brushes.clear();
+        clips.clear();
+        fills.clear();
+        work = 0;
+    }
+};
+
+struct QtImageDevice::Band {
+    DeviceRect rows{};
+    DrawState state;
+    DeviceRect area{}; // the clip within the rows
+    bool penDirty = true, brushDirty = true, ropDirty = true, backgroundDirty = true, clipDirty = true;
+    // A painter of its own on the same pixels, begun when a step needs it, so that bands can be
+    // drawn at the same time.
+    uchar* bits = nullptr;
+    QImage sameImage;
+    QPainter painter;
+};
+
+struct QtImageDevice::Stream {
+    Stream(const QtImageDevice& device, const std::vector<int>& rows, int threads)
+        : bandCount(static_cast<int>(rows.size()) - 1), bands(new Band[rows.size() - 1]),
+          bandStream(bandCount, threads, [this, &device](int band, int part) {
+              device.drawPart(bands[static_cast<size_t>(band)],
+                              *parts[static_cast<size_t>(part % kMaxParts)]);
+          }) {}
+
+    int bandCount;
+    std::unique_ptr<Band[]> bands;
+    // The segment of each part being drawn, by part number: a part's slot is taken again only
+    // when kMaxParts later parts exist, and all of them cannot exist before it is drawn.
+    std::array<const Segment*, kMaxParts> parts{};
+    std::deque<std::unique_ptr<Segment>> handedOver; // oldest first
+    int partCount = 0;
+    // Last: going first, it waits for the jobs running on the bands and parts above.
+    BandStream bandStream;
+};
+
+QtImageDevice::QtImageDevice(int width, int height, double widthMm, double heightMm)
+    : QtImageDevice(std::make_unique<QImage>(width, height, QImage::Format_RGB32), widthMm, heightMm) {}
+
+QtImageDevice::QtImageDevice(std::unique_ptr<QImage> image, double widthMm, double heightMm)
+    : QtDevice(static_cast<QPaintDevice*>(nullptr), image->width(), image->height(), widthMm, heightMm),
+      image_(std::move(image)), segment_(std::make_unique<Segment>()) {
+    if (image_->isNull()) return;
+    image_->fill(Qt::white);
+    beginOn(image_.get());
+}
+
+QtImageDevice::~QtImageDevice() {
+    // A list given up unfinished (a cancelled frame) is not drawn: the bands stop first.
+    stream_.reset();
+    finish();
+}
+
 void QtImageDevice::record(Step::Kind kind, int index) {
-    steps_.push_back(Step{kind, index, 0, 0, 0});
+    segment_->steps.push_back(Step{kind, index, 0, 0, 0});
 }
 
 void QtImageDevice::recordPoints(Step::Kind kind, const DevicePoint* points, int count) {
@@ -352,14 +425,17 @@ void QtImageDevice::recordPoints(Step::Kind kind, const DevicePoint* points, int
         top = std::min(top, points[i].y);
         bottom = std::max(bottom, points[i].y);
     }
-    steps_.push_back(Step{kind, static_cast<int>(points_.size()), count, top, bottom});
-    points_.insert(points_.end(), points, points + count);
+    Segment& s = *segment_;
+    s.steps.push_back(Step{kind, static_cast<int>(s.points.size()), count, top, bottom});
+    s.points.insert(s.points.end(), points, points + count);
+    partRecorded(count);
 }
 
 void QtImageDevice::recordReduced(Step::Kind kind, const DevicePoint* points, int count) {
-    const size_t first = points_.size();
-    points_.resize(first + static_cast<size_t>(count) + 1);
-    DevicePoint* out = points_.data() + first;
+    Segment& s = *segment_;
+    const size_t first = s.points.size();
+    s.points.resize(first + static_cast<size_t>(count) + 1);
+    DevicePoint* out = s.points.data() + first;
     // Without branches on the points: small figures repeat points in no foreseeable order. Every
     // point is written, and the count only moves on past one that differs from the one before.
     int left = points[0].x, right = left, top = points[0].y, bottom = top;
@@ -377,23 +453,25 @@ void QtImageDevice::recordReduced(Step::Kind kind, const DevicePoint* points, in
     }
     // All in one pixel: two points keep what the pens draw of a point (nothing, or a round dot).
     if (kept == 1) out[kept++] = points[0];
-    points_.resize(first + static_cast<size_t>(kept));
+    s.points.resize(first + static_cast<size_t>(kept));
     const bool closed = kind == Step::Polyline && points[0] == points[count - 1];
     if (closed && kept > 2 && right - left <= 1 && bottom - top <= 1 && pen_.width <= 1) {
         // A ring within two pixels is drawn as the dot of those pixels.
-        points_.resize(first);
-        fills_.emplace_back(DeviceRect{left, top, right + 1, bottom + 1}, pen_.colour);
-        steps_.push_back(Step{Step::Dot, static_cast<int>(fills_.size() - 1), 0, top, bottom});
+        s.points.resize(first);
+        s.fills.emplace_back(DeviceRect{left, top, right + 1, bottom + 1}, pen_.colour);
+        s.steps.push_back(Step{Step::Dot, static_cast<int>(s.fills.size() - 1), 0, top, bottom});
+        partRecorded(1);
         return;
     }
-    steps_.push_back(Step{kind, static_cast<int>(first), kept, top, bottom});
+    s.steps.push_back(Step{kind, static_cast<int>(first), kept, top, bottom});
+    partRecorded(kept);
 }
 
 void QtImageDevice::recordPenInUse() {
     if (pen_ == recordedPen_) return;
     recordedPen_ = pen_;
-    pens_.push_back(pen_);
-    record(Step::SetPen, static_cast<int>(pens_.size() - 1));
+    segment_->pens.push_back(pen_);
+    record(Step::SetPen, static_cast<int>(segment_->pens.size() - 1));
 }
 
 void QtImageDevice::setPen(const Pen& pen) {
@@ -403,8 +481,8 @@ void QtImageDevice::setPen(const Pen& pen) {
 void QtImageDevice::setBrush(const Brush& brush) {
     if (brush == brush_) return;
     brush_ = brush;
-    brushes_.push_back(brush);
-    record(Step::SetBrush, static_cast<int>(brushes_.size() - 1));
+    segment_->brushes.push_back(brush);
+    record(Step::SetBrush, static_cast<int>(segment_->brushes.size() - 1));
 }
 
 void QtImageDevice::setRasterOp(RasterOp op) {
@@ -423,11 +501,17 @@ void QtImageDevice::setClipRect(const DeviceRect* rect) {
     hasClip_ = rect != nullptr;
     if (rect) {
         clip_ = *rect;
-        clips_.push_back(*rect);
-        record(Step::SetClip, static_cast<int>(clips_.size() - 1));
+        segment_->clips.push_back(*rect);
+        record(Step::SetClip, static_cast<int>(segment_->clips.size() - 1));
     } else {
         record(Step::NoClip, 0);
     }
+}
+
+void QtImageDevice::setMovableDrawing(DevicePoint patternOrigin) {
+    movable_ = true;
+    patternOrigin_ = patternOrigin;
+    segment_->steps.push_back(Step{Step::SetMovable, 1, 0, patternOrigin.x, patternOrigin.y});
 }
 
 void QtImageDevice::polyline(const DevicePoint* points, int count) {
@@ -451,8 +535,11 @@ void QtImageDevice::polygon(const DevicePoint* points, int count) {
 
 void QtImageDevice::fillRect(const DeviceRect& rect, Rgb colour) {
     if (!painter_.isActive() || rect.width() <= 0 || rect.height() <= 0) return;
-    fills_.emplace_back(rect, colour);
-    steps_.push_back(Step{Step::FillRect, static_cast<int>(fills_.size() - 1), 0, rect.top, rect.bottom - 1});
+    Segment& s = *segment_;
+    s.fills.emplace_back(rect, colour);
+    s.steps.push_back(
+        Step{Step::FillRect, static_cast<int>(s.fills.size() - 1), 0, rect.top, rect.bottom - 1});
+    partRecorded(fillWork(rect));
 }
 
 void QtImageDevice::copyFrom(const Device& source, const DeviceRect& rect, int x, int y) {
@@ -470,87 +557,169 @@ QImage& QtImageDevice::mutableImage() {
     return *image_;
 }
 
-// One band: the rows [top, bottom) of the image, drawn through a painter of its own on the same
-// pixels so that bands can be drawn at the same time. Each pixel sees the steps in list order.
-void QtImageDevice::drawBand(uchar* bits, int top, int bottom) const {
+void QtImageDevice::partRecorded(int work) {
+    Segment& s = *segment_;
+    s.work += work;
+    if (streaming_ && (s.steps.size() >= kPartSteps || s.work >= kPartWork)) handOverPart();
+}
+
+void QtImageDevice::handOverPart() {
+    if (!stream_) {
+        // Bands of equal height: the list is not known yet. With a single thread the list is
+        // drawn at the flush, as a whole.
+        const int h = image_->height();
+        const int threads = drawingThreads();
+        const int bands = std::min(h / kMinimumBandRows, threads);
+        if (image_->isNull() || threads <= 1 || bands <= 1) {
+            streaming_ = false;
+            return;
+        }
+        std::vector<int> rows(static_cast<size_t>(bands) + 1);
+        for (int b = 0; b <= bands; ++b) rows[static_cast<size_t>(b)] = h * b / bands;
+        openStream(rows);
+    }
+    Stream& s = *stream_;
+    segment_->part = s.partCount;
+    s.parts[static_cast<size_t>(s.partCount % kMaxParts)] = segment_.get();
+    s.handedOver.push_back(std::move(segment_));
+    ++s.partCount;
+    s.bandStream.handOver();
+    // The next part: one that every band has drawn, or a new one, or else the oldest once the
+    // bands (this thread among them) have drawn it.
+    const auto reclaim = [&] {
+        const int drawn = s.bandStream.drawnByAll();
+        while (!s.handedOver.empty() && s.handedOver.front()->part < drawn) {
+            spare_.push_back(std::move(s.handedOver.front()));
+            s.handedOver.pop_front();
+        }
+    };
+    reclaim();
+    if (spare_.empty() && static_cast<int>(s.handedOver.size()) >= kMaxParts - 1) {
+        s.bandStream.waitFor(s.handedOver.front()->part + 1);
+        reclaim();
+    }
+    if (spare_.empty()) {
+        segment_ = std::make_unique<Segment>();
+    } else {
+        segment_ = std::move(spare_.back());
+        spare_.pop_back();
+        segment_->clear();
+    }
+}
+
+void QtImageDevice::startBand(Band& band, int top, int bottom) const {
+    const int w = image_->width();
+    // The pixels the painter of the device draws on, without detaching a shared image.
+    uchar* bits = const_cast<uchar*>(image_->constBits());
+    band.rows = DeviceRect{0, top, w, bottom};
+    band.state = start_;
+    band.area = start_.hasClip ? intersect(start_.clip, band.rows) : band.rows;
+    band.bits = bits;
+    band.sameImage = QImage(bits, w, image_->height(), image_->bytesPerLine(), image_->format());
+}
+
+void QtImageDevice::openStream(const std::vector<int>& rows) const {
+    stream_ = std::make_unique<Stream>(*this, rows, drawingThreads());
+    for (int b = 0; b < stream_->bandCount; ++b)
+        startBand(stream_->bands[static_cast<size_t>(b)], rows[static_cast<size_t>(b)],
+                  rows[static_cast<size_t>(b) + 1]);
+}
+
+void QtImageDevice::closeStream() const {
+    Stream& s = *stream_;
+    s.bandStream.waitFor(s.partCount);
+    for (int b = 0; b < s.bandCount; ++b) {
+        QPainter& painter = s.bands[static_cast<size_t>(b)].painter;
+        if (painter.isActive()) painter.end();
+    }
+    for (std::unique_ptr<Segment>& part : s.handedOver) spare_.push_back(std::move(part));
+    stream_.reset();
+}
+
+// A part in the rows of a band; each pixel sees the steps in list order.
+void QtImageDevice::drawPart(Band& band, const Segment& part) const {
     const int w = image_->width();
     const int h = image_->height();
-    const DeviceRect rows{0, top, w, bottom};
+    const DeviceRect rows = band.rows;
     if (rows.top >= rows.bottom) return;
-    const PixelBuffer buffer{reinterpret_cast<std::uint32_t*>(bits),
+    const PixelBuffer buffer{reinterpret_cast<std::uint32_t*>(band.bits),
                              static_cast<int>(image_->bytesPerLine() / 4), w, h};
-    QImage sameImage(bits, w, h, image_->bytesPerLine(), image_->format());
-    QPainter painter;
-
-    Pen pen = startPen_;
-    Brush brush = startBrush_;
-    RasterOp rop = startRop_;
-    bool transparent = startTransparent_;
-    DeviceRect area = startHasClip_ ? intersect(startClip_, rows) : rows;
-    bool penDirty = true, brushDirty = true, ropDirty = true, backgroundDirty = true, clipDirty = true;
+    QPainter& painter = band.painter;
+    DrawState& st = band.state;
+    DeviceRect& area = band.area;
 
     auto painterReady = [&]() -> QPainter& {
         if (!painter.isActive()) {
-            painter.begin(&sameImage);
+            painter.begin(&band.sameImage);
             painter.setRenderHint(QPainter::Antialiasing, false);
             painter.setBackground(QBrush(Qt::white));
+            band.penDirty = band.brushDirty = band.ropDirty = band.backgroundDirty = band.clipDirty = true;
         }
-        if (penDirty) applyPenTo(painter, pen);
-        if (brushDirty) applyBrushTo(painter, brush, QPoint(patternOrigin_.x, patternOrigin_.y));
-        if (ropDirty) applyRasterOpTo(painter, rop);
-        if (backgroundDirty) painter.setBackgroundMode(transparent ? Qt::TransparentMode : Qt::OpaqueMode);
-        if (clipDirty)
+        if (band.penDirty) applyPenTo(painter, st.pen);
+        if (band.brushDirty)
+            applyBrushTo(painter, st.brush,
+                         st.movable ? QPoint(st.patternOrigin.x, st.patternOrigin.y) : QPoint(0, 0));
+        if (band.ropDirty) applyRasterOpTo(painter, st.rop);
+        if (band.backgroundDirty)
+            painter.setBackgroundMode(st.transparent ? Qt::TransparentMode : Qt::OpaqueMode);
+        if (band.clipDirty)
             painter.setClipRect(
                 QRect(area.left, area.top, std::max(area.width(), 0), std::max(area.height(), 0)),
                 Qt::ReplaceClip);
-        penDirty = brushDirty = ropDirty = backgroundDirty = clipDirty = false;
+        band.penDirty = band.brushDirty = band.ropDirty = band.backgroundDirty = band.clipDirty = false;
         return painter;
     };
 
-    for (const Step& step : steps_) {
+    for (const Step& step : part.steps) {
         switch (step.kind) {
         case Step::SetPen:
-            pen = pens_[static_cast<size_t>(step.index)];
-            penDirty = true;
+            st.pen = part.pens[static_cast<size_t>(step.index)];
+            band.penDirty = true;
             break;
         case Step::SetBrush:
-            brush = brushes_[static_cast<size_t>(step.index)];
-            brushDirty = true;
+            st.brush = part.brushes[static_cast<size_t>(step.index)];
+            band.brushDirty = true;
             break;
         case Step::SetRasterOp:
-            rop = static_cast<RasterOp>(step.index);
-            ropDirty = true;
+            st.rop = static_cast<RasterOp>(step.index);
+            band.ropDirty = true;
             break;
         case Step::SetBackground:
-            transparent = step.index != 0;
-            backgroundDirty = true;
+            st.transparent = step.index != 0;
+            band.backgroundDirty = true;
             break;
         case Step::SetClip:
-            area = intersect(clips_[static_cast<size_t>(step.index)], rows);
-            clipDirty = true;
+            area = intersect(part.clips[static_cast<size_t>(step.index)], rows);
+            band.clipDirty = true;
             break;
         case Step::NoClip:
             area = rows;
-            clipDirty = true;
+            band.clipDirty = true;
+            break;
+        case Step::SetMovable:
+            st.movable = step.index != 0;
+            st.patternOrigin = DevicePoint{step.top, step.bottom};
+            band.brushDirty = true;
             break;
         case Step::Polyline: {
             // Nothing of a line reaches further than its pen width beyond its points.
+            const Pen& pen = st.pen;
             const int reach = std::max(pen.width, 1) + 1;
             if (area.left >= area.right || step.bottom + reach < area.top || step.top - reach >= area.bottom)
                 break;
-            const DevicePoint* p = points_.data() + step.index;
-            const bool solid = pen.style == PenStyle::Solid && rop == RasterOp::Copy;
+            const DevicePoint* p = part.points.data() + step.index;
+            const bool solid = pen.style == PenStyle::Solid && st.rop == RasterOp::Copy;
             const int* dashes = nullptr;
             int dashCount = 0;
-            if (movable_ && pen.width <= 1 && rop == RasterOp::Copy)
+            if (st.movable && pen.width <= 1 && st.rop == RasterOp::Copy)
                 dashes = dashLengths(pen.style, dashCount);
-            if (solid && pen.width <= 1 && (movable_ || withinLineMargin(p, step.count, w, h))) {
-                rasterThinPolyline(buffer, p, step.count, opaque(pen.colour), area, movable_);
+            if (solid && pen.width <= 1 && (st.movable || withinLineMargin(p, step.count, w, h))) {
+                rasterThinPolyline(buffer, p, step.count, opaque(pen.colour), area, st.movable);
             } else if (dashes) {
                 // Dashes of their own, which stay with the line when it is clipped or moved.
                 const std::uint32_t white = 0xFFFFFFFFu;
                 rasterDashedThinPolyline(buffer, p, step.count, dashes, dashCount, opaque(pen.colour),
-                                         transparent ? nullptr : &white, area);
+                                         st.transparent ? nullptr : &white, area);
             } else if (solid && pen.width >= 2) {
                 rasterWidePolyline(buffer, p, step.count, pen.width, opaque(pen.colour), area);
             } else {
@@ -560,29 +729,27 @@ void QtImageDevice::drawBand(uchar* bits, int top, int bottom) const {
             }
             break;
         }
-        case Step::Dot: {
-            const auto& [rect, colour] = fills_[static_cast<size_t>(step.index)];
-            rasterFillRect(buffer, rect, opaque(colour), area);
-            break;
-        }
+        case Step::Dot:
         case Step::FillRect: {
-            // Replaces the pixels whatever the raster operation, inside the clip.
-            const auto& [rect, colour] = fills_[static_cast<size_t>(step.index)];
+            // A rectangle fill replaces the pixels whatever the raster operation, inside the clip.
+            const auto& [rect, colour] = part.fills[static_cast<size_t>(step.index)];
             rasterFillRect(buffer, rect, opaque(colour), area);
             break;
         }
         case Step::SolidPolygon: {
             if (area.left >= area.right || step.bottom + 2 < area.top || step.top - 2 >= area.bottom) break;
-            rasterFillPolygon(buffer, points_.data() + step.index, step.count, opaque(brush.colour), area);
+            rasterFillPolygon(buffer, part.points.data() + step.index, step.count, opaque(st.brush.colour),
+                              area);
             break;
         }
         case Step::Polygon: {
-            const int reach = std::max(pen.width, 1) + 1;
+            const int reach = std::max(st.pen.width, 1) + 1;
             if (area.left >= area.right || step.bottom + reach < area.top || step.top - reach >= area.bottom)
                 break;
-            const DevicePoint* p = points_.data() + step.index;
-            if (movable_ && rop == RasterOp::Copy) {
-                drawMovablePolygon(buffer, p, step.count, pen, brush, transparent, area, painterReady);
+            const DevicePoint* p = part.points.data() + step.index;
+            if (st.movable && st.rop == RasterOp::Copy) {
+                drawMovablePolygon(buffer, p, step.count, st.pen, st.brush, st.transparent, area,
+                                   painterReady);
                 break;
             }
             QPolygon poly(step.count);
@@ -592,22 +759,16 @@ void QtImageDevice::drawBand(uchar* bits, int top, int bottom) const {
         }
         }
     }
-    if (painter.isActive()) painter.end();
 }
-
-// The work of a row is estimated in points of figures: a figure's points spread evenly over the
-// rows it spans, and a fill of this many pixels counts as one point. The whole map has its names
-// and borders in the middle rows: bands of equal height left the middle ones most of the work.
-constexpr double kFillPixelsPerPoint = 96.0;
-constexpr size_t kBalancedListSteps = 8192;
 
 std::vector<int> QtImageDevice::bandRows(int bands) const {
     const int h = image_->height();
     std::vector<int> rows(static_cast<size_t>(bands) + 1);
     for (int b = 0; b <= bands; ++b) rows[static_cast<size_t>(b)] = h * b / bands;
+    const Segment& list = *segment_;
     // The estimate walks the list on the caller's thread: long lists (the detail scales) are
     // spread over the whole view anyway.
-    if (bands <= 1 || h <= 0 || steps_.size() > kBalancedListSteps) return rows;
+    if (bands <= 1 || h <= 0 || list.steps.size() > kBalancedListSteps) return rows;
     // Work added per row from each row on (a difference list).
     std::vector<double> change(static_cast<size_t>(h) + 1, 0.0);
     auto spread = [&](int top, int bottom, double perRow) {
@@ -617,7 +778,7 @@ std::vector<int> QtImageDevice::bandRows(int bands) const {
         change[static_cast<size_t>(top)] += perRow;
         change[static_cast<size_t>(bottom) + 1] -= perRow;
     };
-    for (const Step& step : steps_) {
+    for (const Step& step : list.steps) {
         switch (step.kind) {
         case Step::Polyline:
         case Step::Polygon:
@@ -626,7 +787,7 @@ std::vector<int> QtImageDevice::bandRows(int bands) const {
             break;
         case Step::FillRect:
         case Step::Dot: {
-            const DeviceRect& r = fills_[static_cast<size_t>(step.index)].first;
+            const DeviceRect& r = list.fills[static_cast<size_t>(step.index)].first;
             spread(r.top, r.bottom - 1, r.width() / kFillPixelsPerPoint);
             break;
         }
@@ -652,34 +813,38 @@ std::vector<int> QtImageDevice::bandRows(int bands) const {
 }
 
 void QtImageDevice::flush() const {
-    if (steps_.empty()) return;
-    if (!image_->isNull()) {
-        const bool small = points_.size() < kBandedListPoints;
+    if (!stream_ && segment_->steps.empty()) return;
+    if (stream_) {
+        // The rest goes to the bands drawing the parts before it.
+        if (!segment_->steps.empty()) const_cast<QtImageDevice*>(this)->handOverPart();
+        closeStream();
+    } else if (!image_->isNull()) {
+        // The whole list in one part: short lists on this thread alone, the others in bands cut
+        // where the work is.
+        const bool small = segment_->points.size() < kBandedListPoints;
         const int bands = small ? 1 : std::clamp(image_->height() / kMinimumBandRows, 1, drawingThreads());
-        // The pixels the painter of the device draws on, without detaching a shared image.
-        uchar* bits = const_cast<uchar*>(image_->constBits());
-        const std::vector<int> rows = bandRows(bands);
-        runBandJobs(bands, [this, bits, &rows](int band) {
-            drawBand(bits, rows[static_cast<size_t>(band)], rows[static_cast<size_t>(band) + 1]);
-        });
+        if (bands == 1) {
+            Band band;
+            startBand(band, 0, image_->height());
+            drawPart(band, *segment_);
+        } else {
+            openStream(bandRows(bands));
+            Stream& s = *stream_;
+            s.parts[0] = segment_.get();
+            s.partCount = 1;
+            s.bandStream.handOver();
+            closeStream();
+        }
     }
-    // The next list goes into the other pair of vectors: the band threads have just read these,
-    // and writing them again at once would first take their cache lines back from those cores.
-    std::swap(steps_, spareSteps_);
-    std::swap(points_, sparePoints_);
-    steps_.clear();
-    points_.clear();
-    pens_.clear();
-    brushes_.clear();
-    clips_.clear();
-    fills_.clear();
-    startPen_ = pen_;
+    // The next list goes into another part if there is one: the band threads have just read this
+    // one, and writing it again at once would first take its cache lines back from those cores.
+    spare_.push_back(std::move(segment_));
+    segment_ = std::move(spare_.front());
+    spare_.erase(spare_.begin());
+    segment_->clear();
+    streaming_ = true;
+    start_ = DrawState{pen_, brush_, rop_, transparent_, hasClip_, clip_, movable_, patternOrigin_};
     recordedPen_ = pen_;
-    startBrush_ = brush_;
-    startRop_ = rop_;
-    startTransparent_ = transparent_;
-    startHasClip_ = hasClip_;
-    startClip_ = clip_;
     // The direct painter takes the state the list ended in, for the steps drawn directly.
     auto* self = const_cast<QtImageDevice*>(this);
     self->applyPen();

@@ -5,8 +5,9 @@
 // the inverting raster operations really invert the pixels of an image.
 //
 // QtImageDevice owns a QImage (the view's backing image, off-screen passes, PNG output); it
-// collects the drawing into a list and draws the list when the image is next looked at, cut
-// into horizontal bands drawn side by side, with its own scanline lines for the solid pens.
+// collects the drawing into a list, cut into horizontal bands drawn side by side, with its own
+// scanline lines for the solid pens. A long list is handed to the bands in parts while it is
+// being collected; the rest is drawn when the image is next looked at.
 // Being a picture of pixels, it leaves out the detail finer than a pixel (see recordReduced).
 // QtDevice draws on any QPaintDevice (printer), and owns its PDF or SVG writer when made by
 // makePdfDevice / makeSvgDevice; it keeps vector output.
@@ -86,16 +87,13 @@ public:
     // The image with everything drawn so far.
     const QImage* image() const override;
     QImage& mutableImage();
-    // Draws the collected list into the image now.
+    // Draws the rest of the collected list into the image now.
     void flush() const;
     // Draws so that a picture moved by whole pixels keeps its pixels (the window's frames, which a
     // scroll moves and keeps): hatch and pattern brushes aligned to patternOrigin instead of the
     // device origin, and dashes counted along each line from its first point instead of from
-    // where the image's edge cuts it. Applies to what the next flush draws.
-    void setMovableDrawing(DevicePoint patternOrigin) {
-        movable_ = true;
-        patternOrigin_ = patternOrigin;
-    }
+    // where the image's edge cuts it. Applies to what is drawn after it.
+    void setMovableDrawing(DevicePoint patternOrigin);
 
     // One drawing step of the list.
     struct Step {
@@ -106,6 +104,7 @@ public:
             SetBackground,
             SetClip,
             NoClip,
+            SetMovable,
             Polyline,
             Polygon,
             FillRect,
@@ -117,12 +116,28 @@ public:
         // clip rect; Polyline, Polygon, SolidPolygon: first point; FillRect, Dot: fill.
         // SolidPolygon is a polygon filled in the brush colour without outline, whatever the pen.
         int index;
-        int count; // Polyline, Polygon, SolidPolygon: point count
-        int top;   // Polyline, Polygon, SolidPolygon: the rows the points span
-        int bottom;
+        int count;  // Polyline, Polygon, SolidPolygon: point count
+        int top;    // Polyline, Polygon, SolidPolygon: the rows the points span; SetMovable: the
+        int bottom; // pattern origin
     };
 
 private:
+    // What a band draws with: the state the list starts from at the last flush and goes on with.
+    struct DrawState {
+        Pen pen;
+        Brush brush;
+        RasterOp rop = RasterOp::Copy;
+        bool transparent = false;
+        bool hasClip = false;
+        DeviceRect clip{};
+        bool movable = false;
+        DevicePoint patternOrigin{0, 0};
+    };
+
+    struct Segment; // a part of the list: its steps and what they refer to
+    struct Band;    // the rows of a band and its drawing state, carried from part to part
+    struct Stream;  // the bands drawing the parts handed over since the last flush
+
     explicit QtImageDevice(std::unique_ptr<QImage> image, double widthMm, double heightMm);
     void record(Step::Kind kind, int index);
     // Puts the current pen into the list when it is not the pen the list draws with now: pens
@@ -134,30 +149,28 @@ private:
     // a point in the same pixel as the one before it is left out (which changes no pixel), and
     // a closed one-pixel line within two pixels each way becomes a dot.
     void recordReduced(Step::Kind kind, const DevicePoint* points, int count);
+    // After a drawing step: a full part is handed over to the bands, which draw it while the
+    // list goes on in another part.
+    void partRecorded(int work);
+    void handOverPart();
     // The first row of each of bands bands, and the end row last: equal shares of the estimated
-    // work of the list rather than of the rows.
+    // work of the part being recorded rather than of the rows.
     std::vector<int> bandRows(int bands) const;
-    // Draws the list into the rows [top, bottom) of the image.
-    void drawBand(uchar* bits, int top, int bottom) const;
+    void startBand(Band& band, int top, int bottom) const;
+    void openStream(const std::vector<int>& rows) const;
+    // Waits for the bands and gives their parts back for recording.
+    void closeStream() const;
+    // Draws a part of the list into the rows of a band.
+    void drawPart(Band& band, const Segment& part) const;
 
     std::unique_ptr<QImage> image_;
-    // The list since the last flush; mutable so that looking at the image can draw it.
-    mutable std::vector<Step> steps_;
-    mutable std::vector<DevicePoint> points_;
-    mutable std::vector<Step> spareSteps_; // the list before, its memory kept for the next one
-    mutable std::vector<DevicePoint> sparePoints_;
-    mutable std::vector<Pen> pens_;
-    mutable std::vector<Brush> brushes_;
-    mutable std::vector<DeviceRect> clips_;
-    mutable std::vector<std::pair<DeviceRect, Rgb>> fills_;
-    // What the list starts from: the state at the last flush.
-    mutable Pen startPen_;
-    mutable Pen recordedPen_; // the pen at the end of the list so far
-    mutable Brush startBrush_;
-    mutable RasterOp startRop_ = RasterOp::Copy;
-    mutable bool startTransparent_ = false;
-    mutable bool startHasClip_ = false;
-    mutable DeviceRect startClip_{};
+    // The part being recorded; mutable so that looking at the image can draw it.
+    mutable std::unique_ptr<Segment> segment_;
+    mutable std::vector<std::unique_ptr<Segment>> spare_; // parts whose memory waits for reuse
+    mutable std::unique_ptr<Stream> stream_;
+    mutable DrawState start_;       // the state at the last flush
+    mutable Pen recordedPen_;       // the pen at the end of the list so far
+    mutable bool streaming_ = true; // whether this list may still be handed over in parts
     bool hasClip_ = false;
     DeviceRect clip_{};
     bool movable_ = false;

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -186,56 +188,113 @@ TEST(QtImageDevice, CompatibleImageCopiesBack) {
     EXPECT_EQ(d.createCompatible(0, 10), nullptr);
 }
 
+// A list of figures of every kind over a w x h image: the ground first, as a redraw starts
+// (inside a clip), and once more later on; pens, brushes, clips, raster operations and
+// backgrounds changing all along. Figures span the image, or with a reach lie within it of a
+// point of their own (so that later ones do not cover everything). at(i) runs before figure i.
+void drawMixedList(Device& d, int w, int h, int figures, unsigned seed, int reach = 0,
+                   const std::function<void(int)>& at = nullptr) {
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> x(-30, w + 30), y(-30, h + 30), pick(0, 9), near(-reach, reach);
+    DevicePoint centre{0, 0};
+    auto point = [&]() -> DevicePoint {
+        if (reach == 0) return {x(rng), y(rng)};
+        return {centre.x + near(rng), centre.y + near(rng)};
+    };
+    const DeviceRect ground{5, 3, w - 4, h - 6};
+    d.setClipRect(&ground);
+    d.fillRect(DeviceRect{0, 0, w, h}, Rgb{250, 250, 240});
+    d.setClipRect(nullptr);
+    const PenStyle styles[] = {PenStyle::Solid, PenStyle::Solid, PenStyle::Dot, PenStyle::DashDot};
+    for (int i = 0; i < figures; ++i) {
+        if (at) at(i);
+        if (i == 700) d.fillRect(DeviceRect{40, 30, 200, 150}, Rgb{0, 250, 0});
+        const int k = pick(rng);
+        if (reach > 0) centre = {x(rng), y(rng)};
+        if (k == 0) {
+            const DeviceRect clip{x(rng) / 2, y(rng) / 2, w - x(rng) / 3, h - y(rng) / 3};
+            d.setClipRect(i % 3 ? &clip : nullptr);
+        } else if (k == 1) {
+            Brush b;
+            b.style = i % 2 ? BrushStyle::Hatch : BrushStyle::Solid;
+            b.colour = Rgb{static_cast<unsigned char>(i), 40, 200};
+            b.hatch = static_cast<HatchStyle>(i % 6);
+            d.setBrush(b);
+            const DevicePoint tri[3] = {point(), point(), point()};
+            d.polygon(tri, 3);
+        } else if (k == 2) {
+            d.setRasterOp(i % 2 ? RasterOp::Invert : RasterOp::Copy);
+            if (reach > 0) d.setBackgroundTransparent(i % 4 == 1);
+        } else if (k == 9) {
+            // A fill without outline between outlines, crowded into a few rows as names are.
+            Pen none;
+            none.style = PenStyle::Null;
+            d.setPen(none);
+            Brush b;
+            b.colour = Rgb{200, static_cast<unsigned char>(i), 0};
+            d.setBrush(b);
+            const int l = std::min(x(rng), 150), r = std::max(x(rng), 151);
+            const DevicePoint quad[4] = {{l, 95}, {r, 95}, {r, 100 + i % 9}, {l, 100 + i % 9}};
+            d.polygon(quad, 4);
+            d.setPen(pen(styles[i % 4], Rgb{0, 90, static_cast<unsigned char>(i)}, 1));
+        } else {
+            d.setPen(pen(styles[i % 4], Rgb{static_cast<unsigned char>(i * 7), 0, 90}, 1));
+            DevicePoint line[6];
+            for (DevicePoint& p : line) p = point();
+            d.polyline(line, 6);
+        }
+    }
+    d.setRasterOp(RasterOp::Copy);
+    d.setBackgroundTransparent(false);
+}
+
+int differingPixels(const QImage& a, const QImage& b) {
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) ++differing;
+    return differing;
+}
+
 // The image device collects its drawing and draws it in bands side by side, cut where the work
 // is; the result is the same as drawing each step at once on the image (the direct device),
 // whatever the mix of pens, fills, clips and raster operations.
 TEST(QtImageDevice, BandedDrawingEqualsDirectDrawing) {
     constexpr int w = 300, h = 200;
+    QImage direct(w, h, QImage::Format_RGB32);
+    direct.fill(Qt::white);
+    {
+        QtDevice d(&direct, w, h, 80, 53);
+        drawMixedList(d, w, h, 1500, 3);
+    }
+    for (int threads : {1, 4}) {
+        setDrawingThreads(threads);
+        QtImageDevice banded(w, h, 80, 53);
+        drawMixedList(banded, w, h, 1500, 3);
+        EXPECT_EQ(differingPixels(*banded.image(), direct), 0) << threads << " threads";
+    }
+    setDrawingThreads(0);
+}
+
+// A list long enough to reach the bands in many parts while it is recorded (more parts than
+// are kept at once), looked at midway and joined midway by the list of an image of its own that
+// is copied in: the same pixels as drawing each step at once.
+TEST(QtImageDevice, ListDrawnWhileRecordedEqualsDirectDrawing) {
+    constexpr int w = 640, h = 400;
     auto script = [&](Device& d) {
-        std::mt19937 rng(3);
-        std::uniform_int_distribution<int> x(-30, w + 30), y(-30, h + 30), pick(0, 9);
-        // The ground first, as a redraw starts (inside a clip), and once more later on.
-        const DeviceRect ground{5, 3, w - 4, h - 6};
-        d.setClipRect(&ground);
-        d.fillRect(DeviceRect{0, 0, w, h}, Rgb{250, 250, 240});
-        d.setClipRect(nullptr);
-        const PenStyle styles[] = {PenStyle::Solid, PenStyle::Solid, PenStyle::Dot, PenStyle::DashDot};
-        for (int i = 0; i < 1500; ++i) {
-            if (i == 700) d.fillRect(DeviceRect{40, 30, 200, 150}, Rgb{0, 250, 0});
-            const int k = pick(rng);
-            if (k == 0) {
-                const DeviceRect clip{x(rng) / 2, y(rng) / 2, w - x(rng) / 3, h - y(rng) / 3};
-                d.setClipRect(i % 3 ? &clip : nullptr);
-            } else if (k == 1) {
-                Brush b;
-                b.style = i % 2 ? BrushStyle::Hatch : BrushStyle::Solid;
-                b.colour = Rgb{static_cast<unsigned char>(i), 40, 200};
-                b.hatch = static_cast<HatchStyle>(i % 6);
-                d.setBrush(b);
-                const DevicePoint tri[3] = {{x(rng), y(rng)}, {x(rng), y(rng)}, {x(rng), y(rng)}};
-                d.polygon(tri, 3);
-            } else if (k == 2) {
-                d.setRasterOp(i % 2 ? RasterOp::Invert : RasterOp::Copy);
-            } else if (k == 9) {
-                // A fill without outline between outlines, crowded into a few rows as names are.
-                Pen none;
-                none.style = PenStyle::Null;
-                d.setPen(none);
-                Brush b;
-                b.colour = Rgb{200, static_cast<unsigned char>(i), 0};
-                d.setBrush(b);
-                const int l = std::min(x(rng), 150), r = std::max(x(rng), 151);
-                const DevicePoint quad[4] = {{l, 95}, {r, 95}, {r, 100 + i % 9}, {l, 100 + i % 9}};
-                d.polygon(quad, 4);
-                d.setPen(pen(styles[i % 4], Rgb{0, 90, static_cast<unsigned char>(i)}, 1));
-            } else {
-                d.setPen(pen(styles[i % 4], Rgb{static_cast<unsigned char>(i * 7), 0, 90}, 1));
-                DevicePoint line[6];
-                for (DevicePoint& p : line) p = {x(rng), y(rng)};
-                d.polyline(line, 6);
+        drawMixedList(d, w, h, 30000, 7, 12, [&](int i) {
+            if (i == 9000) {
+                // Looking at the image draws what was handed to the bands and what was not.
+                if (auto* image = dynamic_cast<QtImageDevice*>(&d)) {
+                    EXPECT_FALSE(image->image()->isNull());
+                }
+            } else if (i == 20000) {
+                std::unique_ptr<Device> inset = d.createCompatible(160, 120);
+                ASSERT_NE(inset, nullptr);
+                drawMixedList(*inset, 160, 120, 8000, 11, 8);
+                d.copyFrom(*inset, DeviceRect{0, 0, 160, 120}, 300, 150);
             }
-        }
-        d.setRasterOp(RasterOp::Copy);
+        });
     };
     QImage direct(w, h, QImage::Format_RGB32);
     direct.fill(Qt::white);
@@ -243,17 +302,30 @@ TEST(QtImageDevice, BandedDrawingEqualsDirectDrawing) {
         QtDevice d(&direct, w, h, 80, 53);
         script(d);
     }
-    for (int threads : {1, 4}) {
+    for (int threads : {1, 3, 8}) {
         setDrawingThreads(threads);
-        QtImageDevice banded(w, h, 80, 53);
-        script(banded);
-        const QImage& result = *banded.image();
-        int differing = 0;
-        for (int yy = 0; yy < h; ++yy)
-            for (int xx = 0; xx < w; ++xx)
-                if (result.pixel(xx, yy) != direct.pixel(xx, yy)) ++differing;
-        EXPECT_EQ(differing, 0) << threads << " threads";
+        QtImageDevice streamed(w, h, 80, 53);
+        script(streamed);
+        EXPECT_EQ(differingPixels(*streamed.image(), direct), 0) << threads << " threads";
     }
+    setDrawingThreads(0);
+}
+
+// A list given up before it is drawn (a cancelled frame): the image goes while its bands may
+// still be drawing the parts handed over, and the next image draws as if it had not been.
+TEST(QtImageDevice, ListGivenUpUnfinishedLeavesNothingBehind) {
+    constexpr int w = 640, h = 400;
+    setDrawingThreads(6);
+    for (int round = 0; round < 5; ++round) {
+        QtImageDevice abandoned(w, h, 80, 53);
+        drawMixedList(abandoned, w, h, 8000 + 3000 * round, 5, 12);
+    }
+    QtImageDevice next(w, h, 80, 53);
+    drawMixedList(next, w, h, 8000, 3, 12);
+    setDrawingThreads(1);
+    QtImageDevice alone(w, h, 80, 53);
+    drawMixedList(alone, w, h, 8000, 3, 12);
+    EXPECT_EQ(differingPixels(*next.image(), *alone.image()), 0);
     setDrawingThreads(0);
 }
 
