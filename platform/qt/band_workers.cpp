@@ -90,11 +90,10 @@ public:
     void handOver(BandStream::State* s) {
         ++s->handedOver;
         ++handOvers_;
-        // One worker: it wakes the next when it finds more to draw (waking a dozen at once
-        // held this thread up for longer than a part takes to record).
+        // Workers look for parts a while before they sleep, so this is mostly the first part.
         if (sleeping_ > 0 && s->threads > 1) {
             { std::lock_guard<std::mutex> lock(mutex_); }
-            wake_.notify_one();
+            wake_.notify_all();
         }
     }
 
@@ -172,12 +171,6 @@ private:
         for (BandStream::State* s : streams_) {
             const int band = pick(*s, own);
             if (band < 0) continue;
-            if (sleeping_ > 0) {
-                s->held[static_cast<size_t>(band)] = 1; // not offered to the one woken
-                const bool more = pick(*s, -1) >= 0;    // any band
-                s->held[static_cast<size_t>(band)] = 0;
-                if (more) wake_.notify_one();
-            }
             run(lock, *s, band, std::numeric_limits<int>::max());
             return true; // streams_ may have changed meanwhile
         }

@@ -258,8 +258,11 @@ constexpr int kMinimumBandRows = 32;
 // pool's hand-overs do not slow down.
 constexpr size_t kPartSteps = 1024;
 constexpr long kPartWork = 8192;
-// At most this many parts exist at once; a recorder finding none free draws bands itself.
+// At most this many parts exist at once; a recorder finding none free draws bands itself. Up to
+// kRotatedParts new ones are made before the old ones are taken again (more than the cores'
+// own caches hold, so that the recorder writes memory no other core holds).
 constexpr int kMaxParts = 16;
+constexpr int kRotatedParts = 12;
 // The work of a row is estimated in points of figures: a figure's points spread evenly over the
 // rows it spans, and a fill of this many pixels counts as one point. The whole map has its names
 // and borders in the middle rows: bands of equal height left the middle ones most of the work.
@@ -366,7 +369,8 @@ struct QtImageDevice::Segment {
     }
 };
 
-struct QtImageDevice::Band {
+// A cache line of its own: the state is written on every step, by the band's thread.
+struct alignas(64) QtImageDevice::Band {
     DeviceRect rows{};
     DrawState state;
     DeviceRect area{}; // the clip within the rows
@@ -584,8 +588,9 @@ void QtImageDevice::handOverPart() {
     s.handedOver.push_back(std::move(segment_));
     ++s.partCount;
     s.bandStream.handOver();
-    // The next part: one that every band has drawn, or a new one, or else the oldest once the
-    // bands (this thread among them) have drawn it.
+    // The next part: the one the bands drew longest ago (writing memory that other cores have
+    // just read first takes its cache lines back from them), a new one while there are fewer
+    // than kRotatedParts, or else the oldest once the bands (this thread among them) drew it.
     const auto reclaim = [&] {
         const int drawn = s.bandStream.drawnByAll();
         while (!s.handedOver.empty() && s.handedOver.front()->part < drawn) {
@@ -594,15 +599,16 @@ void QtImageDevice::handOverPart() {
         }
     };
     reclaim();
-    if (spare_.empty() && static_cast<int>(s.handedOver.size()) >= kMaxParts - 1) {
+    const int parts = static_cast<int>(spare_.size() + s.handedOver.size());
+    if (spare_.empty() && parts >= kMaxParts - 1) {
         s.bandStream.waitFor(s.handedOver.front()->part + 1);
         reclaim();
     }
-    if (spare_.empty()) {
+    if (spare_.empty() || parts < kRotatedParts) {
         segment_ = std::make_unique<Segment>();
     } else {
-        segment_ = std::move(spare_.back());
-        spare_.pop_back();
+        segment_ = std::move(spare_.front());
+        spare_.erase(spare_.begin());
         segment_->clear();
     }
 }
@@ -839,9 +845,13 @@ void QtImageDevice::flush() const {
     // The next list goes into another part if there is one: the band threads have just read this
     // one, and writing it again at once would first take its cache lines back from those cores.
     spare_.push_back(std::move(segment_));
-    segment_ = std::move(spare_.front());
-    spare_.erase(spare_.begin());
-    segment_->clear();
+    if (spare_.size() < 2) {
+        segment_ = std::make_unique<Segment>();
+    } else {
+        segment_ = std::move(spare_.front());
+        spare_.erase(spare_.begin());
+        segment_->clear();
+    }
     streaming_ = true;
     start_ = DrawState{pen_, brush_, rop_, transparent_, hasClip_, clip_, movable_, patternOrigin_};
     recordedPen_ = pen_;

@@ -166,7 +166,7 @@ private:
     std::unique_ptr<QImage> image_;
     // The part being recorded; mutable so that looking at the image can draw it.
     mutable std::unique_ptr<Segment> segment_;
-    mutable std::vector<std::unique_ptr<Segment>> spare_; // parts whose memory waits for reuse
+    mutable std::vector<std::unique_ptr<Segment>> spare_; // parts whose memory waits for reuse, oldest first
     mutable std::unique_ptr<Stream> stream_;
     mutable DrawState start_;       // the state at the last flush
     mutable Pen recordedPen_;       // the pen at the end of the list so far
