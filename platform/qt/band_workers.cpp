@@ -90,8 +90,9 @@ public:
     void handOver(BandStream::State* s) {
         ++s->handedOver;
         ++handOvers_;
-        // Workers look for parts a while before they sleep, so this is mostly the first part.
-        if (sleeping_ > 0 && s->threads > 1) {
+        // Workers look for parts a while before they sleep and wake the others, so this is
+        // mostly the first part.
+        if (sleeping_ > 0 && spinning_ == 0 && s->threads > 1) {
             { std::lock_guard<std::mutex> lock(mutex_); }
             wake_.notify_all();
         }
@@ -183,12 +184,18 @@ private:
             if (runAny(lock, own)) continue;
             if (!streams_.empty()) {
                 // A list is still being handed over: its next part comes soon, and waking a
-                // sleeping thread costs the recorder more than a part takes to record.
+                // sleeping thread costs the recorder more than a part takes to record. The thread
+                // that sees the part wakes those that slept meanwhile.
                 const unsigned seen = handOvers_;
+                ++spinning_;
                 lock.unlock();
                 const bool more = spinUntil([&] { return handOvers_ != seen; }, kWorkerSpin);
                 lock.lock();
-                if (more) continue;
+                --spinning_;
+                if (more) {
+                    if (sleeping_ > 0) wake_.notify_all();
+                    continue;
+                }
             }
             // Counted as sleeping before looking once more: a part handed over after that look
             // wakes this thread, one handed over before it is seen.
@@ -205,6 +212,7 @@ private:
     std::vector<BandStream::State*> streams_; // open streams, oldest first
     std::atomic<unsigned> handOvers_{0};      // parts handed over by any stream
     std::atomic<int> sleeping_{0};
+    std::atomic<int> spinning_{0}; // workers looking for the next part
     std::atomic<int> waiting_{0};
 };
 
