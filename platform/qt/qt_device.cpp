@@ -651,8 +651,9 @@ void QtImageDevice::drawPart(Band& band, const Segment& part) const {
     const PixelBuffer buffer{reinterpret_cast<std::uint32_t*>(band.bits),
                              static_cast<int>(image_->bytesPerLine() / 4), w, h};
     QPainter& painter = band.painter;
-    DrawState& st = band.state;
-    DeviceRect& area = band.area;
+    // Kept in locals while the part is drawn (the pixel writes could alias them in memory).
+    DrawState st = band.state;
+    DeviceRect area = band.area;
 
     auto painterReady = [&]() -> QPainter& {
         if (!painter.isActive()) {
@@ -765,6 +766,8 @@ void QtImageDevice::drawPart(Band& band, const Segment& part) const {
         }
         }
     }
+    band.state = st;
+    band.area = area;
 }
 
 std::vector<int> QtImageDevice::bandRows(int bands) const {
