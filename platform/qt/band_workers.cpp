@@ -55,6 +55,9 @@ template <typename Done> bool spinUntil(Done done, std::chrono::microseconds lim
 #endif
         }
         if (std::chrono::steady_clock::now() >= end) return false;
+        // On a machine with more threads ready than cores, the recorder (or anyone else) gets
+        // this core instead of a thread that only looks.
+        std::this_thread::yield();
     }
 }
 
