@@ -69,6 +69,30 @@ double textReachMetres(const TextRecord& r) {
     return (static_cast<double>(r.text.size()) + 1.0) * character * std::fabs(factor);
 }
 
+// The view grown by what one record reaches beyond its points. The window's frames cull with a
+// margin wide enough for the longest annotations and the largest symbols (setCullMargin); tested
+// against its own reach as well, a frame leaves out the many buildings and lines around the view
+// that cannot put a pixel into it. Without a margin the view's own test is the stricter one.
+class ViewReach {
+public:
+    ViewReach() : view_(viewBox()) {
+        const PixelSize px = pixelSize();
+        metresPerPixel_ = std::max(px.x, px.y);
+    }
+    bool box(const PlaneBox& b, double pixels, double metres = 0.0) const {
+        const double m = metres + pixels * metresPerPixel_;
+        return b.xmin <= view_.maxX + m && b.xmax >= view_.minX - m && b.ymin <= view_.maxY + m &&
+               b.ymax >= view_.minY - m;
+    }
+    bool point(double x, double y, double pixels, double metres = 0.0) const {
+        return box(PlaneBox{x, y, x, y}, pixels, metres);
+    }
+
+private:
+    WorldBox view_;
+    double metresPerPixel_ = 0.0;
+};
+
 // A redraw on the drawing thread stops soon after it is cancelled; the flag is read every few
 // hundred records drawn.
 bool stopNow(unsigned& checked) {
@@ -79,11 +103,13 @@ int lineLoop(const std::string& dir, const char* layer, bool area, const Emphasi
     const std::shared_ptr<const CachedLayer> c = cachedDmLayer(dir, layer, CachedLayerKind::Lines);
     if (c->summaryResult < 0) return -1;
     if (c->summary.lineCount < 1 || c->summary.maxPointCount < 2) return -11;
+    const ViewReach reach;
     unsigned checked = 0;
     for (const CachedLineRecord& r : c->lines) {
         // The box tests first: most records of a mesh lie outside a part of the view.
         if (!isLiveFlag(r.flag) || r.header.pointCount < 1 ||
             !boxMeetsView(r.box.xmin, r.box.ymin, r.box.xmax, r.box.ymax) ||
+            !reach.box(r.box, kLineReachPixels) ||
             !boxReachesDrawRegion(r.box.xmin, r.box.ymin, r.box.xmax, r.box.ymax, kLineReachPixels))
             continue;
         const FeatureStyle* row = dmDrawnRow(r.header.second);
@@ -105,9 +131,10 @@ int pointLoop(const std::string& dir, const Emphasis* emphasis) {
     if (c->summaryResult < 0) return -1;
     if (c->summary.pointCount < 1) return 0;
     setMarkerScale(engineSettings().mapSymbolFactor);
+    const ViewReach reach;
     unsigned checked = 0;
     for (const auto& [flag, r] : c->pointRecords) {
-        if (!isLiveFlag(flag) || !pointInView(r.x, r.y) ||
+        if (!isLiveFlag(flag) || !pointInView(r.x, r.y) || !reach.point(r.x, r.y, kSymbolReachPixels) ||
             !reachesDrawRegion(r.x, r.y, 0.0, kSymbolReachPixels))
             continue;
         const FeatureStyle* row = dmDrawnRow(r.second);
@@ -127,10 +154,13 @@ int textLoop(const std::string& dir, const Emphasis* emphasis) {
     const std::shared_ptr<const CachedLayer> c = cachedDmLayer(dir, kDmTextLayer, CachedLayerKind::Texts);
     if (c->summaryResult < 0) return -1;
     if (c->summary.textCount < 1) return 0;
+    const ViewReach reach;
     unsigned checked = 0;
     for (const auto& [flag, r] : c->textRecords) {
-        if (!isLiveFlag(flag) || !pointInView(r.x, r.y) ||
-            !reachesDrawRegion(r.x, r.y, textReachMetres(r), kLineReachPixels))
+        if (!isLiveFlag(flag) || !pointInView(r.x, r.y)) continue;
+        const double metres = textReachMetres(r);
+        if (!reach.point(r.x, r.y, kLineReachPixels, metres) ||
+            !reachesDrawRegion(r.x, r.y, metres, kLineReachPixels))
             continue;
         const FeatureStyle* row = dmDrawnRow(r.second);
         if (!row || (emphasis && !row->emphasised)) continue;
