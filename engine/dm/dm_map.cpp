@@ -72,25 +72,46 @@ double textReachMetres(const TextRecord& r) {
 // The view grown by what one record reaches beyond its points. The window's frames cull with a
 // margin wide enough for the longest annotations and the largest symbols (setCullMargin); tested
 // against its own reach as well, a frame leaves out the many buildings and lines around the view
-// that cannot put a pixel into it. Without a margin the view's own test is the stricter one.
+// that cannot put a pixel into it. Without a margin the view's own test is the stricter one. A
+// turned view is tested along its own edges too: its bounding box holds twice its area.
 class ViewReach {
 public:
     ViewReach() : view_(viewBox()) {
         const PixelSize px = pixelSize();
         metresPerPixel_ = std::max(px.x, px.y);
+        const ViewTransform& t = viewTransform();
+        turned_ = t.rotated && viewAxes(axes_);
+        width_ = t.viewWidth;
+        height_ = t.viewHeight;
     }
     bool box(const PlaneBox& b, double pixels, double metres = 0.0) const {
         const double m = metres + pixels * metresPerPixel_;
-        return b.xmin <= view_.maxX + m && b.xmax >= view_.minX - m && b.ymin <= view_.maxY + m &&
-               b.ymax >= view_.minY - m;
+        if (b.xmin > view_.maxX + m || b.xmax < view_.minX - m || b.ymin > view_.maxY + m ||
+            b.ymax < view_.minY - m)
+            return false;
+        if (!turned_) return true;
+        const double cx = (b.xmin + b.xmax) / 2.0 - axes_.upperLeft.x;
+        const double cy = (b.ymin + b.ymax) / 2.0 - axes_.upperLeft.y;
+        const double hx = (b.xmax - b.xmin) / 2.0, hy = (b.ymax - b.ymin) / 2.0;
+        return meets(cx * axes_.right.x + cy * axes_.right.y,
+                     hx * std::fabs(axes_.right.x) + hy * std::fabs(axes_.right.y), width_ + m, m) &&
+               meets(cx * axes_.down.x + cy * axes_.down.y,
+                     hx * std::fabs(axes_.down.x) + hy * std::fabs(axes_.down.y), height_ + m, m);
     }
     bool point(double x, double y, double pixels, double metres = 0.0) const {
         return box(PlaneBox{x, y, x, y}, pixels, metres);
     }
 
 private:
+    // The interval centre ± radius along a view edge meets [-m, end].
+    static bool meets(double centre, double radius, double end, double m) {
+        return centre + radius >= -m && centre - radius <= end;
+    }
     WorldBox view_;
     double metresPerPixel_ = 0.0;
+    bool turned_ = false;
+    ViewAxes axes_{};
+    double width_ = 0.0, height_ = 0.0;
 };
 
 // A redraw on the drawing thread stops soon after it is cancelled; the flag is read every few

@@ -118,30 +118,34 @@ TEST_F(ScrollFrame, KeptFrameWithRedrawnStripsEqualsTheWholeRedraw) {
 // about the same centre, whatever the frame culls around its edges.
 TEST_F(ScrollFrame, FrameEqualsTheMiddleOfALargerFrame) {
     constexpr int kBorder = 64; // a whole number of hatch tiles: the hatches stay aligned
-    for (double scale : {2500.0, 10000.0, 40000.0}) {
-        SCOPED_TRACE(::testing::Message() << "1/" << scale);
-        QtImageDevice frame(kWidth, kHeight, kMmWide, kMmHigh);
-        frame.setMovableDrawing({0, 0});
-        setUpView(frame, scale, 0.0);
-        draw(frame, nullptr);
+    for (double scale : {2500.0, 10000.0, 40000.0})
+        for (double angle : {0.0, 30.0}) {
+            SCOPED_TRACE(::testing::Message() << "1/" << scale << " angle " << angle);
+            QtImageDevice frame(kWidth, kHeight, kMmWide, kMmHigh);
+            frame.setMovableDrawing({0, 0});
+            setUpView(frame, scale, angle);
+            draw(frame, nullptr);
 
-        const int w = kWidth + 2 * kBorder, h = kHeight + 2 * kBorder;
-        QtImageDevice larger(w, h, w * 25.4 / 96.0, h * 25.4 / 96.0);
-        larger.setMovableDrawing({0, 0});
-        testing::showTestView(larger, w, h, kEast, kNorth, scale, 0.0);
-        refreshSelection(1);
-        setCullMargin(kFrameCullMarginMetres, kFrameCullMarginPixels);
-        {
-            RenderTargetSpec spec;
-            spec.device = &larger;
-            spec.width = w;
-            spec.height = h;
-            spec.refreshSelection = false;
-            RenderTarget(spec).drawPrepared(prepareRedraw());
+            const int w = kWidth + 2 * kBorder, h = kHeight + 2 * kBorder;
+            QtImageDevice larger(w, h, w * 25.4 / 96.0, h * 25.4 / 96.0);
+            larger.setMovableDrawing({0, 0});
+            testing::showTestView(larger, w, h, kEast, kNorth, scale, angle);
+            refreshSelection(1);
+            setCullMargin(kFrameCullMarginMetres, kFrameCullMarginPixels);
+            {
+                RenderTargetSpec spec;
+                spec.device = &larger;
+                spec.width = w;
+                spec.height = h;
+                spec.refreshSelection = false;
+                RenderTarget(spec).drawPrepared(prepareRedraw());
+            }
+            setCullMargin(0.0, 0.0);
+            // A turned view's fills may tip a pixel here and there where the two transforms round
+            // apart; anything left out would differ by far more.
+            EXPECT_LE(differing(*frame.image(), larger.image()->copy(kBorder, kBorder, kWidth, kHeight)),
+                      angle == 0.0 ? 0 : 8);
         }
-        setCullMargin(0.0, 0.0);
-        EXPECT_EQ(differing(*frame.image(), larger.image()->copy(kBorder, kBorder, kWidth, kHeight)), 0);
-    }
 }
 
 TEST_F(ScrollFrame, OtherChangesOfTheViewDrawTheWholeView) {
