@@ -29,6 +29,7 @@ using Emphasis = DmStyleOverride;
 
 struct DmModule {
     DmEmphasisSource emphasisSource = nullptr;
+    DmVisibilityAtScale visibilityAtScale = nullptr;
     std::vector<std::string> directories; // of the meshes in view, reused per redraw
 };
 
@@ -209,16 +210,56 @@ Emphasis emphasisStyle(const DmEmphasisSettings& s) {
     return e;
 }
 
-bool anyVisibleIn(int first, int last) {
-    for (int code = first; code <= last; ++code)
-        if (visibilityOf(code) > 0) return true;
+// Which codes a map draws: the visibility table, or the codes that the visibility source gives
+// for another scale.
+struct CodeVisibility {
+    DmVisibilityAtScale at = nullptr;
+    double scale = 0.0;
+
+    bool operator()(int code) const { return (at ? at(code, scale) : visibilityOf(code)) > 0; }
+    bool anyIn(int first, int last) const {
+        for (int code = first; code <= last; ++code)
+            if ((*this)(code)) return true;
+        return false;
+    }
+    bool anyOf(std::initializer_list<int> codes) const {
+        for (int code : codes)
+            if ((*this)(code)) return true;
+        return false;
+    }
+};
+
+bool linesVisible(const CodeVisibility& v, int flags[12]) {
+    for (int i = 0; i < 12; ++i) flags[i] = 0;
+    flags[1] = v.anyIn(1101, 1107);
+    flags[2] = v.anyIn(2101, 2228);
+    flags[3] = v.anyIn(2301, 2428);
+    flags[4] = v.anyIn(3003, 3404);
+    flags[5] = 0;
+    flags[6] = v.anyOf({4207, 4219, 4231, 4234, 4235, 4241, 4261, 4262, 4265});
+    flags[7] = v.anyIn(5101, 5220) || v.anyIn(5222, 5239);
+    flags[8] = v.anyIn(6101, 6140);
+    flags[9] = v(6201);
+    flags[10] = v.anyIn(6301, 6302);
+    flags[11] = v.anyIn(7101, 7198) || v.anyIn(7200, 7201) || v.anyIn(7203, 7205) || v.anyIn(7207, 7213);
+    for (int i = 1; i < 12; ++i)
+        if (flags[i]) return true;
     return false;
 }
 
-bool anyVisibleOf(std::initializer_list<int> codes) {
-    for (int code : codes)
-        if (visibilityOf(code) > 0) return true;
-    return false;
+bool areasVisible(const CodeVisibility& v) {
+    return v(3001) || v(3002);
+}
+
+bool textsVisible(const CodeVisibility& v) {
+    return v.anyIn(8110, 8189) || v(8197);
+}
+
+bool pointsVisible(const CodeVisibility& v) {
+    return v.anyOf({2219, 2238, 2419, 3404, 4263, 4264, 5101, 5221, 5226, 5227,
+                    5228, 5241, 5242, 7199, 7201, 7202, 7206, 7211, 7213, 8199}) ||
+           v.anyIn(3503, 3570) || v.anyIn(4201, 4251) || v.anyIn(6205, 6241) || v.anyIn(6311, 6340) ||
+           v.anyIn(7301, 7312);
 }
 
 } // namespace
@@ -352,37 +393,19 @@ int drawWardNames() {
 }
 
 bool anyLineVisible(int flags[12]) {
-    for (int i = 0; i < 12; ++i) flags[i] = 0;
-    flags[1] = anyVisibleIn(1101, 1107);
-    flags[2] = anyVisibleIn(2101, 2228);
-    flags[3] = anyVisibleIn(2301, 2428);
-    flags[4] = anyVisibleIn(3003, 3404);
-    flags[5] = 0;
-    flags[6] = anyVisibleOf({4207, 4219, 4231, 4234, 4235, 4241, 4261, 4262, 4265});
-    flags[7] = anyVisibleIn(5101, 5220) || anyVisibleIn(5222, 5239);
-    flags[8] = anyVisibleIn(6101, 6140);
-    flags[9] = visibilityOf(6201) > 0;
-    flags[10] = anyVisibleIn(6301, 6302);
-    flags[11] = anyVisibleIn(7101, 7198) || anyVisibleIn(7200, 7201) || anyVisibleIn(7203, 7205) ||
-                anyVisibleIn(7207, 7213);
-    for (int i = 1; i < 12; ++i)
-        if (flags[i]) return true;
-    return false;
+    return linesVisible(CodeVisibility{}, flags);
 }
 
 bool anyAreaVisible() {
-    return visibilityOf(3001) > 0 || visibilityOf(3002) > 0;
+    return areasVisible(CodeVisibility{});
 }
 
 bool anyTextVisible() {
-    return anyVisibleIn(8110, 8189) || visibilityOf(8197) > 0;
+    return textsVisible(CodeVisibility{});
 }
 
 bool anyPointVisible() {
-    return anyVisibleOf({2219, 2238, 2419, 3404, 4263, 4264, 5101, 5221, 5226, 5227,
-                         5228, 5241, 5242, 7199, 7201, 7202, 7206, 7211, 7213, 8199}) ||
-           anyVisibleIn(3503, 3570) || anyVisibleIn(4201, 4251) || anyVisibleIn(6205, 6241) ||
-           anyVisibleIn(6311, 6340) || anyVisibleIn(7301, 7312);
+    return pointsVisible(CodeVisibility{});
 }
 
 int drawDmMap() {
@@ -436,33 +459,97 @@ int drawDmMap() {
     return 0;
 }
 
-int readAheadDmMeshes() {
-    if (!detailMode()) return 0;
+void setDmVisibilityAtScale(DmVisibilityAtScale source) {
+    g.visibilityAtScale = source;
+}
+
+namespace {
+
+// What the map at a scale reads: the four DM layers as their codes are drawn, the whole-area
+// map's two layers, and the ward names over the detail map.
+struct LayerNeeds {
+    bool lines = false, areas = false, texts = false, points = false;
+    bool wholeArea = false, wardNames = false;
+};
+
+LayerNeeds needsAt(double scale) {
+    LayerNeeds n;
+    const EngineSettings& settings = engineSettings();
+    if (scale > settings.transitionScale) {
+        n.wholeArea = true;
+        return n;
+    }
+    // At the current scale the visibility table holds; another scale takes its rule.
+    const CodeVisibility v{scale == scaleDenominator() ? nullptr : g.visibilityAtScale, scale};
     int lineFlags[12];
-    const bool lines = anyLineVisible(lineFlags);
-    const bool areas = anyAreaVisible();
-    const bool texts = anyTextVisible();
-    const bool points = anyPointVisible();
-    const WorldBox b = viewBox();
-    const double w = b.maxX - b.minX, h = b.maxY - b.minY;
+    n.lines = linesVisible(v, lineFlags);
+    n.areas = areasVisible(v);
+    n.texts = textsVisible(v);
+    n.points = pointsVisible(v);
+    n.wardNames = scale > settings.wardNameScale && v(8110);
+    return n;
+}
+
+} // namespace
+
+int readAheadDmViews(const std::vector<DmReadAheadView>& views) {
     std::vector<std::uint16_t> list(kMeshCapacity);
     std::vector<std::string> dirs;
-    // Nearest first: half a view beyond each side, then a whole view.
-    for (double grow : {0.5, 1.0}) {
+    for (const DmReadAheadView& view : views) {
+        if (redrawCancelled()) return 0;
+        const LayerNeeds needs = needsAt(view.scale);
+        if (needs.wholeArea || needs.wardNames) {
+            const std::string whole = wholeMapDirectory();
+            if ((needs.wholeArea &&
+                 !readAheadDmLayer(whole, kWardBoundaryLayer, CachedLayerKind::WholeAreaLines)) ||
+                !readAheadDmLayer(whole, kWardNameLayer, CachedLayerKind::Names))
+                return redrawCancelled() ? 0 : 1;
+        }
+        if (needs.wholeArea) continue;
         int count = 0;
-        const MeshRect around{b.minX - grow * w, b.minY - grow * h, b.maxX + grow * w, b.maxY + grow * h};
-        if (selectMeshes(around, 1, count, list.data()) < 0) return -1;
+        if (selectMeshes(view.box, 1, count, list.data()) < 0) return -1;
         meshDirectories(list.data(), count, dirs);
         for (const std::string& dir : dirs) {
             if (redrawCancelled()) return 0;
-            if ((lines && !readAheadDmLayer(dir, kDmLineLayer, CachedLayerKind::Lines)) ||
-                (areas && !readAheadDmLayer(dir, kDmAreaLayer, CachedLayerKind::Lines)) ||
-                (texts && !readAheadDmLayer(dir, kDmTextLayer, CachedLayerKind::Texts)) ||
-                (points && !readAheadDmLayer(dir, kDmPointLayer, CachedLayerKind::Points)))
-                return 1;
+            if ((needs.lines && !readAheadDmLayer(dir, kDmLineLayer, CachedLayerKind::Lines)) ||
+                (needs.areas && !readAheadDmLayer(dir, kDmAreaLayer, CachedLayerKind::Lines)) ||
+                (needs.texts && !readAheadDmLayer(dir, kDmTextLayer, CachedLayerKind::Texts)) ||
+                (needs.points && !readAheadDmLayer(dir, kDmPointLayer, CachedLayerKind::Points)))
+                return redrawCancelled() ? 0 : 1;
         }
     }
     return 0;
+}
+
+std::vector<DmReadAheadView> dmRingsAroundView() {
+    const WorldBox b = viewBox();
+    const double w = b.maxX - b.minX, h = b.maxY - b.minY;
+    std::vector<DmReadAheadView> views;
+    for (double grow : {0.5, 1.0})
+        views.push_back({{b.minX - grow * w, b.minY - grow * h, b.maxX + grow * w, b.maxY + grow * h},
+                         scaleDenominator()});
+    return views;
+}
+
+std::vector<DmReadAheadView> dmWheelViews(const PlanePoint& under, double zoomIn, double zoomOut) {
+    const WorldBox b = viewBox();
+    const double scale = scaleDenominator();
+    std::vector<DmReadAheadView> views;
+    for (double f : {zoomOut, zoomIn}) {
+        if (!(f > 0.0) || !(scale > 0.0)) continue;
+        const double s = scale / f;
+        if (s < kMinScaleDenominator || s > kMaxScaleDenominator) continue;
+        // The point under the pointer stays where it is.
+        views.push_back({{under.x + (b.minX - under.x) / f, under.y + (b.minY - under.y) / f,
+                          under.x + (b.maxX - under.x) / f, under.y + (b.maxY - under.y) / f},
+                         s});
+    }
+    return views;
+}
+
+int readAheadDmMeshes() {
+    if (!detailMode()) return 0;
+    return readAheadDmViews(dmRingsAroundView());
 }
 
 int buildingAt(const PlanePoint& p, LineRecordHeader& header, std::vector<PlanePoint>& points) {

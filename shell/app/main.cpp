@@ -13,6 +13,7 @@
 #include "engine/view/view_transform.h"
 #include "interaction/coordcmd/coordinate_commands.h"
 #include "interaction/input/input.h"
+#include "interaction/navigation/navigation.h"
 #include "platform/files.h"
 #include "shadow/commands/shadow_commands.h"
 #include "shell/commands/shell_commands.h"
@@ -147,11 +148,17 @@ int main(int argc, char** argv) {
     setup.viewHooks.paint = paint;
     if (!qEnvironmentVariableIsSet("SOLVANE_DRAW_ON_EVENT_LOOP")) {
         setup.viewHooks.planFrame = planFrame;
-        setup.viewHooks.idleWork = [] {
-            // The meshes around the view go into the layer cache, for the next drag or zoom.
-            return [](const std::atomic<bool>& cancel) {
+        setup.viewHooks.idleWork = [](DevicePoint pointer) {
+            // What the next frames may need goes into the layer cache: the next wheel notch at the
+            // pointer first (the coarser view may draw layers this one does not), then the meshes
+            // around the view for a drag.
+            const NavigationRates rates = getRates();
+            std::vector<DmReadAheadView> views =
+                dmWheelViews(deviceToWorld(pointer.x, pointer.y), rates.zoomIn, rates.zoomOut);
+            for (const DmReadAheadView& ring : dmRingsAroundView()) views.push_back(ring);
+            return [views](const std::atomic<bool>& cancel) {
                 setRedrawCancelFlag(&cancel);
-                readAheadDmMeshes();
+                readAheadDmViews(views);
                 setRedrawCancelFlag(nullptr);
                 // The layers the cache pushed out leave free pages inside the heap: give them back
                 // (without it the window's memory grows far beyond what the cache holds).

@@ -4,6 +4,7 @@
 #include "shell/window/frame_image.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -238,7 +239,12 @@ void CSolvaneView::startFrame() {
 
 void CSolvaneView::startIdleWork() {
     if (!hooks_.idleWork || dirty_ || worker_.joinable() || commandRunning()) return;
-    std::function<void(const std::atomic<bool>&)> work = hooks_.idleWork();
+    const ClientMetrics client = clientMetrics();
+    const QPoint at = mapFromGlobal(QCursor::pos());
+    const DevicePoint pointer = at.x() >= 0 && at.y() >= 0 && at.x() < client.width && at.y() < client.height
+                                    ? DevicePoint{at.x(), at.y()}
+                                    : DevicePoint{client.width / 2, client.height / 2};
+    std::function<void(const std::atomic<bool>&)> work = hooks_.idleWork(pointer);
     if (!work) return;
     cancel_.store(false);
     finished_.store(false);

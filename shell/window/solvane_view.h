@@ -52,8 +52,9 @@ struct ViewHooks {
     std::function<FrameJob(const ClientMetrics& client, bool shownReusable)> planFrame;
     // After a frame drawn off the event loop was shown and nothing waits: work for the drawing
     // thread while the window is idle (reading ahead what the next frames need), stopped like a
-    // frame by the next input. Empty for none.
-    std::function<std::function<void(const std::atomic<bool>& cancel)>()> idleWork;
+    // frame by the next input. Empty for none. It is planned on the event loop with the pointer's
+    // place in the client area (the centre when the pointer is outside), where a wheel zooms.
+    std::function<std::function<void(const std::atomic<bool>& cancel)>(DevicePoint pointer)> idleWork;
 };
 
 class CSolvaneView : public QWidget {

@@ -307,6 +307,43 @@ TEST_F(DmMapTest, ReadingAheadNeverPushesOutTheLayersOfTheLastPass) {
     setRedrawCancelFlag(nullptr);
 }
 
+// The view one notch out may draw layers that the current view does not: the read-ahead reads
+// each view's layers by the rule of its scale, the coarser view first.
+TEST_F(DmMapTest, ReadingAheadTakesTheLayersOfEachViewsScale) {
+    LayerBuffer lines(kGeometryLine);
+    lines.addLine(line(1, 2101), {{10, 10}, {20, 10}});
+    ASSERT_EQ(lines.write(mesh, kDmLineLayer), 0);
+    LayerBuffer texts(kGeometryText);
+    TextRecord t;
+    t.second = 8121;
+    t.x = 100;
+    t.y = 100;
+    t.text = "ABC";
+    texts.addText(t);
+    ASSERT_EQ(texts.write(mesh, kDmTextLayer), 0);
+    for (int code : {8110, 8121, 8122}) setVisibility(code, 0);
+    // Annotations are shown only from 1/5000 out.
+    setDmVisibilityAtScale(
+        [](int code, double scale) { return code == 8121 && scale >= 5000 ? 1 : visibilityOf(code); });
+
+    const std::vector<DmReadAheadView> wheel = dmWheelViews({100, 100}, 2.0, 0.5);
+    ASSERT_EQ(wheel.size(), 2u);
+    EXPECT_DOUBLE_EQ(wheel[0].scale, 5000.0);
+    EXPECT_DOUBLE_EQ(wheel[0].box.minX, -100.0); // twice the view about (100, 100)
+    EXPECT_DOUBLE_EQ(wheel[0].box.maxY, 500.0);
+    EXPECT_DOUBLE_EQ(wheel[1].scale, 1250.0);
+    EXPECT_DOUBLE_EQ(wheel[1].box.maxX, 250.0);
+
+    EXPECT_EQ(readAheadDmViews({wheel[1]}), 0);
+    const std::size_t linesOnly = dmLayerCacheBytes();
+    EXPECT_GT(linesOnly, 0u);
+    clearDmLayerCache();
+    EXPECT_EQ(readAheadDmViews({wheel[0]}), 0);
+    EXPECT_GT(dmLayerCacheBytes(), linesOnly); // the annotations as well
+    EXPECT_TRUE(device.drawCalls().empty());
+    setDmVisibilityAtScale(nullptr);
+}
+
 TEST_F(DmMapTest, LayerResultsForMissingAndEmptyFiles) {
     EXPECT_EQ(drawDmLineLayer(mesh), -1);
     EXPECT_EQ(drawDmPointLayer(mesh), -1);
