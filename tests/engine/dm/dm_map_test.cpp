@@ -307,6 +307,32 @@ TEST_F(DmMapTest, ReadingAheadNeverPushesOutTheLayersOfTheLastPass) {
     setRedrawCancelFlag(nullptr);
 }
 
+// A layer that the read-ahead finds kept is wanted again: what it reads next pushes out the
+// others first.
+TEST_F(DmMapTest, ReadingAheadKeepsTheLayersItWantsAgain) {
+    LayerBuffer lines(kGeometryLine);
+    lines.addLine(line(1, 2101), {{10, 10}, {20, 10}, {30, 15}});
+    std::vector<std::string> dirs;
+    for (const char* name : {"za", "zb", "zc"}) {
+        dirs.push_back(joinPath(root, name));
+        fs::create_directories(dirs.back());
+        ASSERT_EQ(lines.write(dirs.back(), kDmLineLayer), 0);
+    }
+    markDmLayerCachePass();
+    ASSERT_TRUE(readAheadDmLayer(dirs[0], kDmLineLayer, CachedLayerKind::Lines));
+    const std::size_t one = dmLayerCacheBytes();
+    setDmLayerCacheLimit(2 * one);
+    markDmLayerCachePass(); // a new drawing that uses none of them
+    ASSERT_TRUE(readAheadDmLayer(dirs[1], kDmLineLayer, CachedLayerKind::Lines));
+    markDmLayerCachePass();
+    ASSERT_TRUE(readAheadDmLayer(dirs[0], kDmLineLayer, CachedLayerKind::Lines)); // kept: found
+    ASSERT_TRUE(readAheadDmLayer(dirs[2], kDmLineLayer, CachedLayerKind::Lines));
+    EXPECT_EQ(dmLayerCacheBytes(), 2 * one);
+    fs::remove_all(dirs[0]); // a layer read again now would be empty
+    EXPECT_EQ(cachedDmLayer(dirs[0], kDmLineLayer, CachedLayerKind::Lines)->lines.size(), 1u);
+    setDmLayerCacheLimit(kDefaultDmLayerCacheLimit);
+}
+
 // The view one notch out may draw layers that the current view does not: the read-ahead reads
 // each view's layers by the rule of its scale, the coarser view first.
 TEST_F(DmMapTest, ReadingAheadTakesTheLayersOfEachViewsScale) {
