@@ -3,6 +3,11 @@
 set(SOLVANE_WARNINGS -Wall -Wextra)
 if(SOLVANE_WERROR)
   list(APPEND SOLVANE_WARNINGS -Werror)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC's flow-based warnings misfire at -O3 (a Release build) inside the standard library's
+    # string concatenation and map swap: they stay warnings there, not errors.
+    list(APPEND SOLVANE_WARNINGS -Wno-error=restrict -Wno-error=maybe-uninitialized -Wno-error=dangling-pointer)
+  endif()
 endif()
 
 # solvane_module(<name> [QT] [DEPS lib...]) — every .cpp of the current folder.
