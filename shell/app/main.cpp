@@ -23,6 +23,7 @@
 #include "shell/wiring/session_state.h"
 #include "usermap/category/category.h"
 
+#include <cmath>
 #include <malloc.h>
 
 namespace {
@@ -178,6 +179,21 @@ int main(int argc, char** argv) {
         setViewUi(&ui);
         setClientMetricsSink(applyClientMetrics);
         setMainWindowMinimiser([&frame] { frame.showMinimized(); });
+        // The arrow keys scroll as a drag by whole pixels does: the frame drawn off the event
+        // loop is moved and only the uncovered strip drawn (the scroll commands redraw the whole
+        // view on the event loop).
+        frame.setKeyScroll([&frame](int sx, int sy) {
+            const ViewTransform& t = viewTransform();
+            if (t.deviceWidth <= 0 || t.deviceHeight <= 0) return false;
+            const double rate = getRates().scroll;
+            const int dx = static_cast<int>(std::lround(sx * rate * t.deviceWidth));
+            const int dy = static_cast<int>(std::lround(sy * rate * t.deviceHeight));
+            const int cx = t.deviceWidth / 2, cy = t.deviceHeight / 2;
+            // The point under the centre goes to where the view's centre moves from.
+            frame.view()->viewGesture(cx, cy, kGesturePanStart);
+            frame.view()->viewGesture(cx - dx, cy + dy, kGesturePan);
+            return true;
+        });
         refreshUndoCommands(ui);
     };
     return runSolvane(argc, argv, setup);

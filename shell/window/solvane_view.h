@@ -75,6 +75,11 @@ public:
     void renderPending();
     // Copies the backing image to the window at once (after drawing into it during a command).
     void flush();
+    // A view gesture (kGesturePanStart, kGesturePan, ...) at (x, y), handled as one of the mouse.
+    void viewGesture(int x, int y, int code) {
+        startFrameClock();
+        forward(x, y, code);
+    }
     // Stops the frame being drawn off the event loop and waits for its thread: called before
     // anything on the event loop uses the engine (commands, gestures, clicks, closing).
     void stopDrawing();
