@@ -157,6 +157,8 @@ bool readAheadDmLayer(const std::string& dir, const char* layer, CachedLayerKind
     followWrites();
     std::string key = keyOf(dir, layer, kind);
     if (auto it = g.index.find(key); it != g.index.end()) {
+        // Wanted again: it goes to the front, so that what is read after it pushes out others.
+        g.order.splice(g.order.begin(), g.order, it->second);
         g.use(*it->second);
         return true;
     }

@@ -29,6 +29,7 @@ using Emphasis = DmStyleOverride;
 
 struct DmModule {
     DmEmphasisSource emphasisSource = nullptr;
+    DmVisibilityAtScale visibilityAtScale = nullptr;
     std::vector<std::string> directories; // of the meshes in view, reused per redraw
 };
 
@@ -69,6 +70,51 @@ double textReachMetres(const TextRecord& r) {
     return (static_cast<double>(r.text.size()) + 1.0) * character * std::fabs(factor);
 }
 
+// The view grown by what one record reaches beyond its points. The window's frames cull with a
+// margin wide enough for the longest annotations and the largest symbols (setCullMargin); tested
+// against its own reach as well, a frame leaves out the many buildings and lines around the view
+// that cannot put a pixel into it. Without a margin the view's own test is the stricter one. A
+// turned view is tested along its own edges too: its bounding box holds twice its area.
+class ViewReach {
+public:
+    ViewReach() : view_(viewBox()) {
+        const PixelSize px = pixelSize();
+        metresPerPixel_ = std::max(px.x, px.y);
+        const ViewTransform& t = viewTransform();
+        turned_ = t.rotated && viewAxes(axes_);
+        width_ = t.viewWidth;
+        height_ = t.viewHeight;
+    }
+    bool box(const PlaneBox& b, double pixels, double metres = 0.0) const {
+        const double m = metres + pixels * metresPerPixel_;
+        if (b.xmin > view_.maxX + m || b.xmax < view_.minX - m || b.ymin > view_.maxY + m ||
+            b.ymax < view_.minY - m)
+            return false;
+        if (!turned_) return true;
+        const double cx = (b.xmin + b.xmax) / 2.0 - axes_.upperLeft.x;
+        const double cy = (b.ymin + b.ymax) / 2.0 - axes_.upperLeft.y;
+        const double hx = (b.xmax - b.xmin) / 2.0, hy = (b.ymax - b.ymin) / 2.0;
+        return meets(cx * axes_.right.x + cy * axes_.right.y,
+                     hx * std::fabs(axes_.right.x) + hy * std::fabs(axes_.right.y), width_ + m, m) &&
+               meets(cx * axes_.down.x + cy * axes_.down.y,
+                     hx * std::fabs(axes_.down.x) + hy * std::fabs(axes_.down.y), height_ + m, m);
+    }
+    bool point(double x, double y, double pixels, double metres = 0.0) const {
+        return box(PlaneBox{x, y, x, y}, pixels, metres);
+    }
+
+private:
+    // The interval centre ± radius along a view edge meets [-m, end].
+    static bool meets(double centre, double radius, double end, double m) {
+        return centre + radius >= -m && centre - radius <= end;
+    }
+    WorldBox view_;
+    double metresPerPixel_ = 0.0;
+    bool turned_ = false;
+    ViewAxes axes_{};
+    double width_ = 0.0, height_ = 0.0;
+};
+
 // A redraw on the drawing thread stops soon after it is cancelled; the flag is read every few
 // hundred records drawn.
 bool stopNow(unsigned& checked) {
@@ -79,11 +125,13 @@ int lineLoop(const std::string& dir, const char* layer, bool area, const Emphasi
     const std::shared_ptr<const CachedLayer> c = cachedDmLayer(dir, layer, CachedLayerKind::Lines);
     if (c->summaryResult < 0) return -1;
     if (c->summary.lineCount < 1 || c->summary.maxPointCount < 2) return -11;
+    const ViewReach reach;
     unsigned checked = 0;
     for (const CachedLineRecord& r : c->lines) {
         // The box tests first: most records of a mesh lie outside a part of the view.
         if (!isLiveFlag(r.flag) || r.header.pointCount < 1 ||
             !boxMeetsView(r.box.xmin, r.box.ymin, r.box.xmax, r.box.ymax) ||
+            !reach.box(r.box, kLineReachPixels) ||
             !boxReachesDrawRegion(r.box.xmin, r.box.ymin, r.box.xmax, r.box.ymax, kLineReachPixels))
             continue;
         const FeatureStyle* row = dmDrawnRow(r.header.second);
@@ -105,9 +153,10 @@ int pointLoop(const std::string& dir, const Emphasis* emphasis) {
     if (c->summaryResult < 0) return -1;
     if (c->summary.pointCount < 1) return 0;
     setMarkerScale(engineSettings().mapSymbolFactor);
+    const ViewReach reach;
     unsigned checked = 0;
     for (const auto& [flag, r] : c->pointRecords) {
-        if (!isLiveFlag(flag) || !pointInView(r.x, r.y) ||
+        if (!isLiveFlag(flag) || !pointInView(r.x, r.y) || !reach.point(r.x, r.y, kSymbolReachPixels) ||
             !reachesDrawRegion(r.x, r.y, 0.0, kSymbolReachPixels))
             continue;
         const FeatureStyle* row = dmDrawnRow(r.second);
@@ -127,10 +176,13 @@ int textLoop(const std::string& dir, const Emphasis* emphasis) {
     const std::shared_ptr<const CachedLayer> c = cachedDmLayer(dir, kDmTextLayer, CachedLayerKind::Texts);
     if (c->summaryResult < 0) return -1;
     if (c->summary.textCount < 1) return 0;
+    const ViewReach reach;
     unsigned checked = 0;
     for (const auto& [flag, r] : c->textRecords) {
-        if (!isLiveFlag(flag) || !pointInView(r.x, r.y) ||
-            !reachesDrawRegion(r.x, r.y, textReachMetres(r), kLineReachPixels))
+        if (!isLiveFlag(flag) || !pointInView(r.x, r.y)) continue;
+        const double metres = textReachMetres(r);
+        if (!reach.point(r.x, r.y, kLineReachPixels, metres) ||
+            !reachesDrawRegion(r.x, r.y, metres, kLineReachPixels))
             continue;
         const FeatureStyle* row = dmDrawnRow(r.second);
         if (!row || (emphasis && !row->emphasised)) continue;
@@ -158,16 +210,56 @@ Emphasis emphasisStyle(const DmEmphasisSettings& s) {
     return e;
 }
 
-bool anyVisibleIn(int first, int last) {
-    for (int code = first; code <= last; ++code)
-        if (visibilityOf(code) > 0) return true;
+// Which codes a map draws: the visibility table, or the codes that the visibility source gives
+// for another scale.
+struct CodeVisibility {
+    DmVisibilityAtScale at = nullptr;
+    double scale = 0.0;
+
+    bool operator()(int code) const { return (at ? at(code, scale) : visibilityOf(code)) > 0; }
+    bool anyIn(int first, int last) const {
+        for (int code = first; code <= last; ++code)
+            if ((*this)(code)) return true;
+        return false;
+    }
+    bool anyOf(std::initializer_list<int> codes) const {
+        for (int code : codes)
+            if ((*this)(code)) return true;
+        return false;
+    }
+};
+
+bool linesVisible(const CodeVisibility& v, int flags[12]) {
+    for (int i = 0; i < 12; ++i) flags[i] = 0;
+    flags[1] = v.anyIn(1101, 1107);
+    flags[2] = v.anyIn(2101, 2228);
+    flags[3] = v.anyIn(2301, 2428);
+    flags[4] = v.anyIn(3003, 3404);
+    flags[5] = 0;
+    flags[6] = v.anyOf({4207, 4219, 4231, 4234, 4235, 4241, 4261, 4262, 4265});
+    flags[7] = v.anyIn(5101, 5220) || v.anyIn(5222, 5239);
+    flags[8] = v.anyIn(6101, 6140);
+    flags[9] = v(6201);
+    flags[10] = v.anyIn(6301, 6302);
+    flags[11] = v.anyIn(7101, 7198) || v.anyIn(7200, 7201) || v.anyIn(7203, 7205) || v.anyIn(7207, 7213);
+    for (int i = 1; i < 12; ++i)
+        if (flags[i]) return true;
     return false;
 }
 
-bool anyVisibleOf(std::initializer_list<int> codes) {
-    for (int code : codes)
-        if (visibilityOf(code) > 0) return true;
-    return false;
+bool areasVisible(const CodeVisibility& v) {
+    return v(3001) || v(3002);
+}
+
+bool textsVisible(const CodeVisibility& v) {
+    return v.anyIn(8110, 8189) || v(8197);
+}
+
+bool pointsVisible(const CodeVisibility& v) {
+    return v.anyOf({2219, 2238, 2419, 3404, 4263, 4264, 5101, 5221, 5226, 5227,
+                    5228, 5241, 5242, 7199, 7201, 7202, 7206, 7211, 7213, 8199}) ||
+           v.anyIn(3503, 3570) || v.anyIn(4201, 4251) || v.anyIn(6205, 6241) || v.anyIn(6311, 6340) ||
+           v.anyIn(7301, 7312);
 }
 
 } // namespace
@@ -301,37 +393,19 @@ int drawWardNames() {
 }
 
 bool anyLineVisible(int flags[12]) {
-    for (int i = 0; i < 12; ++i) flags[i] = 0;
-    flags[1] = anyVisibleIn(1101, 1107);
-    flags[2] = anyVisibleIn(2101, 2228);
-    flags[3] = anyVisibleIn(2301, 2428);
-    flags[4] = anyVisibleIn(3003, 3404);
-    flags[5] = 0;
-    flags[6] = anyVisibleOf({4207, 4219, 4231, 4234, 4235, 4241, 4261, 4262, 4265});
-    flags[7] = anyVisibleIn(5101, 5220) || anyVisibleIn(5222, 5239);
-    flags[8] = anyVisibleIn(6101, 6140);
-    flags[9] = visibilityOf(6201) > 0;
-    flags[10] = anyVisibleIn(6301, 6302);
-    flags[11] = anyVisibleIn(7101, 7198) || anyVisibleIn(7200, 7201) || anyVisibleIn(7203, 7205) ||
-                anyVisibleIn(7207, 7213);
-    for (int i = 1; i < 12; ++i)
-        if (flags[i]) return true;
-    return false;
+    return linesVisible(CodeVisibility{}, flags);
 }
 
 bool anyAreaVisible() {
-    return visibilityOf(3001) > 0 || visibilityOf(3002) > 0;
+    return areasVisible(CodeVisibility{});
 }
 
 bool anyTextVisible() {
-    return anyVisibleIn(8110, 8189) || visibilityOf(8197) > 0;
+    return textsVisible(CodeVisibility{});
 }
 
 bool anyPointVisible() {
-    return anyVisibleOf({2219, 2238, 2419, 3404, 4263, 4264, 5101, 5221, 5226, 5227,
-                         5228, 5241, 5242, 7199, 7201, 7202, 7206, 7211, 7213, 8199}) ||
-           anyVisibleIn(3503, 3570) || anyVisibleIn(4201, 4251) || anyVisibleIn(6205, 6241) ||
-           anyVisibleIn(6311, 6340) || anyVisibleIn(7301, 7312);
+    return pointsVisible(CodeVisibility{});
 }
 
 int drawDmMap() {
@@ -385,33 +459,97 @@ int drawDmMap() {
     return 0;
 }
 
-int readAheadDmMeshes() {
-    if (!detailMode()) return 0;
+void setDmVisibilityAtScale(DmVisibilityAtScale source) {
+    g.visibilityAtScale = source;
+}
+
+namespace {
+
+// What the map at a scale reads: the four DM layers as their codes are drawn, the whole-area
+// map's two layers, and the ward names over the detail map.
+struct LayerNeeds {
+    bool lines = false, areas = false, texts = false, points = false;
+    bool wholeArea = false, wardNames = false;
+};
+
+LayerNeeds needsAt(double scale) {
+    LayerNeeds n;
+    const EngineSettings& settings = engineSettings();
+    if (scale > settings.transitionScale) {
+        n.wholeArea = true;
+        return n;
+    }
+    // At the current scale the visibility table holds; another scale takes its rule.
+    const CodeVisibility v{scale == scaleDenominator() ? nullptr : g.visibilityAtScale, scale};
     int lineFlags[12];
-    const bool lines = anyLineVisible(lineFlags);
-    const bool areas = anyAreaVisible();
-    const bool texts = anyTextVisible();
-    const bool points = anyPointVisible();
-    const WorldBox b = viewBox();
-    const double w = b.maxX - b.minX, h = b.maxY - b.minY;
+    n.lines = linesVisible(v, lineFlags);
+    n.areas = areasVisible(v);
+    n.texts = textsVisible(v);
+    n.points = pointsVisible(v);
+    n.wardNames = scale > settings.wardNameScale && v(8110);
+    return n;
+}
+
+} // namespace
+
+int readAheadDmViews(const std::vector<DmReadAheadView>& views) {
     std::vector<std::uint16_t> list(kMeshCapacity);
     std::vector<std::string> dirs;
-    // Nearest first: half a view beyond each side, then a whole view.
-    for (double grow : {0.5, 1.0}) {
+    for (const DmReadAheadView& view : views) {
+        if (redrawCancelled()) return 0;
+        const LayerNeeds needs = needsAt(view.scale);
+        if (needs.wholeArea || needs.wardNames) {
+            const std::string whole = wholeMapDirectory();
+            if ((needs.wholeArea &&
+                 !readAheadDmLayer(whole, kWardBoundaryLayer, CachedLayerKind::WholeAreaLines)) ||
+                !readAheadDmLayer(whole, kWardNameLayer, CachedLayerKind::Names))
+                return redrawCancelled() ? 0 : 1;
+        }
+        if (needs.wholeArea) continue;
         int count = 0;
-        const MeshRect around{b.minX - grow * w, b.minY - grow * h, b.maxX + grow * w, b.maxY + grow * h};
-        if (selectMeshes(around, 1, count, list.data()) < 0) return -1;
+        if (selectMeshes(view.box, 1, count, list.data()) < 0) return -1;
         meshDirectories(list.data(), count, dirs);
         for (const std::string& dir : dirs) {
             if (redrawCancelled()) return 0;
-            if ((lines && !readAheadDmLayer(dir, kDmLineLayer, CachedLayerKind::Lines)) ||
-                (areas && !readAheadDmLayer(dir, kDmAreaLayer, CachedLayerKind::Lines)) ||
-                (texts && !readAheadDmLayer(dir, kDmTextLayer, CachedLayerKind::Texts)) ||
-                (points && !readAheadDmLayer(dir, kDmPointLayer, CachedLayerKind::Points)))
-                return 1;
+            if ((needs.lines && !readAheadDmLayer(dir, kDmLineLayer, CachedLayerKind::Lines)) ||
+                (needs.areas && !readAheadDmLayer(dir, kDmAreaLayer, CachedLayerKind::Lines)) ||
+                (needs.texts && !readAheadDmLayer(dir, kDmTextLayer, CachedLayerKind::Texts)) ||
+                (needs.points && !readAheadDmLayer(dir, kDmPointLayer, CachedLayerKind::Points)))
+                return redrawCancelled() ? 0 : 1;
         }
     }
     return 0;
+}
+
+std::vector<DmReadAheadView> dmRingsAroundView() {
+    const WorldBox b = viewBox();
+    const double w = b.maxX - b.minX, h = b.maxY - b.minY;
+    std::vector<DmReadAheadView> views;
+    for (double grow : {0.5, 1.0})
+        views.push_back({{b.minX - grow * w, b.minY - grow * h, b.maxX + grow * w, b.maxY + grow * h},
+                         scaleDenominator()});
+    return views;
+}
+
+std::vector<DmReadAheadView> dmWheelViews(const PlanePoint& under, double zoomIn, double zoomOut) {
+    const WorldBox b = viewBox();
+    const double scale = scaleDenominator();
+    std::vector<DmReadAheadView> views;
+    for (double f : {zoomOut, zoomIn}) {
+        if (!(f > 0.0) || !(scale > 0.0)) continue;
+        const double s = scale / f;
+        if (s < kMinScaleDenominator || s > kMaxScaleDenominator) continue;
+        // The point under the pointer stays where it is.
+        views.push_back({{under.x + (b.minX - under.x) / f, under.y + (b.minY - under.y) / f,
+                          under.x + (b.maxX - under.x) / f, under.y + (b.maxY - under.y) / f},
+                         s});
+    }
+    return views;
+}
+
+int readAheadDmMeshes() {
+    if (!detailMode()) return 0;
+    return readAheadDmViews(dmRingsAroundView());
 }
 
 int buildingAt(const PlanePoint& p, LineRecordHeader& header, std::vector<PlanePoint>& points) {

@@ -7,6 +7,7 @@
 // (shell/config/tables.h); the layer settings own the visibility and the emphasis flags of the
 // style rows and tell this module whether emphasis is on through setDmEmphasisSource.
 
+#include "engine/catalog/catalog.h"
 #include "engine/layerfile/layer_file.h"
 #include "engine/view/redraw.h"
 #include "platform/types.h"
@@ -108,11 +109,28 @@ int bindDmMap();
 // the mesh list. Calling it again changes nothing. Returns 0.
 int registerMapEngineSteps();
 
-// Reads the DM layers that the map at the current settings draws, for the meshes around the view
-// (half a view and then a whole view beyond each side), into the layer cache, as far as it holds
-// them beside the layers of the last drawing; for the window's idle time, on its drawing thread.
-// Stops when the redraw's cancel flag is set. 0 done or stopped, 1 the cache is full, -1 the
-// catalog could not be read.
-int readAheadDmMeshes();
+// Reading ahead, for the window's idle time on its drawing thread: the layers that a view draws,
+// for the meshes that meet its box, go into the layer cache as far as it holds them beside the
+// layers of the last drawing. A view at another scale than the current one draws the codes that
+// the visibility source gives for its scale, the whole-area map beyond the transition scale and
+// the ward names beyond the ward-name scale.
+struct DmReadAheadView {
+    MeshRect box;
+    double scale = 0.0;
+};
+// The visibility of a code at a scale denominator (the layer settings' standard display rule);
+// nullptr: the current visibility at every scale.
+using DmVisibilityAtScale = int (*)(int code, double scale);
+void setDmVisibilityAtScale(DmVisibilityAtScale source);
+// The views in their order. Stops when the redraw's cancel flag is set. 0 done or stopped, 1 the
+// cache is full, -1 the catalog could not be read.
+int readAheadDmViews(const std::vector<DmReadAheadView>& views);
+// The meshes around the current view at its scale: half a view and then a whole view beyond each
+// side.
+std::vector<DmReadAheadView> dmRingsAroundView();
+int readAheadDmMeshes(); // readAheadDmViews(dmRingsAroundView())
+// The views one wheel notch out and one notch in about the world point `under` (the zoom factors
+// of zoomBy: out below 1, in above 1), coarser first; a notch beyond the zoom limits is left out.
+std::vector<DmReadAheadView> dmWheelViews(const PlanePoint& under, double zoomIn, double zoomOut);
 
 } // namespace solvane

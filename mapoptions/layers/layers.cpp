@@ -280,6 +280,7 @@ int initLayers() {
     s.usePrintColours = usePrintColours;
     setRedrawServices(s);
     setDmEmphasisSource(dmEmphasis);
+    setDmVisibilityAtScale(visibilityAtScale);
     return 0;
 }
 
@@ -301,17 +302,36 @@ const EmphasisSettings& emphasisSettings() {
     return m.state.emphasis;
 }
 
+namespace {
+// The standard rule for one DM row: whether it is shown at the scale, or -1 when the rule leaves
+// its visibility alone (the buildings switch was used).
+int standardRowVisibility(const FeatureStyle& row, double scale) {
+    const int code = row.featureCode;
+    if (m.state.buildingsSwitched && (code == 3001 || code == 3002)) return -1;
+    return row.shownByDefault > 0 && (row.scaleLimit < 1 || row.scaleLimit >= scale) ? 1 : 0;
+}
+} // namespace
+
 void applyStandardRule() {
     if (m.state.selectedMode) return;
     const double scale = scaleDenominator();
     const int rows = std::min(featureStyleCount(), kDmFeatureRows);
     for (int r = 1; r <= rows; ++r) {
         const FeatureStyle* row = featureStyleRow(r);
-        const int code = row->featureCode;
-        if (m.state.buildingsSwitched && (code == 3001 || code == 3002)) continue;
-        const bool visible = row->shownByDefault > 0 && (row->scaleLimit < 1 || row->scaleLimit >= scale);
-        setVisibility(code, visible ? 1 : 0);
+        const int visible = standardRowVisibility(*row, scale);
+        if (visible >= 0) setVisibility(row->featureCode, visible);
     }
+}
+
+int visibilityAtScale(int code, double scale) {
+    if (m.state.selectedMode) return visibilityOf(code);
+    int visible = -1; // as applyStandardRule: the last row of the code holds
+    const int rows = std::min(featureStyleCount(), kDmFeatureRows);
+    for (int r = 1; r <= rows; ++r) {
+        const FeatureStyle* row = featureStyleRow(r);
+        if (row->featureCode == code) visible = standardRowVisibility(*row, scale);
+    }
+    return visible >= 0 ? visible : visibilityOf(code);
 }
 
 void setStandardRulePending() {

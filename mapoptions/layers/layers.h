@@ -5,8 +5,8 @@
 // VisibilityTable and the workColour and emphasised fields of the feature style rows
 // (shell/config/tables.h), and the emphasis settings through setDmEmphasisSource.
 
-#include "platform/ui.h"
 #include "core/frame/command_frame.h"
+#include "platform/ui.h"
 
 #include <cstdint>
 #include <string>
@@ -72,6 +72,10 @@ const EmphasisSettings& emphasisSettings();
 // used) is visible when shown by default and its scale limit is below 1 or at least the current
 // scale denominator.
 void applyStandardRule();
+// The visibility a code would have at another scale denominator: the standard rule's in standard
+// mode, the current one in selected-layer mode (and for 3001 and 3002 once the buildings switch
+// was used). Changes nothing.
+int visibilityAtScale(int code, double scale);
 // The next redraw applies the standard rule (the view's scale-changed flag).
 void setStandardRulePending();
 

@@ -13,6 +13,7 @@
 #include "engine/view/view_transform.h"
 #include "interaction/coordcmd/coordinate_commands.h"
 #include "interaction/input/input.h"
+#include "interaction/navigation/navigation.h"
 #include "platform/files.h"
 #include "shadow/commands/shadow_commands.h"
 #include "shell/commands/shell_commands.h"
@@ -22,6 +23,7 @@
 #include "shell/wiring/session_state.h"
 #include "usermap/category/category.h"
 
+#include <cmath>
 #include <malloc.h>
 
 namespace {
@@ -147,11 +149,17 @@ int main(int argc, char** argv) {
     setup.viewHooks.paint = paint;
     if (!qEnvironmentVariableIsSet("SOLVANE_DRAW_ON_EVENT_LOOP")) {
         setup.viewHooks.planFrame = planFrame;
-        setup.viewHooks.idleWork = [] {
-            // The meshes around the view go into the layer cache, for the next drag or zoom.
-            return [](const std::atomic<bool>& cancel) {
+        setup.viewHooks.idleWork = [](DevicePoint pointer) {
+            // What the next frames may need goes into the layer cache: the next wheel notch at the
+            // pointer first (the coarser view may draw layers this one does not), then the meshes
+            // around the view for a drag.
+            const NavigationRates rates = getRates();
+            std::vector<DmReadAheadView> views =
+                dmWheelViews(deviceToWorld(pointer.x, pointer.y), rates.zoomIn, rates.zoomOut);
+            for (const DmReadAheadView& ring : dmRingsAroundView()) views.push_back(ring);
+            return [views](const std::atomic<bool>& cancel) {
                 setRedrawCancelFlag(&cancel);
-                readAheadDmMeshes();
+                readAheadDmViews(views);
                 setRedrawCancelFlag(nullptr);
                 // The layers the cache pushed out leave free pages inside the heap: give them back
                 // (without it the window's memory grows far beyond what the cache holds).
@@ -171,6 +179,21 @@ int main(int argc, char** argv) {
         setViewUi(&ui);
         setClientMetricsSink(applyClientMetrics);
         setMainWindowMinimiser([&frame] { frame.showMinimized(); });
+        // The arrow keys scroll as a drag by whole pixels does: the frame drawn off the event
+        // loop is moved and only the uncovered strip drawn (the scroll commands redraw the whole
+        // view on the event loop).
+        frame.setKeyScroll([&frame](int sx, int sy) {
+            const ViewTransform& t = viewTransform();
+            if (t.deviceWidth <= 0 || t.deviceHeight <= 0) return false;
+            const double rate = getRates().scroll;
+            const int dx = static_cast<int>(std::lround(sx * rate * t.deviceWidth));
+            const int dy = static_cast<int>(std::lround(sy * rate * t.deviceHeight));
+            const int cx = t.deviceWidth / 2, cy = t.deviceHeight / 2;
+            // The point under the centre goes to where the view's centre moves from.
+            frame.view()->viewGesture(cx, cy, kGesturePanStart);
+            frame.view()->viewGesture(cx - dx, cy + dy, kGesturePan);
+            return true;
+        });
         refreshUndoCommands(ui);
     };
     return runSolvane(argc, argv, setup);

@@ -10,19 +10,19 @@
 #include "shell/window/solvane_doc.h"
 #include "shell/window/solvane_view.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QKeyEvent>
-#include <QLineEdit>
-#include <QAbstractSpinBox>
 #include <QCursor>
 #include <QEvent>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLibraryInfo>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -349,7 +349,8 @@ void CMainFrame::refreshCommandState(int id) {
         // A button greyed by a running command says so.
         if (const auto tip = commandToolTip(id)) {
             const QString base = QString::fromStdString(*tip);
-            action->setToolTip(commandUiEnabled_ ? base : base + QStringLiteral("（コマンドの実行中：Escで取消）"));
+            action->setToolTip(commandUiEnabled_ ? base
+                                                 : base + QStringLiteral("（コマンドの実行中：Escで取消）"));
         }
     }
     action->setEnabled(enabled);
@@ -457,6 +458,11 @@ bool CMainFrame::handleKey(QKeyEvent* event) {
     // Typing into a field of a toolbar or dock keeps its keys.
     QWidget* focus = QApplication::focusWidget();
     if (qobject_cast<QLineEdit*>(focus) || qobject_cast<QAbstractSpinBox*>(focus)) return false;
+    if (keyScroll_) {
+        const int sx = key == Qt::Key_Left ? -1 : key == Qt::Key_Right ? 1 : 0;
+        const int sy = key == Qt::Key_Down ? -1 : key == Qt::Key_Up ? 1 : 0;
+        if ((sx != 0 || sy != 0) && keyScroll_(sx, sy)) return true;
+    }
     int id = 0;
     switch (key) {
     case Qt::Key_Left:

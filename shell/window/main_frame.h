@@ -46,6 +46,10 @@ public:
 
     QtUi& ui() { return ui_; }
     CSolvaneView* view() const { return view_; }
+    // The arrow keys outside a command: scroll(sx, sy) with -1, 0 or 1 along the view's axes (x
+    // right, y up) moves the view as a gesture and returns true; without it, or when it returns
+    // false, the keys run the scroll commands.
+    void setKeyScroll(std::function<bool(int sx, int sy)> scroll) { keyScroll_ = std::move(scroll); }
     CSolvaneDoc& document() const { return document_; }
 
     // Status texts.
@@ -114,6 +118,7 @@ private:
     FrameSetup setup_;
     QtUi ui_;
     CSolvaneView* view_ = nullptr;
+    std::function<bool(int, int)> keyScroll_;
     QStatusBar* promptBar_ = nullptr;
     QLabel* promptLabel_ = nullptr;
     QStatusBar* topBar_ = nullptr;

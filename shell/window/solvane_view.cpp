@@ -4,6 +4,7 @@
 #include "shell/window/frame_image.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -95,6 +96,7 @@ void CSolvaneView::ensureBacking() {
     // Never replace the image under a running command: it may be drawing into it.
     if (backing_ && commandRunning()) return;
     stopDrawing(); // the frames have the backing's size
+    backingStale_ = false;
     shown_.reset();
     work_.reset();
     shownValid_ = false;
@@ -105,12 +107,22 @@ void CSolvaneView::ensureBacking() {
 
 QtImageDevice* CSolvaneView::backingDevice() {
     ensureBacking();
+    syncBacking();
     return backing_.get();
 }
 
 const QImage& CSolvaneView::backingImage() {
     ensureBacking();
+    syncBacking();
     return *backing_->image();
+}
+
+void CSolvaneView::syncBacking() {
+    if (!backingStale_) return;
+    backingStale_ = false;
+    if (!shown_ || !backing_) return;
+    const ClientMetrics client = clientMetrics();
+    copyMovedImage(*shown_->image(), backing_->mutableImage(), 0, 0, client.width, client.height);
 }
 
 void CSolvaneView::requestRedraw() {
@@ -147,6 +159,8 @@ void CSolvaneView::render() {
     stopDrawing();
     rendering_ = true;
     ensureBacking();
+    syncBacking();
+    takeFrameClock();
     const ClientMetrics client = clientMetrics();
     dirty_ = false;
     bool draw = true;
@@ -168,6 +182,7 @@ void CSolvaneView::render() {
         ++contentVersion_; // drawn here, perhaps with a command's marks: not a frame to move
     }
     rendering_ = false;
+    if (draw) frameClockShown();
     update();
     // Outside a command the next frame comes from the drawing thread, so that the first scroll
     // finds a frame it can move.
@@ -183,6 +198,7 @@ void CSolvaneView::startFrame() {
     const ClientMetrics client = clientMetrics();
     dirty_ = false;
     const bool reusable = shownValid_ && shownVersion_ == contentVersion_;
+    takeFrameClock();
     job_ = hooks_.planFrame(client, reusable);
     jobVersion_ = contentVersion_;
     const bool keep = job_.keep && reusable;
@@ -223,7 +239,12 @@ void CSolvaneView::startFrame() {
 
 void CSolvaneView::startIdleWork() {
     if (!hooks_.idleWork || dirty_ || worker_.joinable() || commandRunning()) return;
-    std::function<void(const std::atomic<bool>&)> work = hooks_.idleWork();
+    const ClientMetrics client = clientMetrics();
+    const QPoint at = mapFromGlobal(QCursor::pos());
+    const DevicePoint pointer = at.x() >= 0 && at.y() >= 0 && at.x() < client.width && at.y() < client.height
+                                    ? DevicePoint{at.x(), at.y()}
+                                    : DevicePoint{client.width / 2, client.height / 2};
+    std::function<void(const std::atomic<bool>&)> work = hooks_.idleWork(pointer);
     if (!work) return;
     cancel_.store(false);
     finished_.store(false);
@@ -246,6 +267,8 @@ void CSolvaneView::frameFinished(unsigned generation) {
     if (cancel_.load()) {
         work_.reset();
         if (job.done) job.done(false);
+        frameClockCancelled();
+        replayHeldPan();
         return;
     }
     std::swap(shown_, work_);
@@ -256,16 +279,24 @@ void CSolvaneView::frameFinished(unsigned generation) {
     ++renderCount_;
     ++framesShown_;
     if (job.done) job.done(true);
+    replayHeldPan();
     startIdleWork();
 }
 
 void CSolvaneView::showFrame() {
-    // The backing keeps its identity (commands draw into it); the frame is copied in.
-    const QImage& frame = *shown_->image();
-    QImage& backing = backing_->mutableImage();
-    const ClientMetrics client = clientMetrics();
-    copyMovedImage(frame, backing, 0, 0, client.width, client.height);
+    // The window paints the frame itself; the backing that commands draw into (it keeps its
+    // identity) gets a copy only when something asks for it (syncBacking).
+    backingStale_ = true;
+    frameClockShown();
     update();
+}
+
+void CSolvaneView::replayHeldPan() {
+    if (!panHeld_) return;
+    panHeld_ = false;
+    gesture_ = true;
+    if (forward_) forward_(heldPan_.x, heldPan_.y, kGesturePan);
+    gesture_ = false;
 }
 
 void CSolvaneView::stopDrawing() {
@@ -283,9 +314,11 @@ void CSolvaneView::stopDrawing() {
     job_ = FrameJob{};
     work_.reset();
     if (job.done) job.done(false);
+    frameClockCancelled();
     // The view still wants its frame once the input that stopped this one is handled.
     dirty_ = true;
     scheduleRender();
+    replayHeldPan();
 }
 
 void CSolvaneView::flush() {
@@ -299,10 +332,32 @@ void CSolvaneView::startFrameClock() {
     moveClock_.start();
 }
 
-void CSolvaneView::noteFrameShown() {
-    if (!frameLog_ || !moveWaiting_) return;
+void CSolvaneView::takeFrameClock() {
+    // The frame about to be drawn shows every input so far: it takes their clock.
+    if (!moveWaiting_) return;
     moveWaiting_ = false;
-    std::fprintf(stderr, "frame_after_move_ms=%.2f\n", moveClock_.nsecsElapsed() / 1.0e6);
+    if (!frameTimed_ || moveClock_.nsecsElapsed() > frameClock_.nsecsElapsed()) frameClock_ = moveClock_;
+    frameTimed_ = true;
+}
+
+void CSolvaneView::frameClockCancelled() {
+    // The inputs that the cancelled frame would have shown wait for the next one.
+    if (!frameTimed_) return;
+    frameTimed_ = false;
+    if (!moveWaiting_ || frameClock_.nsecsElapsed() > moveClock_.nsecsElapsed()) moveClock_ = frameClock_;
+    moveWaiting_ = true;
+}
+
+void CSolvaneView::frameClockShown() {
+    shownTimed_ = frameTimed_;
+    shownClock_ = frameClock_;
+    frameTimed_ = false;
+}
+
+void CSolvaneView::noteFrameShown() {
+    if (!frameLog_ || !shownTimed_) return;
+    shownTimed_ = false;
+    std::fprintf(stderr, "frame_after_move_ms=%.2f\n", shownClock_.nsecsElapsed() / 1.0e6);
 }
 
 void CSolvaneView::paintEvent(QPaintEvent* event) {
@@ -313,14 +368,15 @@ void CSolvaneView::paintEvent(QPaintEvent* event) {
         p.fillRect(area, Qt::white);
         return;
     }
-    const QImage& image = *backing_->image();
+    // A frame drawn off the event loop is painted from where it was drawn.
+    const QImage& image = backingStale_ && shown_ ? *shown_->image() : *backing_->image();
     const QRect copied = area.intersected(image.rect());
     if (!copied.isEmpty()) p.drawImage(copied.topLeft(), image, copied);
     if (copied != area) {
         QRegion rest = QRegion(area).subtracted(QRegion(copied));
         for (const QRect& r : rest) p.fillRect(r, Qt::white);
     }
-    if (!dirty_ && !drawing()) noteFrameShown();
+    noteFrameShown();
 }
 
 void CSolvaneView::resizeEvent(QResizeEvent* event) {
@@ -329,8 +385,17 @@ void CSolvaneView::resizeEvent(QResizeEvent* event) {
 }
 
 void CSolvaneView::forward(int x, int y, int code) {
-    // Everything but a plain pointer move (which only reads the view for the coordinate
-    // readout) may change the engine's state: the frame being drawn stops first.
+    // A drag move while a frame is being drawn waits for that frame: stopping it at every move
+    // would show nothing at all while the moves come faster than the frames are drawn (a turned
+    // view is drawn whole). The moves add up, so only the last one is kept.
+    if (code == kGesturePan && drawing() && !finished_.load()) {
+        heldPan_ = DevicePoint{x, y};
+        panHeld_ = true;
+        return;
+    }
+    // Everything else but a plain pointer move (which only reads the view for the coordinate
+    // readout) may change the engine's state: the frame being drawn stops first (and a drag
+    // move held for it is handed on).
     if (code != kMouseMove) stopDrawing();
     gesture_ = isViewGesture(code);
     if (forward_) forward_(x, y, code);

@@ -52,8 +52,9 @@ struct ViewHooks {
     std::function<FrameJob(const ClientMetrics& client, bool shownReusable)> planFrame;
     // After a frame drawn off the event loop was shown and nothing waits: work for the drawing
     // thread while the window is idle (reading ahead what the next frames need), stopped like a
-    // frame by the next input. Empty for none.
-    std::function<std::function<void(const std::atomic<bool>& cancel)>()> idleWork;
+    // frame by the next input. Empty for none. It is planned on the event loop with the pointer's
+    // place in the client area (the centre when the pointer is outside), where a wheel zooms.
+    std::function<std::function<void(const std::atomic<bool>& cancel)>(DevicePoint pointer)> idleWork;
 };
 
 class CSolvaneView : public QWidget {
@@ -74,6 +75,11 @@ public:
     void renderPending();
     // Copies the backing image to the window at once (after drawing into it during a command).
     void flush();
+    // A view gesture (kGesturePanStart, kGesturePan, ...) at (x, y), handled as one of the mouse.
+    void viewGesture(int x, int y, int code) {
+        startFrameClock();
+        forward(x, y, code);
+    }
     // Stops the frame being drawn off the event loop and waits for its thread: called before
     // anything on the event loop uses the engine (commands, gestures, clicks, closing).
     void stopDrawing();
@@ -110,10 +116,20 @@ private:
     void startIdleWork();
     void frameFinished(unsigned generation);
     void showFrame();
+    // Copies the frame shown into the backing when the backing does not hold it yet.
+    void syncBacking();
+    // Hands the drag move held while a frame was drawn to the gesture handling.
+    void replayHeldPan();
     // With SOLVANE_FRAME_LOG set, the time from a pointer move or a wheel turn to the next frame
     // shown goes to standard error (frame_after_move_ms=...), and so does every wait of the
     // event loop longer than 20 ms (event_loop_held_ms=...).
+    // Each frame is timed from the first input it shows: the clock of the inputs waiting passes
+    // to the frame planned next, back to the inputs when that frame is cancelled, and to the
+    // paint when the frame is shown.
     void startFrameClock();
+    void takeFrameClock();
+    void frameClockCancelled();
+    void frameClockShown();
     void noteFrameShown();
 
     ViewHooks hooks_;
@@ -130,13 +146,14 @@ private:
     // the one the drawing thread draws; a finished frame swaps them and is copied to the backing.
     std::unique_ptr<QtImageDevice> shown_;
     std::unique_ptr<QtImageDevice> work_;
-    bool shownValid_ = false; // shown_ holds a frame
+    bool shownValid_ = false;   // shown_ holds a frame
+    bool backingStale_ = false; // shown_ holds a newer picture than backing_ (painted from shown_)
     // Counts the redraw requests that may change the content (not only the view): a frame may
     // be moved and kept while the count is the one it was planned at.
     unsigned contentVersion_ = 0;
     unsigned shownVersion_ = 0;
     unsigned jobVersion_ = 0;
-    bool gesture_ = false; // a view gesture is being forwarded
+    bool gesture_ = false;                 // a view gesture is being forwarded
     DevicePoint shownPatternOrigin_{0, 0}; // where shown_ aligned its hatches
     DevicePoint jobPatternOrigin_{0, 0};
     std::thread worker_;
@@ -146,9 +163,15 @@ private:
     unsigned generation_ = 0;
     FrameJob job_;
     int framesShown_ = 0;
+    bool panHeld_ = false; // a drag move waits for the frame being drawn
+    DevicePoint heldPan_{0, 0};
     bool frameLog_ = false;
-    bool moveWaiting_ = false;
+    bool moveWaiting_ = false; // inputs wait for a frame; moveClock_ runs since the first
     QElapsedTimer moveClock_;
+    bool frameTimed_ = false; // the frame being drawn shows inputs waiting since frameClock_
+    QElapsedTimer frameClock_;
+    bool shownTimed_ = false; // the frame to be painted next
+    QElapsedTimer shownClock_;
     QElapsedTimer tickClock_; // with SOLVANE_FRAME_LOG: event_loop_held_ms= for long waits
 };
 

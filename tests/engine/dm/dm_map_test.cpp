@@ -307,6 +307,69 @@ TEST_F(DmMapTest, ReadingAheadNeverPushesOutTheLayersOfTheLastPass) {
     setRedrawCancelFlag(nullptr);
 }
 
+// A layer that the read-ahead finds kept is wanted again: what it reads next pushes out the
+// others first.
+TEST_F(DmMapTest, ReadingAheadKeepsTheLayersItWantsAgain) {
+    LayerBuffer lines(kGeometryLine);
+    lines.addLine(line(1, 2101), {{10, 10}, {20, 10}, {30, 15}});
+    std::vector<std::string> dirs;
+    for (const char* name : {"za", "zb", "zc"}) {
+        dirs.push_back(joinPath(root, name));
+        fs::create_directories(dirs.back());
+        ASSERT_EQ(lines.write(dirs.back(), kDmLineLayer), 0);
+    }
+    markDmLayerCachePass();
+    ASSERT_TRUE(readAheadDmLayer(dirs[0], kDmLineLayer, CachedLayerKind::Lines));
+    const std::size_t one = dmLayerCacheBytes();
+    setDmLayerCacheLimit(2 * one);
+    markDmLayerCachePass(); // a new drawing that uses none of them
+    ASSERT_TRUE(readAheadDmLayer(dirs[1], kDmLineLayer, CachedLayerKind::Lines));
+    markDmLayerCachePass();
+    ASSERT_TRUE(readAheadDmLayer(dirs[0], kDmLineLayer, CachedLayerKind::Lines)); // kept: found
+    ASSERT_TRUE(readAheadDmLayer(dirs[2], kDmLineLayer, CachedLayerKind::Lines));
+    EXPECT_EQ(dmLayerCacheBytes(), 2 * one);
+    fs::remove_all(dirs[0]); // a layer read again now would be empty
+    EXPECT_EQ(cachedDmLayer(dirs[0], kDmLineLayer, CachedLayerKind::Lines)->lines.size(), 1u);
+    setDmLayerCacheLimit(kDefaultDmLayerCacheLimit);
+}
+
+// The view one notch out may draw layers that the current view does not: the read-ahead reads
+// each view's layers by the rule of its scale, the coarser view first.
+TEST_F(DmMapTest, ReadingAheadTakesTheLayersOfEachViewsScale) {
+    LayerBuffer lines(kGeometryLine);
+    lines.addLine(line(1, 2101), {{10, 10}, {20, 10}});
+    ASSERT_EQ(lines.write(mesh, kDmLineLayer), 0);
+    LayerBuffer texts(kGeometryText);
+    TextRecord t;
+    t.second = 8121;
+    t.x = 100;
+    t.y = 100;
+    t.text = "ABC";
+    texts.addText(t);
+    ASSERT_EQ(texts.write(mesh, kDmTextLayer), 0);
+    for (int code : {8110, 8121, 8122}) setVisibility(code, 0);
+    // Annotations are shown only from 1/5000 out.
+    setDmVisibilityAtScale(
+        [](int code, double scale) { return code == 8121 && scale >= 5000 ? 1 : visibilityOf(code); });
+
+    const std::vector<DmReadAheadView> wheel = dmWheelViews({100, 100}, 2.0, 0.5);
+    ASSERT_EQ(wheel.size(), 2u);
+    EXPECT_DOUBLE_EQ(wheel[0].scale, 5000.0);
+    EXPECT_DOUBLE_EQ(wheel[0].box.minX, -100.0); // twice the view about (100, 100)
+    EXPECT_DOUBLE_EQ(wheel[0].box.maxY, 500.0);
+    EXPECT_DOUBLE_EQ(wheel[1].scale, 1250.0);
+    EXPECT_DOUBLE_EQ(wheel[1].box.maxX, 250.0);
+
+    EXPECT_EQ(readAheadDmViews({wheel[1]}), 0);
+    const std::size_t linesOnly = dmLayerCacheBytes();
+    EXPECT_GT(linesOnly, 0u);
+    clearDmLayerCache();
+    EXPECT_EQ(readAheadDmViews({wheel[0]}), 0);
+    EXPECT_GT(dmLayerCacheBytes(), linesOnly); // the annotations as well
+    EXPECT_TRUE(device.drawCalls().empty());
+    setDmVisibilityAtScale(nullptr);
+}
+
 TEST_F(DmMapTest, LayerResultsForMissingAndEmptyFiles) {
     EXPECT_EQ(drawDmLineLayer(mesh), -1);
     EXPECT_EQ(drawDmPointLayer(mesh), -1);

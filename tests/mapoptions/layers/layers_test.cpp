@@ -1,5 +1,6 @@
 #include "mapoptions/layers/layers.h"
 
+#include "core/config/tables.h"
 #include "engine/view/redraw.h"
 #include "engine/view/view_transform.h"
 #include "platform/files.h"
@@ -7,7 +8,6 @@
 #include "platform/text.h"
 #include "resources/command_ids.h"
 #include "resources/layer_dialogs.h"
-#include "core/config/tables.h"
 #include "tests/fixtures/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -85,12 +85,17 @@ TEST_F(LayersTest, StandardRuleFollowsTheScaleLimits) {
         double scale;
         int code, visible;
     };
-    for (Case c : {Case{2500, 1101, 1}, Case{2501, 1101, 0}, Case{100, 1101, 1}, Case{300000, 3002, 1},
-                   Case{100, 2101, 0}}) {
+    const Case cases[] = {Case{2500, 1101, 1}, Case{2501, 1101, 0}, Case{100, 1101, 1}, Case{300000, 3002, 1},
+                          Case{100, 2101, 0}};
+    for (Case c : cases) {
         redrawAtScale(c.scale);
         EXPECT_EQ(layerVisibility(c.code), c.visible) << c.scale << " " << c.code;
     }
     EXPECT_FALSE(scaleChanged());
+    // The rule asked for another scale gives the same answers and changes nothing.
+    redrawAtScale(2501);
+    for (Case c : cases) EXPECT_EQ(visibilityAtScale(c.code, c.scale), c.visible) << c.scale << " " << c.code;
+    EXPECT_EQ(layerVisibility(1101), 0);
 }
 
 TEST_F(LayersTest, SelectionSurvivesZoomingUntilTheStandardDisplay) {
@@ -128,6 +133,9 @@ TEST_F(LayersTest, SelectionSurvivesZoomingUntilTheStandardDisplay) {
     redrawAtScale(8000);
     EXPECT_EQ(layerVisibility(1101), 1);
     EXPECT_EQ(layerVisibility(3002), 0);
+    // A selection holds at every scale the read-ahead asks for.
+    EXPECT_EQ(visibilityAtScale(1101, 100000), 1);
+    EXPECT_EQ(visibilityAtScale(3002, 100), 0);
 
     run(kCmdStandardLayers);
     EXPECT_TRUE(scaleChanged());

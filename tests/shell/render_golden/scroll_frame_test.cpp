@@ -114,6 +114,40 @@ TEST_F(ScrollFrame, KeptFrameWithRedrawnStripsEqualsTheWholeRedraw) {
     EXPECT_GT(compared, 0);
 }
 
+// A frame holds everything that reaches into it: it equals the middle of a frame drawn larger
+// about the same centre, whatever the frame culls around its edges.
+TEST_F(ScrollFrame, FrameEqualsTheMiddleOfALargerFrame) {
+    constexpr int kBorder = 64; // a whole number of hatch tiles: the hatches stay aligned
+    for (double scale : {2500.0, 10000.0, 40000.0})
+        for (double angle : {0.0, 30.0}) {
+            SCOPED_TRACE(::testing::Message() << "1/" << scale << " angle " << angle);
+            QtImageDevice frame(kWidth, kHeight, kMmWide, kMmHigh);
+            frame.setMovableDrawing({0, 0});
+            setUpView(frame, scale, angle);
+            draw(frame, nullptr);
+
+            const int w = kWidth + 2 * kBorder, h = kHeight + 2 * kBorder;
+            QtImageDevice larger(w, h, w * 25.4 / 96.0, h * 25.4 / 96.0);
+            larger.setMovableDrawing({0, 0});
+            testing::showTestView(larger, w, h, kEast, kNorth, scale, angle);
+            refreshSelection(1);
+            setCullMargin(kFrameCullMarginMetres, kFrameCullMarginPixels);
+            {
+                RenderTargetSpec spec;
+                spec.device = &larger;
+                spec.width = w;
+                spec.height = h;
+                spec.refreshSelection = false;
+                RenderTarget(spec).drawPrepared(prepareRedraw());
+            }
+            setCullMargin(0.0, 0.0);
+            // A turned view's fills may tip a pixel here and there where the two transforms round
+            // apart; anything left out would differ by far more.
+            EXPECT_LE(differing(*frame.image(), larger.image()->copy(kBorder, kBorder, kWidth, kHeight)),
+                      angle == 0.0 ? 0 : 8);
+        }
+}
+
 TEST_F(ScrollFrame, OtherChangesOfTheViewDrawTheWholeView) {
     QtImageDevice device(kWidth, kHeight, kMmWide, kMmHigh);
     setUpView(device, 2500, 0);

@@ -314,6 +314,33 @@ TEST_F(FrameTest, StatusPanesShowTheirTexts) {
     EXPECT_GT(frame->promptBar()->y(), frame->view()->mapTo(frame.get(), QPoint(0, 0)).y());
 }
 
+// Outside a command the arrow keys move the view as a gesture when the program says how; the
+// scroll commands run when it does not.
+TEST_F(FrameTest, ArrowKeysScrollThroughTheKeyScrollOrTheirCommands) {
+    std::vector<int> ran;
+    for (int id : {kCmdScrollLeft, kCmdScrollRight, kCmdScrollUp, kCmdScrollDown})
+        registerCommand(id, [&ran, id](Ui&) {
+            ran.push_back(id);
+            return CommandEnd::Nothing;
+        });
+    open();
+    frame->view()->setFocus();
+    QTest::keyClick(frame->view(), Qt::Key_Right);
+    QTRY_COMPARE(ran, std::vector<int>{kCmdScrollRight});
+
+    std::vector<std::pair<int, int>> scrolled;
+    frame->setKeyScroll([&](int sx, int sy) {
+        scrolled.emplace_back(sx, sy);
+        return true;
+    });
+    ran.clear();
+    for (auto key : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down})
+        QTest::keyClick(frame->view(), key);
+    QTest::qWait(20);
+    EXPECT_TRUE(ran.empty());
+    EXPECT_EQ(scrolled, (std::vector<std::pair<int, int>>{{-1, 0}, {1, 0}, {0, 1}, {0, -1}}));
+}
+
 TEST_F(FrameTest, CtrlNAndCtrlOReachNewAndOpenWhichLoadNothing) {
     open();
     for (int id : {kCmdFileNew, kCmdFileOpen}) EXPECT_TRUE(isCommandRouted(id)) << id;

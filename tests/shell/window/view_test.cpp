@@ -12,6 +12,7 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -264,6 +265,9 @@ TEST_F(ViewTest, FramesDrawnOffTheEventLoopStopAtTheNextInputAndMoveWhenKept) {
     EXPECT_TRUE(reusable.back());
     QTRY_COMPARE(QColor(shownAt(60, 20)), QColor(Qt::red));
     EXPECT_EQ(QColor(shownAt(50, 20)), QColor(Qt::white));
+    // What commands draw into holds the frame shown as well.
+    EXPECT_EQ(QColor(view->backingImage().pixel(60, 20)), QColor(Qt::red));
+    EXPECT_EQ(QColor(view->backingImage().pixel(50, 20)), QColor(Qt::white));
     QTest::mouseRelease(view, Qt::MiddleButton, {}, QPoint(100, 100));
 
     // Any other redraw request may have changed what the map shows: not reusable.
@@ -271,6 +275,57 @@ TEST_F(ViewTest, FramesDrawnOffTheEventLoopStopAtTheNextInputAndMoveWhenKept) {
     QTRY_COMPARE(view->framesShown(), 3);
     EXPECT_FALSE(reusable.back());
     EXPECT_EQ(done.back(), true);
+}
+
+// A drag that comes faster than the frames are drawn: its moves wait for the frame being drawn
+// instead of stopping it, and when that frame is shown only the last move is handed on.
+TEST_F(ViewTest, DragMovesWaitForTheFrameBeingDrawnAndOnlyTheLastIsHandedOn) {
+    std::atomic<bool> release{true};
+    std::vector<bool> done;
+    ViewHooks hooks;
+    hooks.paint = [](Device&, const ClientMetrics&) {};
+    hooks.planFrame = [&](const ClientMetrics&, bool) {
+        FrameJob job;
+        job.draw = [&release](Device&, const std::atomic<bool>& cancel) {
+            for (int i = 0; i < 500 && !release.load() && !cancel.load(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        };
+        job.done = [&](bool shown) { done.push_back(shown); };
+        return job;
+    };
+    view->setHooks(hooks);
+    std::vector<std::tuple<int, int, int>> gestures;
+    frame->ui().idleGestureSink = [&](int x, int y, int code) {
+        gestures.emplace_back(x, y, code);
+        frame->ui().invalidateView();
+    };
+    start();
+    view->requestRedraw();
+    QTRY_VERIFY(view->framesShown() >= 1);
+    QTest::mousePress(view, Qt::MiddleButton, Qt::NoModifier, QPoint(50, 60));
+    release = false;
+    auto move = [this](int x, int y) {
+        QMouseEvent drag(QEvent::MouseMove, QPointF(x, y), view->mapToGlobal(QPointF(x, y)), Qt::NoButton,
+                         Qt::MiddleButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &drag);
+    };
+    move(60, 60); // handed on at once: its frame is the one that waits
+    QTRY_VERIFY(view->drawing());
+    const int shown = view->framesShown();
+    done.clear();
+    move(70, 61);
+    move(80, 62);
+    move(90, 63);
+    EXPECT_TRUE(view->drawing());
+    EXPECT_TRUE(done.empty()) << "no move stops the frame";
+    release = true;
+    QTRY_VERIFY(view->framesShown() >= shown + 2); // the frame waited for, then the moves' own
+    const std::vector<std::tuple<int, int, int>> expected = {
+        {50, 60, kGesturePanStart}, {60, 60, kGesturePan}, {90, 63, kGesturePan}};
+    EXPECT_EQ(gestures, expected);
+    ASSERT_FALSE(done.empty());
+    EXPECT_TRUE(done.front());
+    QTest::mouseRelease(view, Qt::MiddleButton, Qt::NoModifier, QPoint(90, 63));
 }
 
 TEST_F(ViewTest, FigureDrawnTwiceInInvertModeVanishes) {
