@@ -5,6 +5,7 @@
 #include "platform/text.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstdio>
 #include <cstring>
@@ -63,7 +64,8 @@ bool wanted(RecordFilter filter, std::int8_t flag) {
     return true;
 }
 
-std::uint64_t writeGeneration = 0;
+// Counted from every thread that writes layer files (the data generator writes meshes side by side).
+std::atomic<std::uint64_t> writeGeneration{0};
 
 int replaceFile(const std::string& path, std::string_view content) {
     ++writeGeneration;
@@ -636,7 +638,7 @@ int writeNameLayer(std::string_view dir, std::string_view layer, const std::vect
 }
 
 std::uint64_t layerFileWrites() {
-    return writeGeneration;
+    return writeGeneration.load();
 }
 
 } // namespace solvane
