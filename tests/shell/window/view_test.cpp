@@ -69,6 +69,8 @@ TEST_F(ViewTest, MouseButtonsAndMovesReachTheMailboxWithTheirCodes) {
         ASSERT_FALSE(events.empty());
         EXPECT_EQ(events.front(), std::make_tuple(17, 23, c.code));
     }
+    // QTest sends no move to where its pointer already is (it keeps the place across tests).
+    QTest::mouseMove(view, QPoint(41, 51));
     events.clear();
     QTest::mouseMove(view, QPoint(40, 50));
     ASSERT_FALSE(events.empty());
