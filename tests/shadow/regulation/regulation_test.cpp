@@ -75,6 +75,20 @@ void expectAccurate(const std::vector<EqualTimeRegion>& regions, const BruteForc
     }
 }
 
+// The shadow intervals at p agree with the sampled sun's to a minute; returns the sampled ones.
+std::vector<ShadowInterval> expectIntervalsAt(const ShadowHours& shadows, const BruteForceShadows& brute,
+                                              const PlanePoint& p) {
+    std::vector<ShadowInterval> got;
+    shadows.hoursAt(p, &got);
+    std::vector<ShadowInterval> want = brute.intervals(p);
+    EXPECT_EQ(got.size(), want.size()) << p.x << "," << p.y;
+    for (size_t i = 0; i < want.size() && i < got.size(); ++i) {
+        EXPECT_NEAR(got[i].start, want[i].start, 1.0 / 60) << p.x << "," << p.y;
+        EXPECT_NEAR(got[i].end, want[i].end, 1.0 / 60) << p.x << "," << p.y;
+    }
+    return want;
+}
+
 TEST(EqualTimeRegions, BoxBuildingAgreesWithSampledSun) {
     const SunWindow w;
     ShadowHours shadows({{rect(0, 0, 20, 10), 20.0}}, 4.0, w);
@@ -224,15 +238,8 @@ TEST(PointShadows, ShortIntervalsAreNotMissed) {
         for (int k = 0; k <= 40; ++k) {
             const PlanePoint p{c.from.x + (c.to.x - c.from.x) * k / 40,
                                c.from.y + (c.to.y - c.from.y) * k / 40};
-            std::vector<ShadowInterval> got;
-            shadows.hoursAt(p, &got);
-            const std::vector<ShadowInterval> want = brute.intervals(p);
-            ASSERT_EQ(got.size(), want.size()) << p.x << "," << p.y;
-            for (size_t i = 0; i < want.size(); ++i) {
-                EXPECT_NEAR(got[i].start, want[i].start, 1.0 / 60) << p.x << "," << p.y;
-                EXPECT_NEAR(got[i].end, want[i].end, 1.0 / 60) << p.x << "," << p.y;
-                shortOnes += want[i].end - want[i].start < 2.0 / 60;
-            }
+            for (const ShadowInterval& i : expectIntervalsAt(shadows, brute, p))
+                shortOnes += i.end - i.start < 2.0 / 60;
         }
     }
     // The cases do hold intervals under two minutes.
@@ -252,14 +259,7 @@ TEST(PointShadows, AWindowWiderThanTheDayEndsAtSunriseAndSunset) {
     for (int k = 0; k <= 16; ++k) {
         const double a = 2 * kPi * k / 16, r = k == 16 ? 0.0 : 30.0;
         const PlanePoint p{r * std::cos(a), r * std::sin(a)};
-        std::vector<ShadowInterval> got;
-        shadows.hoursAt(p, &got);
-        const std::vector<ShadowInterval> want = brute.intervals(p);
-        ASSERT_EQ(got.size(), want.size()) << p.x << "," << p.y;
-        for (size_t i = 0; i < want.size(); ++i) {
-            EXPECT_NEAR(got[i].start, want[i].start, 1.0 / 60) << p.x << "," << p.y;
-            EXPECT_NEAR(got[i].end, want[i].end, 1.0 / 60) << p.x << "," << p.y;
-        }
+        expectIntervalsAt(shadows, brute, p);
     }
     // Inside the footprint: the whole day, which is shorter than the window.
     std::vector<ShadowInterval> day;
