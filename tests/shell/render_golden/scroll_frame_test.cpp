@@ -34,14 +34,14 @@ protected:
         refreshSelection(1);
         setCutDownwards(true);
     }
-    // Draws the view (whole, or the parts) as the window's frames do.
+    // Draws the view (whole, or the parts) as the window's frames do, over the whole device.
     static void draw(QtImageDevice& device, const std::vector<DeviceRect>* parts) {
         const PreparedRedraw prepared = prepareRedraw();
         setCullMargin(kFrameCullMarginMetres, kFrameCullMarginPixels);
         RenderTargetSpec spec;
         spec.device = &device;
-        spec.width = kWidth;
-        spec.height = kHeight;
+        spec.width = device.metrics().widthPixels;
+        spec.height = device.metrics().heightPixels;
         spec.refreshSelection = false;
         {
             RenderTarget target(spec);
@@ -131,16 +131,7 @@ TEST_F(ScrollFrame, FrameEqualsTheMiddleOfALargerFrame) {
             larger.setMovableDrawing({0, 0});
             testing::showTestView(larger, w, h, kEast, kNorth, scale, angle);
             refreshSelection(1);
-            setCullMargin(kFrameCullMarginMetres, kFrameCullMarginPixels);
-            {
-                RenderTargetSpec spec;
-                spec.device = &larger;
-                spec.width = w;
-                spec.height = h;
-                spec.refreshSelection = false;
-                RenderTarget(spec).drawPrepared(prepareRedraw());
-            }
-            setCullMargin(0.0, 0.0);
+            draw(larger, nullptr);
             // A turned view's fills may tip a pixel here and there where the two transforms round
             // apart; anything left out would differ by far more.
             EXPECT_LE(differing(*frame.image(), larger.image()->copy(kBorder, kBorder, kWidth, kHeight)),
